@@ -1,0 +1,1 @@
+// Keeps the host library valid while a build has no subsystem sources.

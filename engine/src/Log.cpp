@@ -1,0 +1,133 @@
+#include "engine/Log.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+struct LogHub {
+  std::recursive_mutex lock;  // a listener that logs again does not deadlock itself
+  std::vector<std::pair<int, Debug::Listener>> listeners;
+  int nextId = 1;
+  std::atomic<bool> console{true};
+};
+
+LogHub& Hub() {
+  static LogHub* hub = new LogHub();  // never destroyed: workers may log during exit
+  return *hub;
+}
+
+thread_local int t_depth = 0;
+
+std::string Demangle(const char* symbol) {
+  // backtrace_symbols gives "module(mangled+0x12) [0xaddr]".
+  std::string text(symbol);
+  const size_t open = text.find('(');
+  const size_t plus = text.find('+', open);
+  if (open == std::string::npos || plus == std::string::npos || plus == open + 1) return text;
+  const std::string mangled = text.substr(open + 1, plus - open - 1);
+  int status = 0;
+  char* name = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+  if (status != 0 || !name) return text;
+  std::string out = std::string(name) + " (" + text.substr(0, open) + ")";
+  std::free(name);
+  return out;
+}
+
+}  // namespace
+
+const char* LogTypeName(LogType type) {
+  switch (type) {
+    case LogType::Error: return "Error";
+    case LogType::Assert: return "Assert";
+    case LogType::Warning: return "Warning";
+    case LogType::Log: return "Log";
+    case LogType::Exception: return "Exception";
+  }
+  return "Log";
+}
+
+std::string Debug::CaptureStackTrace(int skip) {
+  void* frames[48];
+  const int n = backtrace(frames, 48);
+  char** symbols = backtrace_symbols(frames, n);
+  std::string out;
+  for (int i = skip; i < n && symbols; ++i) {
+    out += Demangle(symbols[i]);
+    out += '\n';
+  }
+  std::free(symbols);
+  return out;
+}
+
+void Debug::Write(LogType type, std::string_view message, std::string_view stackTrace) {
+  LogHub& hub = Hub();
+  const std::string text(message);
+  const std::string trace(stackTrace);
+  std::lock_guard<std::recursive_mutex> guard(hub.lock);
+  if (t_depth > 2) return;  // a listener logging about its own logging: stop the echo
+  ++t_depth;
+  if (hub.console.load(std::memory_order_relaxed)) {
+    std::fprintf(stderr, "[%s] %s\n", LogTypeName(type), text.c_str());
+  }
+  for (auto& [id, listener] : hub.listeners) {
+    try {
+      listener(text, trace, type);
+    } catch (...) {
+      // A failing sink must not take the others, or the logging thread, down.
+    }
+  }
+  --t_depth;
+}
+
+void Debug::Log(std::string_view message) { Write(LogType::Log, message, {}); }
+void Debug::LogWarning(std::string_view message) { Write(LogType::Warning, message, {}); }
+void Debug::LogError(std::string_view message) { Write(LogType::Error, message, CaptureStackTrace(2)); }
+void Debug::LogAssertion(std::string_view message) { Write(LogType::Assert, message, CaptureStackTrace(2)); }
+
+void Debug::LogException(const std::exception& error) {
+  if (auto* traced = dynamic_cast<const TracedError*>(&error)) {
+    Write(LogType::Exception, traced->what(), traced->StackTrace());
+  } else {
+    Write(LogType::Exception, error.what(), CaptureStackTrace(2));
+  }
+}
+
+void Debug::LogException(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    LogException(e);
+  } catch (...) {
+    Write(LogType::Exception, "unknown failure", CaptureStackTrace(2));
+  }
+}
+
+int Debug::AddListener(Listener listener) {
+  LogHub& hub = Hub();
+  std::lock_guard<std::recursive_mutex> guard(hub.lock);
+  const int id = hub.nextId++;
+  hub.listeners.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void Debug::RemoveListener(int id) {
+  LogHub& hub = Hub();
+  std::lock_guard<std::recursive_mutex> guard(hub.lock);
+  std::erase_if(hub.listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Debug::SetConsoleOutput(bool on) { Hub().console.store(on); }
+bool Debug::ConsoleOutput() { return Hub().console.load(); }
+
+TracedError::TracedError(std::string message) : message_(std::move(message)), stackTrace_(Debug::CaptureStackTrace(2)) {}
+
+}  // namespace engine
