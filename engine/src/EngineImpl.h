@@ -39,6 +39,7 @@ class RoutineState {
   int64_t armedFrame = 0;
   FrameStage armedStage = FrameStage::Idle;
   bool done = false;
+  bool running = false;  // inside resume(): its frame must not be destroyed now
 
   ~RoutineState();
   void Finish();

@@ -69,7 +69,9 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
   state->wait = WaitKind::NextFrame;
   state->armedFrame = s.frameCount;
   state->armedStage = s.stage;
+  state->running = true;
   state->leaf.resume();
+  state->running = false;
   if (state->done || state->top.done()) {
     state->done = true;
     if (auto error = state->top.promise().exception) {
@@ -96,9 +98,9 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
 void RoutineScheduler::Stop(RoutineState& state) {
   if (state.done) return;
   state.Finish();
-  // Destroying the frame runs the destructors of the routine's locals; it must not be the
-  // routine that is running now (a routine stopping itself ends at its next wait).
-  if (state.top && state.top.done()) {
+  // Destroying the frame runs the destructors of the routine's locals; a routine stopping
+  // itself is destroyed when it reaches its next wait (see Resume).
+  if (state.top && !state.running) {
     state.top.destroy();
     state.top = {};
   }
@@ -154,7 +156,7 @@ void RoutineScheduler::RunPass(bool endOfFrame) {
 void RoutineScheduler::StopAll() {
   auto all = std::move(routines_);
   routines_.clear();
-  for (auto& st : all) st->Finish();
+  for (auto& st : all) Stop(*st);
 }
 
 }  // namespace engine

@@ -1,1 +1,69 @@
+// The log: message kinds, stack traces, and the event raised from many threads at once.
+#include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "engine/Log.h"
+
+using namespace engine;
+using tavrel::test::LogRecorder;
+
+TEST(Log, KindsAndStackTraces) {
+  LogRecorder log;
+  Debug::Log("info");
+  Debug::LogWarning("warn");
+  Debug::LogError("err");
+  Debug::LogAssertion("assert");
+  Debug::LogException(TracedError("thrown"));
+  const auto entries = log.Entries();
+  ASSERT_EQ(entries.size(), 5u);
+  const LogType kinds[] = {LogType::Log, LogType::Warning, LogType::Error, LogType::Assert, LogType::Exception};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(entries[i].type, kinds[i]);
+  EXPECT_TRUE(entries[0].stackTrace.empty());
+  EXPECT_FALSE(entries[2].stackTrace.empty()) << "errors carry the stack";
+  EXPECT_NE(entries[4].stackTrace.find("KindsAndStackTraces"), std::string::npos) << "an exception carries the thrower's stack";
+}
+
+TEST(Log, ListenerRemovedHearsNothingMore) {
+  int heard = 0;
+  const int id = Debug::AddListener([&](const std::string&, const std::string&, LogType) { ++heard; });
+  Debug::Log("one");
+  Debug::RemoveListener(id);
+  Debug::Log("two");
+  EXPECT_EQ(heard, 1);
+}
+
+TEST(Log, EventFromManyThreadsLosesAndTearsNothing) {
+  const bool console = Debug::ConsoleOutput();
+  Debug::SetConsoleOutput(false);
+  LogRecorder log;
+  constexpr int kThreads = 8, kEach = 2000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kEach; ++i) Debug::LogWarning("thread " + std::to_string(t) + " message " + std::to_string(i) + " end");
+    });
+  }
+  for (auto& th : threads) th.join();
+  Debug::SetConsoleOutput(console);
+  std::set<std::string> seen;
+  for (const auto& e : log.Entries()) seen.insert(e.message);
+  ASSERT_EQ(seen.size(), static_cast<size_t>(kThreads * kEach));
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kEach; i += 499)
+      EXPECT_TRUE(seen.count("thread " + std::to_string(t) + " message " + std::to_string(i) + " end"));
+}
+
+TEST(Log, AListenerThatLogsDoesNotDeadlockOrLoop) {
+  LogRecorder log;
+  const int id = Debug::AddListener([](const std::string& m, const std::string&, LogType) {
+    if (m.rfind("echo", 0) != 0) Debug::Log("echo " + m);
+  });
+  Debug::Log("hello");
+  Debug::RemoveListener(id);
+  EXPECT_TRUE(log.Contains("echo hello"));
+}
