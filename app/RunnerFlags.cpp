@@ -1,0 +1,111 @@
+#include "RunnerFlags.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace Tavrel {
+
+namespace {
+
+template <class T>
+T Number(const std::string& flag, const std::string& text, T min) {
+  T value{};
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (ec != std::errc() || ptr != end || value < min)
+    throw std::invalid_argument(flag + ": \"" + text + "\" is not a number of at least " + std::to_string(min));
+  return value;
+}
+
+}  // namespace
+
+const char* RunnerUsage() {
+  return "usage: tavrel-host [flags]\n"
+         "  --data-root DIR       persistent data root (default: $XDG_DATA_HOME/tavrel)\n"
+         "  --streaming-root DIR  packed read-only files (default: streaming/ beside the program)\n"
+         "  --settings FILE       deployment settings (default: config/tavrel.toml beside the program)\n"
+         "  --frames N            step exactly N frames of 1/fps seconds, then quit\n"
+         "  --seconds S           run S seconds on the real clock, then quit\n"
+         "  --fps N               frame rate of a stepped run (default 60); caps the real-clock loop\n"
+         "  --screen WxH          screen size in pixels (default 1920x1080)\n"
+         "  --platform CODE       0 desktop, 1 Android, 2 iOS (default 0)\n"
+         "  --render MODE         none (default), window, or png:DIR\n"
+         "  --flavour NAME        build flavour: none, test, stable or release (default none)\n"
+         "  --channel N           edition: 0 Android, 1 Android TV, 2 iOS (default 0)\n"
+         "  --log                 the build's extra log lines on\n"
+         "  --help                this text\n";
+}
+
+RunnerFlags ParseRunnerFlags(const std::vector<std::string>& args) {
+  RunnerFlags flags;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& flag = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw std::invalid_argument(flag + ": a value must follow");
+      return args[++i];
+    };
+    if (flag == "--help" || flag == "-h") {
+      flags.help = true;
+    } else if (flag == "--data-root") {
+      flags.dataRoot = value();
+    } else if (flag == "--streaming-root") {
+      flags.streamingRoot = value();
+    } else if (flag == "--settings") {
+      flags.settingsFile = value();
+    } else if (flag == "--frames") {
+      flags.frames = Number<long>(flag, value(), 0);
+    } else if (flag == "--seconds") {
+      const std::string& text = value();
+      try {
+        size_t used = 0;
+        const double s = std::stod(text, &used);
+        if (used != text.size() || !(s >= 0)) throw std::invalid_argument(text);
+        flags.seconds = s;
+      } catch (const std::exception&) {
+        throw std::invalid_argument(flag + ": \"" + text + "\" is not a number of seconds");
+      }
+    } else if (flag == "--fps") {
+      flags.fps = Number<int>(flag, value(), 1);
+    } else if (flag == "--screen") {
+      const std::string& text = value();
+      const size_t x = text.find('x');
+      if (x == std::string::npos) throw std::invalid_argument(flag + ": \"" + text + "\" is not of the form WxH");
+      flags.screenWidth = Number<int>(flag, text.substr(0, x), 1);
+      flags.screenHeight = Number<int>(flag, text.substr(x + 1), 1);
+    } else if (flag == "--platform") {
+      flags.platform = Number<int>(flag, value(), 0);
+      if (flags.platform > 2) throw std::invalid_argument(flag + ": the code is 0, 1 or 2");
+    } else if (flag == "--render") {
+      const std::string& mode = value();
+      if (mode == "none") {
+        flags.render = RenderMode::None;
+      } else if (mode == "window") {
+        flags.render = RenderMode::Window;
+      } else if (mode.rfind("png:", 0) == 0 && mode.size() > 4) {
+        flags.render = RenderMode::Png;
+        flags.renderDir = mode.substr(4);
+      } else {
+        throw std::invalid_argument(flag + ": \"" + mode + "\" is not none, window or png:DIR");
+      }
+    } else if (flag == "--flavour") {
+      const std::string& name = value();
+      flags.scene.mIsOutTestBuild = name == "test";
+      flags.scene.mIsStableServerBuild = name == "stable";
+      flags.scene.mIsOutReleaseBuild = name == "release";
+      if (name != "none" && name != "test" && name != "stable" && name != "release")
+        throw std::invalid_argument(flag + ": \"" + name + "\" is not none, test, stable or release");
+    } else if (flag == "--channel") {
+      const int channel = Number<int>(flag, value(), 0);
+      if (channel > 2) throw std::invalid_argument(flag + ": the edition is 0, 1 or 2");
+      flags.scene.mBuildChannel = static_cast<Common::BuildChannel>(channel);
+    } else if (flag == "--log") {
+      flags.scene.mIsLog = true;
+    } else {
+      throw std::invalid_argument(flag + ": unknown flag (see --help)");
+    }
+  }
+  if (flags.frames && flags.seconds) throw std::invalid_argument("--frames and --seconds: give one of them");
+  return flags;
+}
+
+}  // namespace Tavrel

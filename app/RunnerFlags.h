@@ -1,0 +1,37 @@
+// The command line of tavrel-host: what the runner reads from its flags.
+// Thread rules: plain data; parsed once on the main thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/HostScenes.h"
+
+namespace Tavrel {
+
+enum class RenderMode { None, Window, Png };
+
+struct RunnerFlags {
+  std::string dataRoot;       // persistent data root; empty: the user's data folder
+  std::string streamingRoot;  // packed files; empty: "streaming" beside the program
+  std::string settingsFile;   // empty: "config/tavrel.toml" beside the program
+  std::optional<long> frames;     // step exactly this many frames of 1/fps and stop
+  std::optional<double> seconds;  // run this long on the real clock and stop
+  std::optional<int> fps;         // frame rate of a stepped run; caps the real-clock loop
+  int screenWidth = 1920;
+  int screenHeight = 1080;
+  int platform = 0;
+  RenderMode render = RenderMode::None;
+  std::string renderDir;  // with --render png:DIR
+  HostSceneSettings scene;
+  bool help = false;
+};
+
+// Parses the arguments after the program name. Throws std::invalid_argument with a text
+// naming the flag and what is wrong with it.
+RunnerFlags ParseRunnerFlags(const std::vector<std::string>& args);
+
+const char* RunnerUsage();
+
+}  // namespace Tavrel

@@ -1,0 +1,67 @@
+// The runner's flags: what each accepts and the errors it gives.
+#include <gtest/gtest.h>
+
+#include "RunnerFlags.h"
+
+using Tavrel::ParseRunnerFlags;
+using Tavrel::RenderMode;
+
+TEST(RunnerFlags, DefaultsNeedNoFlags) {
+  const auto f = ParseRunnerFlags({});
+  EXPECT_TRUE(f.dataRoot.empty());
+  EXPECT_FALSE(f.frames);
+  EXPECT_FALSE(f.seconds);
+  EXPECT_EQ(f.platform, 0);
+  EXPECT_EQ(f.render, RenderMode::None);
+  EXPECT_FALSE(f.scene.mIsOutReleaseBuild);
+}
+
+TEST(RunnerFlags, ValuesAreRead) {
+  const auto f = ParseRunnerFlags({"--data-root", "/d", "--streaming-root", "/s", "--settings", "/c.toml", "--frames", "100", "--fps",
+                                   "30", "--screen", "1600x1200", "--platform", "2", "--render", "png:/shots", "--flavour", "release",
+                                   "--channel", "1", "--log"});
+  EXPECT_EQ(f.dataRoot, "/d");
+  EXPECT_EQ(f.streamingRoot, "/s");
+  EXPECT_EQ(f.settingsFile, "/c.toml");
+  EXPECT_EQ(f.frames.value(), 100);
+  EXPECT_EQ(f.fps.value(), 30);
+  EXPECT_EQ(f.screenWidth, 1600);
+  EXPECT_EQ(f.screenHeight, 1200);
+  EXPECT_EQ(f.platform, 2);
+  EXPECT_EQ(f.render, RenderMode::Png);
+  EXPECT_EQ(f.renderDir, "/shots");
+  EXPECT_TRUE(f.scene.mIsOutReleaseBuild);
+  EXPECT_FALSE(f.scene.mIsOutTestBuild);
+  EXPECT_EQ(f.scene.mBuildChannel, Common::BuildChannel::QuendaAndroidTV);
+  EXPECT_TRUE(f.scene.mIsLog);
+  EXPECT_DOUBLE_EQ(ParseRunnerFlags({"--seconds", "2.5"}).seconds.value(), 2.5);
+}
+
+TEST(RunnerFlags, BadInputNamesTheFlag) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--frames"}, "--frames: a value must follow"},
+      {{"--frames", "ten"}, "--frames: \"ten\" is not a number"},
+      {{"--frames", "-1"}, "--frames: \"-1\" is not a number"},
+      {{"--fps", "0"}, "--fps: \"0\" is not a number of at least 1"},
+      {{"--seconds", "x"}, "--seconds: \"x\" is not a number of seconds"},
+      {{"--screen", "1920"}, "--screen: \"1920\" is not of the form WxH"},
+      {{"--screen", "0x10"}, "--screen: \"0\" is not a number of at least 1"},
+      {{"--platform", "5"}, "--platform: the code is 0, 1 or 2"},
+      {{"--render", "gl"}, "--render: \"gl\" is not none, window or png:DIR"},
+      {{"--render", "png:"}, "--render: \"png:\" is not none"},
+      {{"--flavour", "beta"}, "--flavour: \"beta\" is not none, test, stable or release"},
+      {{"--frames", "1", "--seconds", "1"}, "give one of them"},
+      {{"--bogus"}, "--bogus: unknown flag"},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseRunnerFlags(c.args);
+      ADD_FAILURE() << "accepted: " << c.args[0];
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+  }
+}

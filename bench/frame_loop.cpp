@@ -1,0 +1,69 @@
+// Cost of one frame hook call with 10,000 behaviours, against a plain loop making the same
+// number of virtual calls on objects of the same size, measured in one run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+
+namespace {
+
+constexpr int kComponents = 10'000;
+constexpr int kFrames = 200;
+constexpr int kRuns = 9;
+
+struct Counter : engine::Behaviour {
+  uint64_t n = 0;
+  void Update() override { ++n; }
+};
+
+struct PlainBase {
+  virtual ~PlainBase() = default;
+  virtual void Update() = 0;
+};
+struct PlainCounter : PlainBase {
+  uint64_t n = 0;
+  void Update() override { ++n; }
+};
+
+template <class F>
+double MedianNanosPerCall(F&& frame) {
+  std::vector<double> runs;
+  for (int r = 0; r < kRuns; ++r) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int f = 0; f < kFrames; ++f) frame();
+    const auto t1 = std::chrono::steady_clock::now();
+    runs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / (double(kFrames) * kComponents));
+  }
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  engine::Debug::SetConsoleOutput(false);
+
+  std::vector<std::unique_ptr<PlainBase>> plain;
+  for (int i = 0; i < kComponents; ++i) plain.push_back(std::make_unique<PlainCounter>());
+  const double plainNs = MedianNanosPerCall([&] {
+    for (auto& p : plain) p->Update();
+    benchmark::ClobberMemory();
+  });
+
+  engine::Engine e;
+  for (int i = 0; i < kComponents; ++i) engine::GameObject::Create("c")->AddComponent<Counter>();
+  e.Step(0.001);  // start hooks
+  // A whole frame: every stage of the loop, not only the frame hooks.
+  const double engineNs = MedianNanosPerCall([&] { e.Step(0.001); });
+
+  std::printf("frame_loop: %.2f ns per hook call in a frame, %.2f ns per plain virtual call\n", engineNs, plainNs);
+  std::printf("frame_loop: ratio %.2f against plain virtual calls (goal 2)\n", engineNs / plainNs);
+  return 0;
+}
