@@ -1,5 +1,6 @@
 // Cost of one frame hook call with 10,000 behaviours, against a plain loop making the same
-// number of virtual calls on objects of the same size, measured in one run.
+// number of virtual calls on the same objects, measured in one run. The engine's figure is a
+// whole frame (every stage of the loop) divided by the number of behaviours.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,14 +24,12 @@ struct Counter : engine::Behaviour {
   void Update() override { ++n; }
 };
 
-struct PlainBase {
-  virtual ~PlainBase() = default;
-  virtual void Update() = 0;
-};
-struct PlainCounter : PlainBase {
-  uint64_t n = 0;
-  void Update() override { ++n; }
-};
+// The baseline: a bare loop of virtual calls, kept a real indirect call (no guessing of the
+// type by the compiler), as the engine's own loop is.
+__attribute__((noinline, optimize("no-devirtualize", "no-devirtualize-speculatively"))) void PlainFrame(
+    const std::vector<engine::Behaviour*>& list) {
+  for (engine::Behaviour* b : list) b->Update();
+}
 
 template <class F>
 double MedianNanosPerCall(F&& frame) {
@@ -50,16 +49,15 @@ double MedianNanosPerCall(F&& frame) {
 int main() {
   engine::Debug::SetConsoleOutput(false);
 
-  std::vector<std::unique_ptr<PlainBase>> plain;
-  for (int i = 0; i < kComponents; ++i) plain.push_back(std::make_unique<PlainCounter>());
+  engine::Engine e;
+  std::vector<engine::Behaviour*> list;
+  for (int i = 0; i < kComponents; ++i) list.push_back(engine::GameObject::Create("c")->AddComponent<Counter>());
+  e.Step(0.001);  // start hooks
+
   const double plainNs = MedianNanosPerCall([&] {
-    for (auto& p : plain) p->Update();
+    PlainFrame(list);
     benchmark::ClobberMemory();
   });
-
-  engine::Engine e;
-  for (int i = 0; i < kComponents; ++i) engine::GameObject::Create("c")->AddComponent<Counter>();
-  e.Step(0.001);  // start hooks
   // A whole frame: every stage of the loop, not only the frame hooks.
   const double engineNs = MedianNanosPerCall([&] { e.Step(0.001); });
 
