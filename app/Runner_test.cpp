@@ -41,9 +41,10 @@ TEST(Runner, SteppedRunDropsTheBootSceneAfterHalfASecondAndExitsZero) {
   EXPECT_NE(r.output.find("scene \"QuendaWearTV\" loaded at frame 2"), std::string::npos) << r.output;
   std::smatch m;
   ASSERT_TRUE(std::regex_search(r.output, m, std::regex("scene \"Start\" unloaded at frame (\\d+), time ([0-9.]+) s"))) << r.output;
-  // The main scene starts in frame 2; the unload is asked 0.5 s later and runs at the next frame's start.
-  EXPECT_GE(std::stod(m[2]), 0.5);
-  EXPECT_LT(std::stod(m[2]), 0.5 + 3.0 / 60);
+  // The main scene starts in frame 2 (1/30 s); the unload is asked 0.5 s later, in frame 32,
+  // and runs at the start of frame 33.
+  EXPECT_EQ(m[1], "33");
+  EXPECT_NEAR(std::stod(m[2]), 33.0 / 60, 1e-5);
   EXPECT_TRUE(std::filesystem::is_directory(data.Path()));
 }
 

@@ -1,0 +1,330 @@
+#include "DeploymentSettings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include <toml++/toml.h>
+
+namespace Common {
+
+void PrintTo(const Secret& secret, std::ostream* out) { *out << (secret.Empty() ? "Secret(empty)" : "Secret(...)"); }
+
+namespace {
+
+// ---- value forms ------------------------------------------------------------------------
+
+// The parts of an absolute URL "scheme://host[:port][path]"; `extra` marks user info, a query
+// or a fragment, none of which a base URL may carry.
+struct UrlParts {
+  std::string_view scheme, host, port, path;
+  bool extra = false;
+};
+
+std::optional<UrlParts> SplitUrl(std::string_view url) {
+  const size_t sep = url.find("://");
+  if (sep == std::string_view::npos) return std::nullopt;
+  UrlParts u;
+  u.scheme = url.substr(0, sep);
+  std::string_view rest = url.substr(sep + 3);
+  const size_t authorityEnd = std::min(rest.find_first_of("/?#"), rest.size());
+  std::string_view authority = rest.substr(0, authorityEnd);
+  std::string_view tail = rest.substr(authorityEnd);
+  if (authority.find('@') != std::string_view::npos) u.extra = true;
+  size_t hostEnd = authority.size();
+  if (!authority.empty() && authority.front() == '[') {
+    hostEnd = authority.find(']');
+    if (hostEnd == std::string_view::npos) return std::nullopt;
+    ++hostEnd;
+  } else if (const size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
+    hostEnd = colon;
+  }
+  u.host = authority.substr(0, hostEnd);
+  if (hostEnd < authority.size()) {
+    if (authority[hostEnd] != ':') return std::nullopt;
+    u.port = authority.substr(hostEnd + 1);
+    if (u.port.empty()) return std::nullopt;
+  }
+  const size_t pathEnd = std::min(tail.find_first_of("?#"), tail.size());
+  u.path = tail.substr(0, pathEnd);
+  if (pathEnd < tail.size()) u.extra = true;
+  return u;
+}
+
+bool IsAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// A DNS name, a dotted address or a bracketed IPv6 address.
+bool IsHost(std::string_view h) {
+  if (h.size() >= 2 && h.front() == '[' && h.back() == ']') {
+    const std::string_view inner = h.substr(1, h.size() - 2);
+    if (inner.empty()) return false;
+    for (char c : inner)
+      if (!IsHexDigit(c) && c != ':' && c != '.') return false;
+    return true;
+  }
+  if (h.empty() || !IsAlnum(h.front()) || !IsAlnum(h.back()) || h.find("..") != std::string_view::npos) return false;
+  for (char c : h)
+    if (!IsAlnum(c) && c != '-' && c != '.') return false;
+  return true;
+}
+
+bool IsPort(std::string_view p) {
+  if (p.empty() || p.size() > 5) return false;
+  long value = 0;
+  for (char c : p) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value >= 1 && value <= 65535;
+}
+
+// A check returns the problem with a value, or an empty text when the value is good.
+// Problems describe the expected form only: values may be secrets.
+using Check = std::string (*)(std::string_view);
+
+std::string NotEmpty(std::string_view v) { return v.empty() ? "must not be empty" : ""; }
+
+std::string PublicContentServer(std::string_view v) {
+  const auto u = SplitUrl(v);
+  const bool ok = u && u->scheme == "https" && IsHost(u->host) && (u->port.empty() || IsPort(u->port)) && u->path == "/boxing" && !u->extra;
+  return ok ? "" : "expected an https URL whose path is \"/boxing\", such as \"https://content.example.com/boxing\"";
+}
+
+std::string InternalTestServer(std::string_view v) {
+  const auto u = SplitUrl(v);
+  const bool ok = u && u->scheme == "http" && IsHost(u->host) && u->port == "8080" && u->path.empty() && !u->extra;
+  return ok ? "" : "expected an http URL with port 8080 and no path, such as \"http://127.0.0.1:8080\"";
+}
+
+std::string HttpsHost(std::string_view v) {
+  const auto u = SplitUrl(v);
+  const bool ok = u && u->scheme == "https" && IsHost(u->host) && u->port.empty() && u->path.empty() && !u->extra;
+  return ok ? "" : "expected \"https://\" followed by a host name, such as \"https://service.example.com\"";
+}
+
+std::string SiteRoot(std::string_view v) {
+  const auto u = SplitUrl(v);
+  const bool ok = u && (u->scheme == "https" || u->scheme == "http") && IsHost(u->host) && (u->port.empty() || IsPort(u->port)) &&
+                  !u->extra && (u->path.empty() || u->path.back() != '/');
+  return ok ? "" : "expected an http or https URL with no query and no trailing \"/\", such as \"https://agreement.example.com\"";
+}
+
+std::string SigningKey(std::string_view v) {
+  bool ok = v.size() == 32;
+  for (char c : v) ok = ok && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+  return ok ? "" : "expected 32 lower-case hexadecimal digits";
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+
+// Decodes a substitution table into `out`; returns the problem, or an empty text.
+std::string DecodeTable(std::string_view hex, std::array<uint8_t, 256>& out) {
+  if (hex.size() != 512) return "expected 512 hexadecimal digits (256 bytes), found " + std::to_string(hex.size());
+  for (size_t i = 0; i < hex.size(); ++i) {
+    if (!IsHexDigit(hex[i])) return "character " + std::to_string(i + 1) + " is not a hexadecimal digit";
+  }
+  std::array<int, 256> firstAt;
+  firstAt.fill(-1);
+  for (size_t i = 0; i < 256; ++i) {
+    const int value = HexValue(hex[2 * i]) * 16 + HexValue(hex[2 * i + 1]);
+    if (firstAt[value] >= 0) {
+      static const char* const digits = "0123456789abcdef";
+      const std::string v{digits[value >> 4], digits[value & 15]};
+      return "not a permutation of 0..255: byte " + std::to_string(i) + " repeats the value 0x" + v + " of byte " + std::to_string(firstAt[value]);
+    }
+    firstAt[value] = static_cast<int>(i);
+    out[i] = static_cast<uint8_t>(value);
+  }
+  return "";
+}
+
+const char* TypeName(toml::node_type t) {
+  switch (t) {
+    case toml::node_type::table: return "a table";
+    case toml::node_type::array: return "an array";
+    case toml::node_type::string: return "a string";
+    case toml::node_type::integer: return "an integer";
+    case toml::node_type::floating_point: return "a floating-point number";
+    case toml::node_type::boolean: return "a boolean";
+    case toml::node_type::date: return "a date";
+    case toml::node_type::time: return "a time";
+    case toml::node_type::date_time: return "a date-time";
+    default: return "nothing";
+  }
+}
+
+// ---- the file ---------------------------------------------------------------------------
+
+std::string ReadWholeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw SettingsError(path + ": cannot read the settings file: " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw SettingsError(path + ": cannot read the settings file: it is a folder");
+  }
+  std::string text;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      throw SettingsError(path + ": cannot read the settings file: " + std::strerror(error));
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+// The number of the file's last line, where a missing table is reported.
+int64_t LastLine(std::string_view text) {
+  int64_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  if (!text.empty() && text.back() != '\n') ++lines;
+  return lines > 0 ? lines : 1;
+}
+
+// Reads typed, checked values out of a parsed document and reports problems with their place.
+class Reader {
+ public:
+  Reader(const std::string& path, const toml::table& root, int64_t lastLine) : path_(path), root_(root), lastLine_(lastLine) {}
+
+  std::string Text(const char* table, const char* key, Check check = NotEmpty) {
+    const toml::node* node = Find(table, key, nullptr);
+    const auto* value = node->as_string();
+    if (!value) Fail(node->source().begin.line, table, key, std::string("expected a string, found ") + TypeName(node->type()));
+    if (std::string problem = check(value->get()); !problem.empty()) Fail(node->source().begin.line, table, key, problem);
+    return value->get();
+  }
+
+  // A secret: the environment variable, when it is set, wins over the file.
+  Secret SecretText(const char* table, const char* key, const char* envName, Check check = NotEmpty) {
+    if (const char* env = std::getenv(envName)) {
+      if (std::string problem = check(env); !problem.empty()) {
+        throw SettingsError(path_ + ": key '" + Name(table, key) + "' from the environment variable " + envName + ": " + problem);
+      }
+      return Secret(env);
+    }
+    Find(table, key, envName);
+    return Secret(Text(table, key, check));
+  }
+
+  std::array<uint8_t, 256> ByteTable(const char* table, const char* key) {
+    const std::string hex = Text(table, key, [](std::string_view) { return std::string(); });
+    std::array<uint8_t, 256> out{};
+    if (std::string problem = DecodeTable(hex, out); !problem.empty()) {
+      Fail(root_[table][key].node()->source().begin.line, table, key, problem);
+    }
+    return out;
+  }
+
+ private:
+  static std::string Name(const char* table, const char* key) { return std::string(table) + "." + key; }
+
+  [[noreturn]] void Fail(int64_t line, const char* table, const char* key, const std::string& problem) const {
+    throw SettingsError(path_ + ":" + std::to_string(line) + ": key '" + Name(table, key) + "': " + problem);
+  }
+
+  // The node of table.key; a missing table or key is reported with its place. `envName`,
+  // when given, is named as the other place the value may come from.
+  const toml::node* Find(const char* table, const char* key, const char* envName) const {
+    const std::string orEnv = envName ? std::string(" (or set the environment variable ") + envName + ")" : "";
+    const toml::node* section = root_.get(table);
+    if (!section) Fail(lastLine_, table, key, std::string("missing: the file has no [") + table + "] table" + orEnv);
+    const auto* t = section->as_table();
+    if (!t) {
+      throw SettingsError(path_ + ":" + std::to_string(section->source().begin.line) + ": key '" + table + "': expected a table, found " +
+                          TypeName(section->type()));
+    }
+    const toml::node* node = t->get(key);
+    if (!node) {
+      const int64_t line = t->source().begin.line > 0 ? t->source().begin.line : lastLine_;
+      Fail(line, table, key, std::string("missing from the [") + table + "] table" + orEnv);
+    }
+    return node;
+  }
+
+  const std::string& path_;
+  const toml::table& root_;
+  int64_t lastLine_;
+};
+
+std::string OneLine(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '\n' || c == '\r') c = ' ';
+  return out;
+}
+
+std::atomic<const DeploymentSettings*> g_current{nullptr};
+
+}  // namespace
+
+DeploymentSettings DeploymentSettings::Load(const std::string& path) {
+  const std::string text = ReadWholeFile(path);
+  toml::table root;
+  try {
+    root = toml::parse(std::string_view(text), std::string_view(path));
+  } catch (const toml::parse_error& e) {
+    throw SettingsError(path + ":" + std::to_string(e.source().begin.line) + ": TOML syntax error at column " +
+                        std::to_string(e.source().begin.column) + ": " + OneLine(e.description()));
+  }
+
+  Reader r(path, root, LastLine(text));
+  DeploymentSettings s;
+  s.publicContentServer = r.Text("content", "public_server", PublicContentServer);
+  s.internalTestServer = r.Text("content", "internal_test_server", InternalTestServer);
+  s.agreementSiteRoot = r.Text("agreement", "site_root", SiteRoot);
+  s.agreementDisplayName = r.Text("agreement", "display_name");
+  s.vendorServiceBase = r.Text("vendor", "service_base", HttpsHost);
+  s.vendorSigningKey = r.SecretText("vendor", "signing_key", "TAVREL_VENDOR_SIGNING_KEY", SigningKey);
+  s.webTimeSource = r.Text("web_time", "source", HttpsHost);
+  s.objectStorageEndpoint = r.Text("object_storage", "endpoint");
+  s.objectStorageBucket = r.Text("object_storage", "bucket");
+  s.objectStorageAccessKeyId = r.SecretText("object_storage", "access_key_id", "TAVREL_OBJECT_STORAGE_ACCESS_KEY_ID");
+  s.objectStorageAccessKeySecret = r.SecretText("object_storage", "access_key_secret", "TAVREL_OBJECT_STORAGE_ACCESS_KEY_SECRET");
+  s.tableA = r.ByteTable("substitution", "table_a");
+  s.tableB = r.ByteTable("substitution", "table_b");
+  s.secretKey = r.SecretText("tokens", "secret_key", "TAVREL_SECRET_KEY");
+  s.loginCredential = r.SecretText("login", "credential", "TAVREL_LOGIN_CREDENTIAL");
+  return s;
+}
+
+const DeploymentSettings& DeploymentSettings::Current() {
+  const DeploymentSettings* current = g_current.load(std::memory_order_acquire);
+  if (!current) {
+    throw std::logic_error("the deployment settings are not loaded: DeploymentSettings::SetCurrent must run at start-up");
+  }
+  return *current;
+}
+
+void DeploymentSettings::SetCurrent(DeploymentSettings settings) {
+  // Every value ever set is kept, so a reference handed out earlier never dangles.
+  static std::mutex mutex;
+  static auto* all = new std::vector<std::unique_ptr<const DeploymentSettings>>();
+  std::lock_guard<std::mutex> lock(mutex);
+  all->push_back(std::make_unique<const DeploymentSettings>(std::move(settings)));
+  g_current.store(all->back().get(), std::memory_order_release);
+}
+
+}  // namespace Common

@@ -1,0 +1,85 @@
+// The deployment settings: every value that differs between deployments of the app (server
+// base URLs, the agreement site, the vendor service, object storage, the two content
+// substitution tables and the secrets), read once from the TOML file shipped with the app.
+// Secrets may come from environment variables instead, and never reach a log line.
+// Thread rules: Load may run on any thread. SetCurrent runs on the main thread at start-up,
+// before any other thread reads Current(); a reference from Current() stays valid for the
+// life of the process, even after a later SetCurrent (tests set the settings many times).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace Common {
+
+// A secret value (key, password, credential). It converts to nothing and cannot be streamed,
+// so it only leaves this type through an explicit Reveal() at the place that needs it.
+class Secret {
+ public:
+  Secret() = default;
+  explicit Secret(std::string value) : value_(std::move(value)) {}
+  const std::string& Reveal() const { return value_; }
+  bool Empty() const { return value_.empty(); }
+  friend bool operator==(const Secret&, const Secret&) = default;
+  friend std::ostream& operator<<(std::ostream&, const Secret&) = delete;
+  // Test frameworks print values through PrintTo when it exists; show no content.
+  friend void PrintTo(const Secret&, std::ostream* out);
+
+ private:
+  std::string value_;
+};
+
+// A settings file that cannot be used. what() is one line: "FILE:LINE: key 'TABLE.KEY': problem"
+// (or "FILE: ..." when there is no line to name). It never contains a secret's value.
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct DeploymentSettings {
+  // Content servers. The public one is an https URL whose path is "/boxing"; the internal
+  // test server an http URL with port 8080 and no path. Neither ends in "/".
+  std::string publicContentServer;
+  std::string internalTestServer;
+
+  // The maker's agreement site: its root (no trailing "/") and the app's display name.
+  std::string agreementSiteRoot;
+  std::string agreementDisplayName;
+
+  // The vendor resource service: "https://" + host, and the key its requests are signed with
+  // (32 lower-case hexadecimal digits).
+  std::string vendorServiceBase;
+  Secret vendorSigningKey;
+
+  // A public site whose answers carry a date header: "https://" + host.
+  std::string webTimeSource;
+
+  // Object storage for log uploads.
+  std::string objectStorageEndpoint;  // host name (with a port for a local peer)
+  std::string objectStorageBucket;
+  Secret objectStorageAccessKeyId;
+  Secret objectStorageAccessKeySecret;
+
+  // Byte substitution tables (stored byte value -> plain byte value); each a permutation of 0..255.
+  std::array<uint8_t, 256> tableA{};
+  std::array<uint8_t, 256> tableB{};
+
+  // The key the scripted layer signs its tokens with.
+  Secret secretKey;
+
+  // The login service's credential for this app.
+  Secret loginCredential;
+
+  // Reads and checks the file at `path`; throws SettingsError naming the file, line and key.
+  static DeploymentSettings Load(const std::string& path);
+
+  // The process-wide settings; Current() throws std::logic_error before the first SetCurrent.
+  static const DeploymentSettings& Current();
+  static void SetCurrent(DeploymentSettings settings);
+};
+
+}  // namespace Common

@@ -1,0 +1,69 @@
+#include "host/HostScenes.h"
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/ui/CanvasScaler.h"
+#include "host/HotFixMgr.h"
+#include "host/StartObj.h"
+
+namespace Tavrel {
+
+namespace {
+
+engine::GameObject* Child(engine::GameObject* parent, const char* name) {
+  engine::GameObject* go = engine::GameObject::Create(name);
+  go->GetTransform().SetParent(&parent->GetTransform(), false);
+  return go;
+}
+
+void BuildStart(engine::Scene&) { engine::GameObject::Create("StartObj")->AddComponent<StartObj>(); }
+
+void BuildMain(const HostSceneSettings& settings) {
+  // The root canvas of the interface.
+  engine::GameObject* pool = engine::GameObject::Create(HotFixMgr::kCanvasObject);
+  auto* scaler = pool->AddComponent<engine::CanvasScaler>();
+  scaler->referenceResolution = {1920, 1080};
+  engine::GameObject* panel = Child(pool, "ResDownLoadPanel");
+
+  // Cameras, lights and the 3D and post-processing roots.
+  engine::GameObject* parent3d = engine::GameObject::Create("3DParent");
+  engine::GameObject* postprocess = engine::GameObject::Create("Postprocess");
+  postprocess->SetActive(false);
+  auto* camera3d = engine::GameObject::Create("3DCamera")->AddComponent<engine::Camera>();
+  auto* roleCamera = engine::GameObject::Create("RoleCamera")->AddComponent<engine::Camera>();
+  auto* uiCamera = engine::GameObject::Create("UICamera")->AddComponent<engine::Camera>();
+  uiCamera->orthographic = true;
+  auto* mainLight = engine::GameObject::Create("MainLight")->AddComponent<engine::Light>();
+  auto* roleLight = engine::GameObject::Create("RoleLight")->AddComponent<engine::Light>();
+
+  // The host controller, with its warm-up video display as a child.
+  engine::GameObject* host = engine::GameObject::Create("HotFixMgr");
+  Child(host, HotFixMgr::kWarmupVideoChild);
+  auto* mgr = host->AddComponent<HotFixMgr>();
+  mgr->m3DParent = &parent3d->GetTransform();
+  mgr->mPostprocess = &postprocess->GetTransform();
+  mgr->m3DCamera = camera3d;
+  mgr->mRoleCamera = roleCamera;
+  mgr->mUICamera = uiCamera;
+  mgr->mMainLight = mainLight;
+  mgr->mRoleLight = roleLight;
+  mgr->_resDownLoadPanel = panel;
+  mgr->mIsLog = settings.mIsLog;
+  mgr->mIsOutTestBuild = settings.mIsOutTestBuild;
+  mgr->mIsStableServerBuild = settings.mIsStableServerBuild;
+  mgr->mIsOutReleaseBuild = settings.mIsOutReleaseBuild;
+  mgr->mBuildChannel = settings.mBuildChannel;
+  mgr->PreloadCount = settings.PreloadCount;
+}
+
+}  // namespace
+
+void RegisterHostScenes(const HostSceneSettings& settings) {
+  engine::SceneManager::Register(HotFixMgr::kBootScene, BuildStart);
+  engine::SceneManager::Register(StartObj::kMainScene, [settings](engine::Scene&) { BuildMain(settings); });
+}
+
+void BootHost() { engine::SceneManager::LoadSceneAsync(HotFixMgr::kBootScene, engine::LoadSceneMode::Single); }
+
+}  // namespace Tavrel

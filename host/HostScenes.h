@@ -1,0 +1,28 @@
+// The app's two scenes: the boot scene "Start" and the main scene "QuendaWearTV", built by
+// registered builders. The host controller's scene settings (build flavour, edition, log
+// switch, preload count) are the build's; the runner passes them in.
+// Thread rules: main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "host/AppConfig.h"
+
+namespace Tavrel {
+
+struct HostSceneSettings {
+  bool mIsLog = false;
+  bool mIsOutTestBuild = false;
+  bool mIsStableServerBuild = false;
+  bool mIsOutReleaseBuild = false;
+  Common::BuildChannel mBuildChannel = Common::BuildChannel::QuendaAndroid;
+  int32_t PreloadCount = 6;
+};
+
+// Registers both scenes with the running engine's scene manager.
+void RegisterHostScenes(const HostSceneSettings& settings);
+
+// Loads the boot scene; the rest follows from its components.
+void BootHost();
+
+}  // namespace Tavrel
