@@ -1,0 +1,127 @@
+// The host's start-up: scenes, display, build flavour, scene references, boot-scene unload.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/ui/CanvasScaler.h"
+#include "host/AppConfig.h"
+#include "host/DeploymentSettings.h"
+#include "host/HostScenes.h"
+#include "host/HotFixMgr.h"
+
+using namespace engine;
+using Common::AppConfig;
+using Tavrel::HotFixMgr;
+using tavrel::test::EngineHarness;
+
+namespace {
+
+EngineOptions ScreenOf(int w, int h) {
+  EngineOptions o;
+  o.screenWidth = w;
+  o.screenHeight = h;
+  return o;
+}
+
+void ResetConfig() {
+  Common::DeploymentSettings::SetCurrent(Common::DeploymentSettings::Load(TAVREL_SOURCE_DIR "/config/tavrel.toml"));
+  AppConfig::Reset();
+}
+
+// Boots the host as the program does and steps until the main scene has started.
+void Boot(EngineHarness& h, const Tavrel::HostSceneSettings& settings = {}) {
+  ResetConfig();
+  Tavrel::RegisterHostScenes(settings);
+  Tavrel::BootHost();
+  h.StepFrames(3, 1.0 / 60);
+}
+
+}  // namespace
+
+TEST(HostStartUp, BuildFlavourTable) {
+  const struct {
+    bool test, stable, release;
+    int serverIndex;
+    bool isRelease;
+  } cases[] = {
+      {false, false, false, -1, false}, {true, false, false, 0, false}, {false, true, false, 1, true},
+      {false, false, true, 2, true},    {true, false, true, 2, true},   {true, true, false, 1, true},
+      {true, true, true, 2, true},
+  };
+  for (const auto& c : cases) {
+    AppConfig::ServerIndex = -1;
+    AppConfig::IsRelease = false;
+    HotFixMgr::ApplyBuildFlavour(c.test, c.stable, c.release);
+    EXPECT_EQ(AppConfig::ServerIndex, c.serverIndex) << c.test << c.stable << c.release;
+    EXPECT_EQ(AppConfig::IsRelease, c.isRelease) << c.test << c.stable << c.release;
+  }
+}
+
+TEST(HostStartUp, CanvasMatchFollowsTheAspectRatio) {
+  const struct {
+    int w, h;
+    float match;
+  } cases[] = {{1920, 1080, 1.0f}, {1600, 1200, 0.0f}, {2560, 1080, 1.0f}, {1919, 1080, 0.0f}, {1080, 1920, 0.0f}};
+  for (const auto& c : cases) {
+    EngineHarness h(ScreenOf(c.w, c.h));
+    Boot(h);
+    auto* scaler = GameObject::Find(HotFixMgr::kCanvasObject)->GetComponent<CanvasScaler>();
+    EXPECT_EQ(scaler->MatchWidthOrHeight(), c.match) << c.w << "x" << c.h;
+  }
+}
+
+TEST(HostStartUp, ConfiguresTheAppAndPublishesSceneReferences) {
+  EngineHarness h;
+  Tavrel::HostSceneSettings settings;
+  settings.mIsOutReleaseBuild = true;
+  settings.mIsLog = true;
+  settings.mBuildChannel = Common::BuildChannel::QuendaAndroidTV;
+  Boot(h, settings);
+  EXPECT_EQ(Application::TargetFrameRate(), 200);
+  EXPECT_EQ(engine::Screen::SleepTimeout(), engine::Screen::kNeverSleep);
+  EXPECT_EQ(AppConfig::ServerIndex, 2);
+  EXPECT_TRUE(AppConfig::IsRelease);
+  EXPECT_TRUE(AppConfig::IsLog);
+  EXPECT_EQ(AppConfig::BuildChannel(), Common::BuildChannel::QuendaAndroidTV);
+
+  GameObject* host = GameObject::Find("HotFixMgr");
+  ASSERT_NE(host, nullptr);
+  ASSERT_TRUE(HotFixMgr::OtherTrans);
+  EXPECT_EQ(HotFixMgr::OtherTrans->GetGameObject().Name(), "OtherTrans");
+  EXPECT_EQ(HotFixMgr::OtherTrans->Parent(), &host->GetTransform());
+  ASSERT_TRUE(HotFixMgr::MWarmupVideo);
+  EXPECT_EQ(HotFixMgr::MWarmupVideo->GetGameObject().Name(), "WarmupVideo");
+  EXPECT_TRUE(HotFixMgr::M3DCamera);
+  EXPECT_TRUE(HotFixMgr::MUICamera);
+  EXPECT_TRUE(HotFixMgr::MainLight);
+  EXPECT_TRUE(HotFixMgr::PostprocessTrans);
+  EXPECT_FALSE(HotFixMgr::UIRootTrans) << "the game layer sets the UI root, never the host";
+}
+
+TEST(HostStartUp, BootSceneGoesHalfASecondAfterTheHostStarts) {
+  EngineHarness h;
+  ResetConfig();
+  Tavrel::RegisterHostScenes({});
+  Tavrel::BootHost();
+  h.Engine().Step(0.1);  // frame 1: the boot scene loads; its loader asks for the main scene
+  ASSERT_NE(SceneManager::GetSceneByName("Start"), nullptr);
+  h.Engine().Step(0.1);  // frame 2: the main scene loads and the host starts (time 0.2)
+  ASSERT_NE(SceneManager::GetSceneByName("QuendaWearTV"), nullptr);
+  h.StepFrames(5, 0.1);  // time 0.7: 0.5 s after the start, the unload is asked
+  EXPECT_NE(SceneManager::GetSceneByName("Start"), nullptr);
+  h.StepFrames(1, 0.1);  // ...and done at the next frame's start
+  EXPECT_EQ(SceneManager::GetSceneByName("Start"), nullptr);
+  EXPECT_NE(GameObject::Find("HotFixMgr"), nullptr) << "the main scene stays";
+}
+
+TEST(HostStartUp, MissingCanvasIsASceneContractError) {
+  EngineHarness h;
+  tavrel::test::LogRecorder log;
+  SceneManager::Register("Broken", [](Scene&) { GameObject::Create("HotFixMgr")->AddComponent<HotFixMgr>(); });
+  SceneManager::LoadSceneAsync("Broken");
+  h.StepFrames(2, 0.02);
+  EXPECT_EQ(log.Count(LogType::Error, "scene contract: no scene object \"ObjectPool\""), 1);
+}
