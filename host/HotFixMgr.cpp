@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/ui/CanvasScaler.h"
+#include "util/UtilityScript.h"
 
 
 namespace Tavrel {
@@ -32,7 +33,7 @@ void HotFixMgr::Awake() {
   // 1. Keep the screen on while the app runs.
   engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
   // 2. Target frame rate.
-  engine::Application::SetTargetFrameRate(200);
+  Common::UtilityScript::FixedFrameRate();
   // 3. The root canvas follows the width on screens narrower than 16:9, else the height.
   engine::GameObject* pool = engine::GameObject::Find(kCanvasObject);
   if (!pool) throw std::runtime_error(std::string("scene contract: no scene object \"") + kCanvasObject + "\"");
