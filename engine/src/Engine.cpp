@@ -125,10 +125,12 @@ void Engine::Step(double frameSeconds) {
   s.unscaledNanos += unscaled;
   s.timeNanos += scaled;
 
+  // By index: a system may add another while the list is walked (it runs from the next stage).
   auto eachSystem = [&](void (EngineSystem::*hook)(), const char* name) {
-    for (auto& system : systems_) {
+    for (size_t i = 0; i < systems_.size(); ++i) {
+      EngineSystem* system = systems_[i].get();
       try {
-        (system.get()->*hook)();
+        (system->*hook)();
       } catch (const std::exception& e) {
         Debug::LogError(std::string("engine system failed in ") + name + ": " + e.what());
       }

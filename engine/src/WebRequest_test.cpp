@@ -1,0 +1,220 @@
+// Web requests: file URLs read for real, results published only in a later frame, and the
+// transport interface with fakes that finish late, from another thread, or never.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "engine/GameObject.h"
+#include "engine/Routine.h"
+#include "engine/Time.h"
+#include "engine/WebRequest.h"
+
+using namespace engine;
+using tavrel::test::EngineHarness;
+using tavrel::test::TempDir;
+
+namespace {
+
+constexpr double kFrame = 0.1;
+
+// Keeps every transfer it is given; the test finishes them (or not).
+struct HeldTransport : WebTransport {
+  std::vector<std::shared_ptr<WebTransfer>> transfers;
+  bool finishAtOnce = false;
+  void StartTransfer(std::shared_ptr<WebTransfer> transfer) override {
+    transfers.push_back(transfer);
+    if (finishAtOnce) transfer->Finish({"", 201, {{"X-Echo", transfer->Method()}}, transfer->RequestBody()});
+  }
+};
+
+std::shared_ptr<HeldTransport> InstallHeld(bool finishAtOnce = false) {
+  auto transport = std::make_shared<HeldTransport>();
+  transport->finishAtOnce = finishAtOnce;
+  WebRequestSystem::Current().SetTransport("Test", transport);
+  return transport;
+}
+
+std::string Replace(std::string text, const std::string& dir) {
+  for (size_t at; (at = text.find('$')) != std::string::npos;) text.replace(at, 1, dir);
+  return text;
+}
+
+// URLs and errors use "$" for the test folder.
+struct FileCase {
+  const char* name;
+  std::string url;
+  std::string error;  // a part of the error text; empty: success
+  long code;
+  std::string body;
+};
+
+class WebRequestFile : public ::testing::TestWithParam<FileCase> {};
+
+}  // namespace
+
+TEST_P(WebRequestFile, ReadsOrFailsClearlyInTheNextFrame) {
+  const FileCase& c = GetParam();
+  EngineHarness harness;
+  const TempDir& dir = harness.Persistent();
+  dir.Write("a.txt", "hello");
+  dir.Write("with space.txt", "spaced");
+  dir.Write("sub/inner.txt", "x");
+
+  auto request = WebRequest::Get(Replace(c.url, dir.Str()));
+  request->Send();
+  EXPECT_FALSE(request->IsDone());
+  EXPECT_TRUE(request->Body().empty());
+  harness.Engine().Step(kFrame);
+  ASSERT_TRUE(request->IsDone());
+  EXPECT_EQ(request->ResponseCode(), c.code);
+  EXPECT_EQ(request->Text(), c.body);
+  EXPECT_FLOAT_EQ(request->DownloadProgress(), 1.0f);
+  if (c.error.empty()) {
+    EXPECT_EQ(request->Error(), "");
+    EXPECT_EQ(request->GetResponseHeader("content-length"), std::to_string(c.body.size()));
+  } else {
+    EXPECT_NE(request->Error().find(Replace(c.error, dir.Str())), std::string::npos) << request->Error();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebRequestFile,
+    ::testing::Values(FileCase{"AbsolutePath", "file://$/a.txt", "", 200, "hello"},
+                      FileCase{"Localhost", "file://localhost$/a.txt", "", 200, "hello"},
+                      FileCase{"SingleSlashForm", "file:$/a.txt", "", 200, "hello"},
+                      FileCase{"PercentEscapes", "file://$/with%20space.txt", "", 200, "spaced"},
+                      FileCase{"MissingFile", "file://$/nope.txt", "file not found: $/nope.txt", 404, ""},
+                      FileCase{"Folder", "file://$/sub", "$/sub is a folder", 0, ""},
+                      FileCase{"OtherHost", "file://fileserver/share/a.txt", "another host", 0, ""},
+                      FileCase{"UnknownScheme", "ftp://example.org/a.txt", "unsupported URL scheme: \"ftp://example.org/a.txt\"", 0, ""},
+                      FileCase{"NotAUrl", "$/a.txt", "unsupported URL scheme", 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Sends a request from its frame hook in frame 2 and notes, per stage, whether it is done.
+struct Sender : Behaviour {
+  std::shared_ptr<WebRequest> request;
+  std::vector<std::string> seen;
+  void Update() override {
+    if (Time::FrameCount() == 2) {
+      request = std::make_shared<WebRequest>("PUT", "test://host/upload");
+      request->SetRequestHeader("Content-Type", "text/plain");
+      request->SetRequestHeader("content-type", "application/json");  // replaces
+      request->SetBody(std::string_view("{\"a\":1}"));
+      request->Send();
+    }
+    Note("update");
+  }
+  void LateUpdate() override { Note("late"); }
+  void Note(const char* stage) {
+    if (request) seen.push_back(std::string(stage) + (request->IsDone() ? " done@" : " open@") + std::to_string(Time::FrameCount()));
+  }
+};
+
+}  // namespace
+
+TEST(WebRequest, AResultFinishedAtOnceIsPublishedInTheNextFrame) {
+  EngineHarness harness;
+  auto transport = InstallHeld(/*finishAtOnce=*/true);
+  auto* sender = GameObject::Create("Sender")->AddComponent<Sender>();
+  harness.StepFrames(3, kFrame);
+  EXPECT_EQ(sender->seen, (std::vector<std::string>{"update open@2", "late open@2", "update done@3", "late done@3"}));
+
+  ASSERT_EQ(transport->transfers.size(), 1u);
+  const WebTransfer& sent = *transport->transfers[0];
+  EXPECT_EQ(sent.Method(), "PUT");
+  EXPECT_EQ(sent.RequestHeaders(), (WebHeaders{{"Content-Type", "application/json"}}));
+  EXPECT_EQ(std::string(sent.RequestBody().begin(), sent.RequestBody().end()), "{\"a\":1}");
+  EXPECT_EQ(sender->request->ResponseCode(), 201);
+  EXPECT_EQ(sender->request->GetResponseHeader("x-echo"), "PUT");
+  EXPECT_EQ(sender->request->Text(), "{\"a\":1}");
+}
+
+TEST(WebRequest, ATransferFinishedOnAnotherThreadShowsInTheFollowingFrame) {
+  EngineHarness harness;
+  auto transport = InstallHeld();
+  auto request = WebRequest::Get("test://host/big");
+  request->Send();
+  harness.StepFrames(3, kFrame);
+  EXPECT_FALSE(request->IsDone());
+
+  std::thread([transfer = transport->transfers.at(0)] {
+    transfer->SetProgress(0.5f);
+  }).join();
+  EXPECT_FLOAT_EQ(request->DownloadProgress(), 0.5f);
+  std::thread([transfer = transport->transfers.at(0)] {
+    transfer->Finish({"", 200, {}, {'o', 'k'}});
+  }).join();
+  EXPECT_FALSE(request->IsDone()) << "published by the frame loop, not by the transport";
+  harness.Engine().Step(kFrame);
+  EXPECT_TRUE(request->IsDone());
+  EXPECT_EQ(request->Text(), "ok");
+}
+
+TEST(WebRequest, TimeOutAbortAndShutdownEndRequestsThatNeverFinish) {
+  auto harness = std::make_unique<EngineHarness>();
+  auto transport = InstallHeld();
+  auto timed = WebRequest::Get("test://host/slow");
+  timed->SetTimeout(0.5);
+  timed->Send();
+  auto aborted = WebRequest::Get("test://host/aborted");
+  aborted->Send();
+  auto open = WebRequest::Get("test://host/open");
+  open->Send();
+
+  harness->StepFrames(4, kFrame);
+  EXPECT_FALSE(timed->IsDone());
+  harness->Engine().Step(kFrame);  // 0.5 s of frame time since Send
+  ASSERT_TRUE(timed->IsDone());
+  EXPECT_EQ(timed->Error(), "request timed out after 0.5 s: test://host/slow");
+  EXPECT_TRUE(transport->transfers[0]->Aborted());
+
+  aborted->Abort();
+  EXPECT_TRUE(aborted->IsDone()) << "at once";
+  EXPECT_EQ(aborted->Error(), "request aborted: test://host/aborted");
+  EXPECT_TRUE(transport->transfers[1]->Aborted());
+  EXPECT_THROW(aborted->Send(), std::logic_error);
+
+  harness.reset();
+  EXPECT_TRUE(open->IsDone());
+  EXPECT_TRUE(transport->transfers[2]->Aborted());
+}
+
+TEST(WebRequest, ATransportThatFailsToStartEndsTheRequestWithItsReason) {
+  struct Broken : WebTransport {
+    void StartTransfer(std::shared_ptr<WebTransfer>) override { throw std::runtime_error("no network"); }
+  };
+  EngineHarness harness;
+  WebRequestSystem::Current().SetTransport("test", std::make_shared<Broken>());
+  auto request = WebRequest::Get("test://host/x");
+  request->Send();
+  harness.Engine().Step(kFrame);
+  EXPECT_EQ(request->Error(), "request could not start: test://host/x (no network)");
+}
+
+namespace {
+struct Host : Behaviour {};
+
+Routine Load(std::shared_ptr<WebRequest> request, int64_t& resumedIn) {
+  request->Send();
+  co_await WaitForRequest(request);
+  resumedIn = Time::FrameCount();
+}
+}  // namespace
+
+TEST(WebRequest, ARoutineWaitingForARequestResumesInTheFrameItIsDone) {
+  EngineHarness harness;
+  harness.Persistent().Write("a.txt", "hello");
+  auto request = WebRequest::Get("file://" + harness.Persistent().Str() + "/a.txt");
+  int64_t resumedIn = -1;
+  GameObject::Create("Host")->AddComponent<Host>()->StartCoroutine(Load(request, resumedIn));
+  harness.StepFrames(2, kFrame);
+  EXPECT_EQ(resumedIn, 1);
+  EXPECT_EQ(request->Text(), "hello");
+}
