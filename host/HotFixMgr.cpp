@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/ui/CanvasScaler.h"
+#include "scheduling/CoroutineHelper.h"
 #include "util/UtilityScript.h"
 
 
@@ -63,20 +64,40 @@ void HotFixMgr::Start() {
   engine::GameObject* other = engine::GameObject::Create(kOtherTransName);
   other->GetTransform().SetParent(&GetTransform(), false);
   OtherTrans = &other->GetTransform();
-  // 6. The main-thread helper, with the host-to-script command hook (joins with scheduling).
+  // 6. The main-thread helper (it adds the worker pool), with the host-to-script command hook.
+  auto* helper = GetGameObject().AddComponent<Common::CoroutineHelper>();
+  helper->_handleCMD = [this](const std::string& cmd) { HandleCMD(cmd); };
   // 7. Logging switch.
   Common::AppConfig::IsLog = mIsLog;
   // 8. The log collector (joins with log collection).
   // 9. The update screen, shown with the warm-up video and the loading entry (joins with the update screen).
   // 10. The close action for the game layer (joins with the update screen).
   // 11. The warm-up video's events (joins with video playback).
-  // 12. The script-to-host command listener (joins with command forwarding).
+  // 12. The script-to-host commands reach this controller only.
+  Common::CoroutineHelper::ScriptToHostQueueEvent.RemoveAllListeners();
+  Common::CoroutineHelper::ScriptToHostQueueEvent.AddListener([this](const std::string& cmd) { ScriptToHostCmd(cmd); });
   // 13. The boot scene goes half a second later, whatever the update check is doing.
   Invoke([this] { _UnLoadScene(); }, kUnloadBootDelaySeconds);
 }
 
 void HotFixMgr::_UnLoadScene() {
   if (engine::SceneManager::GetSceneByName(kBootScene)) engine::SceneManager::UnloadSceneAsync(kBootScene);
+}
+
+void HotFixMgr::HandleCMD(const std::string& cmd) {
+  if (!_isInited || _isPause) return;
+  // The call into the game layer joins with the script domain.
+  (void)cmd;
+}
+
+void HotFixMgr::ScriptToHostCmd(const std::string& cmd) {
+  engine::Transform* post = PostprocessTrans.Get();
+  if (!post) return;
+  if (cmd == "OnPostProcess") {
+    post->GetGameObject().SetActive(true);
+  } else if (cmd == "OffPostProcess") {
+    post->GetGameObject().SetActive(false);
+  }
 }
 
 void HotFixMgr::OnDestroy() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/Camera.h"
 #include "engine/Component.h"
@@ -65,6 +66,17 @@ class HotFixMgr : public engine::Behaviour {
 
   // Drops the boot scene if it is still loaded; runs 0.5 s after the host starts.
   void _UnLoadScene();
+
+  // Host-to-script command; also the main-thread helper's host-to-script hook. Dropped (not
+  // queued) while the game layer is not started or is paused.
+  void HandleCMD(const std::string& cmd);
+  // Script-to-host command: "OnPostProcess" shows the post-processing object, "OffPostProcess"
+  // hides it; any other text is ignored (compared exactly).
+  void ScriptToHostCmd(const std::string& cmd);
+
+  // The game layer is started / the pause state last forwarded to it.
+  bool _isInited = false;
+  bool _isPause = false;
 
   // The loading phase's number of steps (set when loading starts).
   int32_t _totalCount = 0;

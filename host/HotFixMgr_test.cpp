@@ -11,6 +11,8 @@
 #include "host/DeploymentSettings.h"
 #include "host/HostScenes.h"
 #include "host/HotFixMgr.h"
+#include "scheduling/CoroutineHelper.h"
+#include "scheduling/ThreadMgr.h"
 
 using namespace engine;
 using Common::AppConfig;
@@ -124,4 +126,47 @@ TEST(HostStartUp, MissingCanvasIsASceneContractError) {
   SceneManager::LoadSceneAsync("Broken");
   h.StepFrames(2, 0.02);
   EXPECT_EQ(log.Count(LogType::Error, "scene contract: no scene object \"ObjectPool\""), 1);
+}
+
+TEST(HostStartUp, SetsUpTheMainThreadHelperAndTheCommandChannel) {
+  EngineHarness h;
+  Boot(h);
+  GameObject* host = GameObject::Find("HotFixMgr");
+  ASSERT_NE(Common::CoroutineHelper::Instance(), nullptr);
+  EXPECT_EQ(&Common::CoroutineHelper::Instance()->GetGameObject(), host);
+  EXPECT_NE(host->GetComponent<Common::ThreadMgr>(), nullptr) << "the helper brings the worker pool";
+  EXPECT_EQ(Common::CoroutineHelper::ScriptToHostQueueEvent.ListenerCount(), 1u);
+
+  GameObject& post = HotFixMgr::PostprocessTrans->GetGameObject();
+  EXPECT_FALSE(post.ActiveSelf());
+  // One command a frame, compared exactly.
+  for (const char* cmd : {"OnPostProcess ", "onpostprocess", "OnPostProcess"}) Common::CoroutineHelper::ScriptToHostQueue.push(cmd);
+  h.StepFrames(2, 1.0 / 60);
+  EXPECT_FALSE(post.ActiveSelf()) << "near misses are ignored";
+  h.StepFrames(1, 1.0 / 60);
+  EXPECT_TRUE(post.ActiveSelf());
+  Common::CoroutineHelper::ScriptToHostQueue.push("OffPostProcess");
+  h.StepFrames(1, 1.0 / 60);
+  EXPECT_FALSE(post.ActiveSelf());
+}
+
+TEST(HostStartUp, AFlagFileThatCannotBeWrittenIsLoggedAndTheAppGoesOn) {
+  tavrel::test::TempDir dir;
+  dir.Write("blocker", "a file where the data root's parent folder should be");
+  EngineOptions options;
+  options.persistentDataPath = (dir.Path() / "blocker" / "data").string();
+  Engine e(options);
+  struct Writer : Behaviour {
+    int frames = 0;
+    void Update() override {
+      ++frames;
+      AppConfig::SetIsFirstStart(true);
+    }
+  };
+  tavrel::test::LogRecorder log;
+  auto* writer = GameObject::Create("Consent")->AddComponent<Writer>();
+  for (int i = 0; i < 3; ++i) e.Step(0.02);
+  EXPECT_EQ(writer->frames, 3);
+  EXPECT_EQ(log.Count(LogType::Error, "Update of \"Consent\" failed: cannot write the flag file"), 3);
+  EXPECT_FALSE(AppConfig::IsFirstStart());
 }
