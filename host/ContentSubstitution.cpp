@@ -1,0 +1,89 @@
+#include "host/ContentSubstitution.h"
+
+#include <algorithm>
+
+namespace Tavrel {
+
+SubstitutionWindows SubstitutionWindows::For(int64_t length, int32_t up, int32_t down) {
+  SubstitutionWindows w;
+  w.length = std::max<int64_t>(length, 0);
+  w.headEnd = std::clamp<int64_t>(up, 0, w.length);
+  // The tail window starts at L - down - 1; where it would overlap the head, the head
+  // already covers the overlap.
+  w.tailStart = std::clamp<int64_t>(w.length - int64_t{down} - 1, w.headEnd, w.length);
+  return w;
+}
+
+void SubstituteInPlace(const SubstitutionTable& table, const SubstitutionWindows& windows, int64_t position, std::span<uint8_t> bytes) {
+  const int64_t begin = position;
+  const int64_t end = position + static_cast<int64_t>(bytes.size());
+  auto apply = [&](int64_t from, int64_t to) {
+    from = std::max(from, begin);
+    to = std::min(to, end);
+    for (uint8_t *p = bytes.data() + (from - begin), *stop = bytes.data() + (to - begin); p < stop; ++p) *p = table[*p];
+  };
+  apply(0, windows.headEnd);
+  apply(windows.tailStart, windows.length);
+}
+
+std::optional<SubstitutionTable> InvertTable(const SubstitutionTable& table) {
+  SubstitutionTable inverse{};
+  std::array<bool, 256> seen{};
+  for (size_t stored = 0; stored < table.size(); ++stored) {
+    const uint8_t plain = table[stored];
+    if (seen[plain]) return std::nullopt;
+    seen[plain] = true;
+    inverse[plain] = static_cast<uint8_t>(stored);
+  }
+  return inverse;
+}
+
+std::optional<SubstitutionTable> TableFromHex(std::string_view hex, std::string* problem) {
+  auto fail = [&](std::string why) -> std::optional<SubstitutionTable> {
+    if (problem) *problem = std::move(why);
+    return std::nullopt;
+  };
+  if (hex.size() != 512) return fail("expected 512 hexadecimal digits (256 bytes), found " + std::to_string(hex.size()) + " characters");
+  const auto bytes = DecodeHex(hex);
+  if (!bytes) return fail("not hexadecimal digits");
+  SubstitutionTable table{};
+  std::copy(bytes->begin(), bytes->end(), table.begin());
+  if (!InvertTable(table)) return fail("not a permutation of 0..255 (a byte value repeats)");
+  return table;
+}
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> DecodeHex(std::string_view hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::vector<uint8_t> out(hex.size() / 2);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const int high = HexDigit(hex[2 * i]);
+    const int low = HexDigit(hex[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out[i] = static_cast<uint8_t>(high * 16 + low);
+  }
+  return out;
+}
+
+std::string EncodeHex(std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (uint8_t b : bytes) {
+    out.push_back(kDigits[b >> 4]);
+    out.push_back(kDigits[b & 15]);
+  }
+  return out;
+}
+
+}  // namespace Tavrel

@@ -1,0 +1,104 @@
+#include "tools/Publisher.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <toml++/toml.h>
+
+#include "host/AssemblySignature.h"
+
+namespace Tavrel::Publish {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+SubstitutionTable TableAt(const toml::table& settings, const fs::path& file, const char* key) {
+  const toml::node_view<const toml::node> node = settings.at_path(key);
+  if (!node) throw PublishError(file.string() + ": key '" + key + "' is missing");
+  const auto line = std::to_string(node.node()->source().begin.line);
+  const std::optional<std::string> hex = node.value<std::string>();
+  if (!hex) throw PublishError(file.string() + ":" + line + ": key '" + key + "': expected a string of 512 hexadecimal digits");
+  std::string problem;
+  const auto table = TableFromHex(*hex, &problem);
+  if (!table) throw PublishError(file.string() + ":" + line + ": key '" + key + "': " + problem);
+  return *table;
+}
+
+}  // namespace
+
+ContentTables ReadContentTables(const fs::path& settingsFile) {
+  toml::table settings;
+  try {
+    settings = toml::parse_file(settingsFile.string());
+  } catch (const toml::parse_error& e) {
+    throw PublishError(settingsFile.string() + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description()));
+  }
+  return ContentTables{TableAt(settings, settingsFile, kTableAKey), TableAt(settings, settingsFile, kTableBKey)};
+}
+
+std::vector<uint8_t> StoreBytes(std::span<const uint8_t> plain, const SubstitutionTable& table, int32_t up, int32_t down) {
+  const auto inverse = InvertTable(table);
+  if (!inverse) throw PublishError("the substitution table is not a permutation of 0..255");
+  std::vector<uint8_t> stored(plain.begin(), plain.end());
+  SubstituteInPlace(*inverse, SubstitutionWindows::For(static_cast<int64_t>(stored.size()), up, down), 0, stored);
+  return stored;
+}
+
+void StoreFile(const fs::path& in, const fs::path& out, const SubstitutionTable& table, int32_t up, int32_t down) {
+  WriteBytes(out, StoreBytes(ReadBytes(in), table, up, down));
+}
+
+void PublishGameLayer(const fs::path& assembly, const fs::path& symbols, const fs::path& contentFolder, const SubstitutionTable& tableA,
+                      const SigningKey& key) {
+  const std::vector<uint8_t> plainAssembly = ReadBytes(assembly);
+  if (plainAssembly.size() < 2 || plainAssembly[0] != 'M' || plainAssembly[1] != 'Z')
+    throw PublishError(assembly.string() + ": not an assembly (it does not start with \"MZ\"); was it published already?");
+  const std::vector<uint8_t> plainSymbols = ReadBytes(symbols);
+  if (plainSymbols.empty()) throw PublishError(symbols.string() + ": the symbols file is empty");
+
+  // Everything is made before the first file is written.
+  const auto storedAssembly = StoreBytes(plainAssembly, tableA, kGameLayerUp, kGameLayerDown);
+  const auto storedSymbols = StoreBytes(plainSymbols, tableA, kGameLayerUp, kGameLayerDown);
+  const auto signature = key.Sign(plainAssembly);
+  WriteBytes(contentFolder / kAssemblyFile, storedAssembly);
+  WriteBytes(contentFolder / kSymbolsFile, storedSymbols);
+  WriteBytes(contentFolder / (std::string(kAssemblyFile) + kAssemblySignatureSuffix), signature);
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw PublishError(path.string() + ": cannot read: " + std::strerror(errno));
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw PublishError(path.string() + ": cannot read");
+  return bytes;
+}
+
+void WriteBytes(const fs::path& path, std::span<const uint8_t> bytes) {
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  if (ec) throw PublishError(path.parent_path().string() + ": cannot create the folder: " + ec.message());
+  const fs::path temp = path.string() + ".tmp-" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      fs::remove(temp, ec);
+      throw PublishError(path.string() + ": cannot write");
+    }
+  }
+  fs::rename(temp, path, ec);
+  if (ec) {
+    const std::string why = ec.message();
+    fs::remove(temp, ec);
+    throw PublishError(path.string() + ": cannot write: " + why);
+  }
+}
+
+}  // namespace Tavrel::Publish

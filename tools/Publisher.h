@@ -1,0 +1,57 @@
+// The publisher's content steps: read the substitution tables from the settings file, store
+// files with the head and tail substitution (through the inverse tables, so the host's readers
+// restore them), and prepare the scripted layer's files with the assembly's signature.
+// Every step throws PublishError with one line naming the file and the problem; a step that
+// fails leaves the files it would have replaced as they were.
+// Thread rules: none shared; one step at a time per output folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/ContentSubstitution.h"
+#include "tools/PublishError.h"
+#include "tools/SigningKey.h"
+
+namespace Tavrel::Publish {
+
+// The scripted layer's files below a content folder, and their substitution windows.
+inline constexpr char kAssemblyFile[] = "Data/1003/10031";
+inline constexpr char kSymbolsFile[] = "Data/1003/10032";
+inline constexpr int32_t kGameLayerUp = 400;
+inline constexpr int32_t kGameLayerDown = 200;
+
+// The keys of the settings file that hold tables A and B (512 hex digits each).
+inline constexpr char kTableAKey[] = "substitution.table_a";
+inline constexpr char kTableBKey[] = "substitution.table_b";
+
+struct ContentTables {
+  SubstitutionTable a{};
+  SubstitutionTable b{};
+};
+
+// Reads only the two table keys of the settings file.
+ContentTables ReadContentTables(const std::filesystem::path& settingsFile);
+
+// `plain` as stored: its windows through the inverse of `table` (the stored-to-plain table
+// the reader will use).
+std::vector<uint8_t> StoreBytes(std::span<const uint8_t> plain, const SubstitutionTable& table, int32_t up, int32_t down);
+
+// Stores the file `in` as `out` with the given windows.
+void StoreFile(const std::filesystem::path& in, const std::filesystem::path& out, const SubstitutionTable& table, int32_t up, int32_t down);
+
+// Writes the scripted layer's assembly and symbols into `contentFolder` (kAssemblyFile,
+// kSymbolsFile), stored with table A's windows, and the signature of the plain assembly
+// (64 bytes) beside the assembly, its name followed by kAssemblySignatureSuffix. The assembly must be one (it starts with "MZ"): a file
+// that was already published is refused.
+void PublishGameLayer(const std::filesystem::path& assembly, const std::filesystem::path& symbols, const std::filesystem::path& contentFolder,
+                      const SubstitutionTable& tableA, const SigningKey& key);
+
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
+// Writes through a temporary file beside `path` and a rename, so a failure never leaves half a file.
+void WriteBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+}  // namespace Tavrel::Publish
