@@ -13,6 +13,7 @@
 #include "host/AppConfig.h"
 #include "host/DeploymentSettings.h"
 #include "host/HostScenes.h"
+#include "host/HostSettings.h"
 
 namespace Tavrel {
 
@@ -81,7 +82,7 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
 
   const std::string settingsFile = flags.settingsFile.empty() ? programDir + "/config/tavrel.toml" : flags.settingsFile;
   try {
-    Common::DeploymentSettings::SetCurrent(Common::DeploymentSettings::Load(settingsFile));
+    ApplyDeploymentSettings(Common::DeploymentSettings::Load(settingsFile));
   } catch (const std::exception& e) {
     Debug::Write(engine::LogType::Error, e.what(), {});
     return 2;

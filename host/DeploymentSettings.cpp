@@ -121,6 +121,12 @@ std::string SiteRoot(std::string_view v) {
   return ok ? "" : "expected an http or https URL with no query and no trailing \"/\", such as \"https://agreement.example.com\"";
 }
 
+std::string PublicKeyHex(std::string_view v) {
+  bool ok = v.size() == 64;
+  for (char c : v) ok = ok && IsHexDigit(c);
+  return ok ? "" : "expected 64 hexadecimal digits (an Ed25519 public key)";
+}
+
 std::string SigningKey(std::string_view v) {
   bool ok = v.size() == 32;
   for (char c : v) ok = ok && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
@@ -229,6 +235,19 @@ class Reader {
     return Secret(Text(table, key, check));
   }
 
+  // A whole number in [min, max]; `fallback` when the key (or its table) is absent.
+  int64_t Integer(const char* table, const char* key, int64_t fallback, int64_t min, int64_t max) {
+    const toml::node* section = root_.get(table);
+    if (!section || !section->as_table() || !section->as_table()->get(key)) return fallback;
+    const toml::node* node = Find(table, key, nullptr);
+    const auto* value = node->as_integer();
+    if (!value) Fail(node->source().begin.line, table, key, std::string("expected an integer, found ") + TypeName(node->type()));
+    if (value->get() < min || value->get() > max) {
+      Fail(node->source().begin.line, table, key, "expected a number from " + std::to_string(min) + " to " + std::to_string(max));
+    }
+    return value->get();
+  }
+
   std::array<uint8_t, 256> ByteTable(const char* table, const char* key) {
     const std::string hex = Text(table, key, [](std::string_view) { return std::string(); });
     std::array<uint8_t, 256> out{};
@@ -307,6 +326,8 @@ DeploymentSettings DeploymentSettings::Load(const std::string& path) {
   s.tableB = r.ByteTable("substitution", "table_b");
   s.secretKey = r.SecretText("tokens", "secret_key", "TAVREL_SECRET_KEY");
   s.loginCredential = r.SecretText("login", "credential", "TAVREL_LOGIN_CREDENTIAL");
+  s.assemblyPublicKey = r.Text("script_domain", "assembly_public_key", PublicKeyHex);
+  s.debuggerPort = static_cast<int>(r.Integer("script_domain", "debugger_port", 56000, 1, 65535));
   return s;
 }
 

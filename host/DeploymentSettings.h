@@ -74,6 +74,12 @@ struct DeploymentSettings {
   // The login service's credential for this app.
   Secret loginCredential;
 
+  // The game layer's assembly is loaded only when its signature checks against this Ed25519
+  // public key (64 hex digits); the publisher signs with the matching private key.
+  std::string assemblyPublicKey;
+  // Port of the script domain's debugging service (loopback only, never in the release flavour).
+  int debuggerPort = 56000;
+
   // Reads and checks the file at `path`; throws SettingsError naming the file, line and key.
   static DeploymentSettings Load(const std::string& path);
 

@@ -112,6 +112,9 @@ std::vector<std::string> ValidLines() {
       "credential = \"" + kCredential + "\"",                       // 25
       "[later_section]",                                            // 26: unknown, ignored
       "public_key = 7",                                             // 27
+      "[script_domain]",                                            // 28
+      "assembly_public_key = \"" + std::string(64, 'a') + "\"",      // 29
+      "debugger_port = 56001",                                      // 30
   };
 }
 
@@ -179,6 +182,10 @@ TEST(DeploymentSettings, AValidFileGivesEveryValue) {
   EXPECT_EQ(s.objectStorageAccessKeySecret.Reveal(), kKeySecret);
   EXPECT_EQ(s.secretKey.Reveal(), kSecretKey);
   EXPECT_EQ(s.loginCredential.Reveal(), kCredential);
+  EXPECT_EQ(s.assemblyPublicKey, std::string(64, 'a'));
+  EXPECT_EQ(s.debuggerPort, 56001);
+  EXPECT_EQ(DeploymentSettings::Load(dir.Write("p.toml", Edited({{30, ""}})).string()).debuggerPort, 56000)
+      << "the debugger port is optional";
   for (int i = 0; i < 256; ++i) {
     ASSERT_EQ(s.tableA[i], i);
     ASSERT_EQ(s.tableB[i], 255 - i);
@@ -223,7 +230,7 @@ TEST(DeploymentSettings, AMalformedFileStopsWithOneLineNamingFileLineAndKey) {
       {"missing key", WithLine(13, ""), ":12: key 'web_time.source': missing from the [web_time] table"},
       {"missing secret", WithLine(11, ""),
        ":9: key 'vendor.signing_key': missing from the [vendor] table (or set the environment variable TAVREL_VENDOR_SIGNING_KEY)"},
-      {"missing table", Edited({{12, ""}, {13, ""}}), ":27: key 'web_time.source': missing: the file has no [web_time] table"},
+      {"missing table", Edited({{12, ""}, {13, ""}}), ":30: key 'web_time.source': missing: the file has no [web_time] table"},
       {"wrong type", WithLine(16, "bucket = 42"), ":16: key 'object_storage.bucket': expected a string, found an integer"},
       {"wrong type of a secret", WithLine(23, "secret_key = true"), ":23: key 'tokens.secret_key': expected a string, found a boolean"},
       {"section that is not a table", Edited({{1, "web_time = 5"}, {12, ""}, {13, ""}}),
@@ -258,6 +265,13 @@ TEST(DeploymentSettings, AMalformedFileStopsWithOneLineNamingFileLineAndKey) {
        ":11: key 'vendor.signing_key': expected 32 lower-case hexadecimal digits"},
       {"signing key of 31 digits", WithLine(11, "signing_key = \"" + kSigningKey.substr(1) + "\""),
        ":11: key 'vendor.signing_key': expected 32 lower-case hexadecimal digits"},
+      {"public key of 63 digits", WithLine(29, "assembly_public_key = \"" + std::string(63, 'a') + "\""),
+       ":29: key 'script_domain.assembly_public_key': expected 64 hexadecimal digits (an Ed25519 public key)"},
+      {"missing public key", WithLine(29, ""), ":28: key 'script_domain.assembly_public_key': missing from the [script_domain] table"},
+      {"debugger port out of range", WithLine(30, "debugger_port = 70000"),
+       ":30: key 'script_domain.debugger_port': expected a number from 1 to 65535"},
+      {"debugger port as text", WithLine(30, "debugger_port = \"56000\""),
+       ":30: key 'script_domain.debugger_port': expected an integer, found a string"},
   };
 
   // The secrets of the file, and the malformed secret values of the cases above.

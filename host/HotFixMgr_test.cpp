@@ -9,6 +9,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "host/AppConfig.h"
 #include "host/DeploymentSettings.h"
+#include "host/HostSettings.h"
 #include "host/HostScenes.h"
 #include "host/HotFixMgr.h"
 #include "scheduling/CoroutineHelper.h"
@@ -29,7 +30,7 @@ EngineOptions ScreenOf(int w, int h) {
 }
 
 void ResetConfig() {
-  Common::DeploymentSettings::SetCurrent(Common::DeploymentSettings::Load(TAVREL_SOURCE_DIR "/config/tavrel.toml"));
+  Tavrel::ApplyDeploymentSettings(Common::DeploymentSettings::Load(TAVREL_SOURCE_DIR "/config/tavrel.toml"));
   AppConfig::Reset();
 }
 

@@ -1,0 +1,19 @@
+#include "host/HostSettings.h"
+
+#include "host/DataHelperGet.h"
+#include "host/FileStreamEx.h"
+#include "scheduling/CoroutineHelper.h"
+
+namespace Tavrel {
+
+void ApplyDeploymentSettings(Common::DeploymentSettings settings) {
+  DataHelperGet::SetTable(settings.tableA);
+  FileStreamEx::SetTable(settings.tableB);
+  // Forward rather than copy: the loader points PreLoadFile at the update screen later.
+  FileStreamEx::ProgressHook = [](const std::string& path, float fraction) {
+    if (Common::CoroutineHelper::PreLoadFile) Common::CoroutineHelper::PreLoadFile(path, fraction);
+  };
+  Common::DeploymentSettings::SetCurrent(std::move(settings));
+}
+
+}  // namespace Tavrel
