@@ -1,0 +1,178 @@
+// Cost of the per-frame forwarding into the game layer: the six phase calls (UpdateA/B/C with
+// the frame time, FixUpdateA/B/C) and one ToAxisData sample, on the sample layer's entry object,
+// through the facility's cached thunks, against the same calls through mono_runtime_invoke and
+// against empty native virtual calls, measured in one run (medians of several runs).
+// Also reports what one load and unload of the layer costs. TAVREL_SCRIPT_EXECUTION=interpreter
+// measures the interpreter instead of the JIT.
+#include <benchmark/benchmark.h>
+
+#include <mono/metadata/object.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/script/ScriptClass.h"
+#include "engine/script/ScriptDomain.h"
+#include "engine/script/ScriptRuntime.h"
+
+namespace {
+
+constexpr int kFrames = 100'000;
+constexpr int kRuns = 15;
+constexpr int kCallsPerFrame = 7;
+
+std::vector<uint8_t> Read(const std::string& relative) {
+  std::ifstream in(std::string(TAVREL_SCRIPT_BUILD_DIR) + "/" + relative, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "script_calls: cannot read %s (build the script assemblies)\n", relative.c_str());
+    std::exit(1);
+  }
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void LoadSample(engine::ScriptDomain& domain) {
+  domain.LoadAssembly("HostApi.dll", Read("HostApi.dll"), Read("HostApi.dll.mdb"), engine::ScriptAssemblyRole::Host);
+  domain.LoadAssembly("HotFixDomain.dll", Read("SampleGame/HotFixDomain.dll"), Read("SampleGame/HotFixDomain.dll.mdb"));
+}
+
+template <class F>
+double NanosPerCall(F&& frame) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int f = 0; f < kFrames; ++f) frame();
+  const auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::nano>(t1 - t0).count() / (double(kFrames) * kCallsPerFrame);
+}
+
+double Median(std::vector<double> runs) {
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2];
+}
+
+// The baseline: empty virtual calls of the same shapes, kept real indirect calls.
+struct Phases {
+  virtual ~Phases() = default;
+  virtual void Update(float) {}
+  virtual void FixUpdate() {}
+  virtual void Sample(int64_t, float, float, float, float, float, float) {}
+};
+
+__attribute__((noinline, optimize("no-devirtualize", "no-devirtualize-speculatively"))) void NativeFrame(Phases* p, float dt,
+                                                                                                          int64_t stamp) {
+  p->Update(dt);
+  p->Update(dt);
+  p->Update(dt);
+  p->FixUpdate();
+  p->FixUpdate();
+  p->FixUpdate();
+  p->Sample(stamp, 0.1f, 0.2f, 9.8f, 0.01f, 0.02f, 0.03f);
+}
+
+}  // namespace
+
+int main() {
+  engine::Debug::SetConsoleOutput(false);
+  const char* chosen = std::getenv("TAVREL_SCRIPT_EXECUTION");
+  engine::ScriptRuntimeOptions options;
+  options.execution = chosen && std::string(chosen) == "interpreter" ? engine::ScriptExecution::Interpreter
+                                                                     : engine::ScriptExecution::Jit;
+  engine::ScriptRuntime::Start(options);
+
+  // Load and unload cost, and what each cycle keeps.
+  auto rssKb = [] {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * 4;
+  };
+  constexpr int kCycles = 50;
+  {
+    engine::ScriptDomain warm("layer");
+    LoadSample(warm);
+    warm.FindClass("HotFixDomain.HFHotFixMgr").New();
+  }
+  const long rssBefore = rssKb();
+  const auto c0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < kCycles; ++i) {
+    engine::ScriptDomain domain("layer");
+    LoadSample(domain);
+    const engine::ScriptClass entry = domain.FindClass("HotFixDomain.HFHotFixMgr");
+    entry.FindMethod("Start", 0).Call(entry.New());
+  }
+  const auto c1 = std::chrono::steady_clock::now();
+  const double cycleMs = std::chrono::duration<double, std::milli>(c1 - c0).count() / kCycles;
+  const double keptKb = double(rssKb() - rssBefore) / kCycles;
+
+  engine::ScriptDomain domain("layer");
+  LoadSample(domain);
+  const engine::ScriptClass entry = domain.FindClass("HotFixDomain.HFHotFixMgr");
+  const engine::ScriptObject game = entry.New();
+  entry.FindMethod("Start", 0).Call(game);
+  const engine::ScriptMethod updateA = entry.FindMethod("UpdateA", 1), updateB = entry.FindMethod("UpdateB", 1),
+                             updateC = entry.FindMethod("UpdateC", 1), fixA = entry.FindMethod("FixUpdateA", 0),
+                             fixB = entry.FindMethod("FixUpdateB", 0), fixC = entry.FindMethod("FixUpdateC", 0),
+                             axis = entry.FindMethod("ToAxisData", 7);
+  for (int i = 0; i < 10; ++i) updateA.Call(game, 0.016f);  // past the preload steps
+
+  float dt = 0.016f;
+  int64_t stamp = 1'700'000'000'000;
+  auto thunkFrame = [&] {
+    updateA.Call(game, dt);
+    updateB.Call(game, dt);
+    updateC.Call(game, dt);
+    fixA.Call(game);
+    fixB.Call(game);
+    fixC.Call(game);
+    axis.Call(game, stamp, 0.1f, 0.2f, 9.8f, 0.01f, 0.02f, 0.03f);
+    ++stamp;
+  };
+
+  MonoObject* self = game.Raw();
+  float acc[3] = {0.1f, 0.2f, 9.8f}, gyro[3] = {0.01f, 0.02f, 0.03f};
+  void* frameArgs[] = {&dt};
+  void* axisArgs[] = {&stamp, &acc[0], &acc[1], &acc[2], &gyro[0], &gyro[1], &gyro[2]};
+  MonoObject* failure = nullptr;
+  auto invokeFrame = [&] {
+    mono_runtime_invoke(updateA.Raw(), self, frameArgs, &failure);
+    mono_runtime_invoke(updateB.Raw(), self, frameArgs, &failure);
+    mono_runtime_invoke(updateC.Raw(), self, frameArgs, &failure);
+    mono_runtime_invoke(fixA.Raw(), self, nullptr, &failure);
+    mono_runtime_invoke(fixB.Raw(), self, nullptr, &failure);
+    mono_runtime_invoke(fixC.Raw(), self, nullptr, &failure);
+    mono_runtime_invoke(axis.Raw(), self, axisArgs, &failure);
+    ++stamp;
+  };
+  Phases phases;
+  auto nativeFrame = [&] {
+    NativeFrame(&phases, dt, stamp);
+    benchmark::ClobberMemory();
+  };
+  // The three take turns in every run, so a busy machine slows them alike.
+  std::vector<double> thunkRuns, invokeRuns, nativeRuns;
+  for (int r = 0; r < kRuns; ++r) {
+    thunkRuns.push_back(NanosPerCall(thunkFrame));
+    invokeRuns.push_back(NanosPerCall(invokeFrame));
+    nativeRuns.push_back(NanosPerCall(nativeFrame));
+  }
+  if (failure) {
+    std::fprintf(stderr, "script_calls: a call through mono_runtime_invoke failed\n");
+    return 1;
+  }
+  const double thunkNs = Median(thunkRuns), invokeNs = Median(invokeRuns), nativeNs = Median(nativeRuns);
+
+  const char* mode = options.execution == engine::ScriptExecution::Interpreter ? "interpreter" : "JIT";
+  std::printf("script_calls: %s, %d frames of %d calls, median of %d runs\n", mode, kFrames, kCallsPerFrame, kRuns);
+  std::printf("script_calls: load, start and unload of the sample layer %.2f ms, %.1f kB kept per cycle\n", cycleMs, keptKb);
+  std::printf("script_calls: %.2f ns per call through mono_runtime_invoke, %.2f ns per empty native virtual call\n", invokeNs,
+              nativeNs);
+  std::printf("script_calls: ratio %.2f against mono_runtime_invoke (goal 0.33)\n", thunkNs / invokeNs);
+  std::printf("script_calls: %.2f ns per call through the thunks (goal 25), %.1fx an empty native virtual call\n", thunkNs,
+              thunkNs / nativeNs);
+  return 0;
+}

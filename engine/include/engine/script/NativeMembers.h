@@ -1,0 +1,208 @@
+// The one table of native members that managed code reaches through internal calls. Each entry
+// names a C# static method ("Namespace.Class", name, parameter names) and the C++ function
+// behind it; the C# declaration is generated from the function's C++ type, so the two sides
+// cannot disagree. ScriptRuntime::Start registers every entry with the runtime, and the build
+// compiles the generated declarations (hostapi_gen) into the host API assembly. Adding a
+// member is one entry in the table (NativeMembers.cpp), plus a C# wrapper when the member
+// should look different to the game layer.
+//
+// C++ parameter types and their C# forms: bool, int32_t (int), int64_t (long), float,
+// double, std::string / const std::string& (string; a null text arrives empty), const T& (ref
+// T, read), T& (ref T, read and written), T* (out T, written) for T = engine::Vector2,
+// Vector3, Quaternion. Results: void, bool, int32_t, int64_t, float, double, std::string.
+// A C++ exception thrown by a member reaches the managed caller as a System.Exception with the
+// same message.
+// Thread rules: members run on the thread of their managed caller (the main thread for the
+// game layer's calls).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <mono/metadata/object-forward.h>
+
+#include "engine/Math.h"
+
+typedef struct _MonoString MonoString;
+
+namespace engine {
+
+enum class MemberAccess { Internal, Public };
+
+struct NativeMember {
+  std::string className;    // C# class with its namespace: "Engine.Debug"
+  std::string name;         // C# method name: "WriteLog"
+  std::string declaration;  // "internal static extern void WriteLog(int type, string message)"
+  const void* function = nullptr;
+  // The name the runtime binds it under: "Engine.Debug::WriteLog".
+  std::string InternalCallName() const { return className + "::" + name; }
+};
+
+namespace detail {
+
+MonoException* HostFailure(const char* message);
+// Throws `exception` in the managed caller of the running native member. It runs no C++
+// destructors of the frames it leaves, so nothing that needs one may be alive then.
+[[noreturn]] void RaiseManaged(MonoException* exception);
+std::string StringToUtf8(MonoString* text);
+MonoString* NewCurrentString(std::string_view text);
+
+// How each C++ parameter type crosses from managed code.
+template <class T>
+struct IcallArg;
+
+template <class T>
+struct IcallPlain {
+  using type = T;
+  static T From(type v) { return v; }
+};
+template <>
+struct IcallArg<int32_t> : IcallPlain<int32_t> {
+  static constexpr const char* cs = "int";
+};
+template <>
+struct IcallArg<int64_t> : IcallPlain<int64_t> {
+  static constexpr const char* cs = "long";
+};
+template <>
+struct IcallArg<float> : IcallPlain<float> {
+  static constexpr const char* cs = "float";
+};
+template <>
+struct IcallArg<double> : IcallPlain<double> {
+  static constexpr const char* cs = "double";
+};
+template <>
+struct IcallArg<bool> {
+  using type = uint8_t;
+  static constexpr const char* cs = "bool";
+  static bool From(type v) { return v != 0; }
+};
+template <>
+struct IcallArg<std::string> {
+  using type = MonoString*;
+  static constexpr const char* cs = "string";
+  static std::string From(type v) { return StringToUtf8(v); }
+};
+template <>
+struct IcallArg<const std::string&> : IcallArg<std::string> {};
+
+template <class T>
+struct ValueName;
+template <>
+struct ValueName<Vector2> {
+  static constexpr const char* cs = "global::Engine.Vector2";
+};
+template <>
+struct ValueName<Vector3> {
+  static constexpr const char* cs = "global::Engine.Vector3";
+};
+template <>
+struct ValueName<Quaternion> {
+  static constexpr const char* cs = "global::Engine.Quaternion";
+};
+
+template <class T>
+  requires requires { ValueName<T>::cs; }
+struct IcallArg<const T&> {
+  using type = const T*;
+  static inline const std::string cs = std::string("ref ") + ValueName<T>::cs;
+  static const T& From(type v) { return *v; }
+};
+template <class T>
+  requires requires { ValueName<T>::cs; }
+struct IcallArg<T&> {
+  using type = T*;
+  static inline const std::string cs = std::string("ref ") + ValueName<T>::cs;
+  static T& From(type v) { return *v; }
+};
+template <class T>
+  requires requires { ValueName<T>::cs; }
+struct IcallArg<T*> {
+  using type = T*;
+  static inline const std::string cs = std::string("out ") + ValueName<T>::cs;
+  static T* From(type v) { return v; }
+};
+
+template <class T>
+struct IcallResult {
+  using type = T;
+  static constexpr const char* cs = IcallArg<T>::cs;
+  static type To(T v) { return v; }
+};
+template <>
+struct IcallResult<void> {
+  using type = void;
+  static constexpr const char* cs = "void";
+};
+template <>
+struct IcallResult<bool> {
+  using type = uint8_t;
+  static constexpr const char* cs = "bool";
+  static type To(bool v) { return v ? 1 : 0; }
+};
+template <>
+struct IcallResult<std::string> {
+  using type = MonoString*;
+  static constexpr const char* cs = "string";
+  static type To(const std::string& v) { return NewCurrentString(v); }
+};
+
+template <auto Fn, class Sig = decltype(Fn)>
+struct IcallEntry;
+
+template <auto Fn, class R, class... A>
+struct IcallEntry<Fn, R (*)(A...)> {
+  using NativeResult = R;
+  using Result = typename IcallResult<R>::type;
+
+  static Result Call(typename IcallArg<A>::type... args) {
+    MonoException* failure = nullptr;
+    try {
+      if constexpr (std::is_void_v<R>) {
+        Fn(IcallArg<A>::From(args)...);
+        return;
+      } else {
+        return IcallResult<R>::To(Fn(IcallArg<A>::From(args)...));
+      }
+    } catch (const std::exception& e) {
+      failure = HostFailure(e.what());
+    } catch (...) {
+      failure = HostFailure("unknown failure");
+    }
+    RaiseManaged(failure);
+  }
+
+  static std::vector<std::string> ParamTypes() { return {std::string(IcallArg<A>::cs)...}; }
+};
+
+NativeMember MakeMember(std::string className, std::string name, std::string_view paramNames, MemberAccess access,
+                        const char* resultType, const std::vector<std::string>& paramTypes, const void* function);
+
+}  // namespace detail
+
+// One table entry: the C++ function `Fn` as the C# static method `name` of `className`;
+// `paramNames` lists the C# parameter names, comma-separated.
+template <auto Fn>
+NativeMember Member(std::string className, std::string name, std::string_view paramNames,
+                    MemberAccess access = MemberAccess::Internal) {
+  using Entry = detail::IcallEntry<Fn>;
+  return detail::MakeMember(std::move(className), std::move(name), paramNames, access,
+                            detail::IcallResult<typename Entry::NativeResult>::cs, Entry::ParamTypes(),
+                            reinterpret_cast<const void*>(&Entry::Call));
+}
+
+class NativeMembers {
+ public:
+  // Every entry, in table order.
+  static const std::vector<NativeMember>& All();
+  // Binds every entry with the runtime; ScriptRuntime::Start does it once.
+  static void RegisterAll();
+  // The C# declarations of every entry, grouped into partial classes by namespace and class.
+  static std::string CSharpDeclarations();
+};
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+// The embedded managed runtime that runs the game layer: one per process, started once on the
+// main thread and never stopped (the runtime cannot be started again in the same process).
+//
+// Start chooses how managed code runs: compiled just in time, or in the runtime's interpreter
+// (the iOS edition, platform code 2, allows no code generation). It also sets what the
+// runtime needs before it starts: preemptive thread suspension (the default mode aborts when an
+// exception is turned into text and when a domain is unloaded, and is slower per call), debug
+// symbol support (so stack traces carry file and line) and the native members of the host API.
+// Thread rules: main thread only; managed code is entered only from the thread that started it.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+enum class ScriptExecution { Jit, Interpreter };
+
+struct ScriptRuntimeOptions {
+  ScriptExecution execution = ScriptExecution::Jit;
+  // Keeps every managed frame in stack traces by not letting the JIT inline managed methods
+  // into their callers (about 1 ns a call); without it traces may skip small methods. The
+  // interpreter keeps every frame anyway.
+  bool exactStackTraces = true;
+};
+
+class ScriptRuntime {
+ public:
+  // The execution for a platform code (0 desktop editor, 1 Android, 2 iOS).
+  static ScriptExecution ExecutionForPlatform(int platformCode);
+
+  // Starts the runtime, or returns the one already started. Throws ScriptError when the
+  // runtime was already started with another execution, or fails to start.
+  static ScriptRuntime& Start(const ScriptRuntimeOptions& options = {});
+  // The started runtime, or null before Start.
+  static ScriptRuntime* Current();
+
+  ScriptExecution Execution() const { return options_.execution; }
+  const ScriptRuntimeOptions& Options() const { return options_; }
+
+  // Collects every generation of the managed heap.
+  void CollectGarbage();
+
+  ScriptRuntime(const ScriptRuntime&) = delete;
+  ScriptRuntime& operator=(const ScriptRuntime&) = delete;
+
+ private:
+  explicit ScriptRuntime(const ScriptRuntimeOptions& options) : options_(options) {}
+  ScriptRuntimeOptions options_;
+};
+
+}  // namespace engine

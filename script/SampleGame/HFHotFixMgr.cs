@@ -1,0 +1,87 @@
+// The sample game layer: the entry type the host drives, with the twelve methods it calls.
+// It announces and finishes its PreloadCount preload steps one per frame, calls the close
+// action once they are done, and answers the warm-up video's commands by showing and hiding
+// the post-processing object. Enough to drive the host end to end.
+using Common;
+using Engine;
+
+namespace HotFixDomain {
+  public class HFHotFixMgr {
+    public const int PreloadCount = 6;
+
+    int _preloaded;
+    bool _closed;
+    bool _paused;
+    int _frames;
+    int _physicsSteps;
+    long _samples;
+    long _lastTimeStamp;
+    float _playTime;
+
+    public int Preloaded { get { return _preloaded; } }
+    public bool Closed { get { return _closed; } }
+    public bool Paused { get { return _paused; } }
+    public int Frames { get { return _frames; } }
+    public int PhysicsSteps { get { return _physicsSteps; } }
+    public long Samples { get { return _samples; } }
+    public long LastTimeStamp { get { return _lastTimeStamp; } }
+
+    public void Start() {
+      Debug.Log("HotFixDomain: start, " + PreloadCount + " preload steps");
+      for (int i = 1; i <= PreloadCount; ++i) CoroutineHelper.AddPreLoadFile("Preload/" + i);
+    }
+
+    public void UpdateA(float deltaTime) {
+      ++_frames;
+      if (_preloaded < PreloadCount) {
+        CoroutineHelper.PreLoadFile("Preload/" + (_preloaded + 1), 1f);
+        ++_preloaded;
+        CoroutineHelper.PreLoadP(_preloaded);
+        return;
+      }
+      if (!_closed) {
+        _closed = true;
+        CoroutineHelper.HandleAc();
+      }
+    }
+
+    public void UpdateB(float deltaTime) {
+      if (_closed) _playTime += deltaTime;
+    }
+
+    public void UpdateC(float deltaTime) {
+    }
+
+    public void FixUpdateA() { ++_physicsSteps; }
+    public void FixUpdateB() {}
+    public void FixUpdateC() {}
+
+    public void OnApplicationPause(bool paused) {
+      _paused = paused;
+      Debug.Log(paused ? "HotFixDomain: paused" : "HotFixDomain: resumed");
+    }
+
+    public void OnApplicationQuit() {
+      Debug.Log("HotFixDomain: quit after " + _playTime.ToString("F1") + " s of play");
+    }
+
+    public void Destroy() {
+      Debug.Log("HotFixDomain: destroyed");
+    }
+
+    public void HandleCMD(string cmd) {
+      switch (cmd) {
+        case "OnFirstFrameReady": CoroutineHelper.ScriptToHostQueue.Enqueue("OnPostProcess"); break;
+        case "OnFinishPlaying": CoroutineHelper.ScriptToHostQueue.Enqueue("OffPostProcess"); break;
+        case "TelePhone": _paused = true; break;
+        case "OffTellePhone": _paused = false; break;
+        default: Debug.Log("HotFixDomain: command " + cmd); break;
+      }
+    }
+
+    public void ToAxisData(long timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ) {
+      ++_samples;
+      _lastTimeStamp = timeStamp;
+    }
+  }
+}
