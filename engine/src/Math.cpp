@@ -2,8 +2,6 @@
 
 #include <numbers>
 
-#include "engine/ui/CanvasScaler.h"
-
 namespace engine {
 
 namespace {
@@ -46,15 +44,6 @@ Vector3 Quaternion::operator*(Vector3 v) const {
   const Vector3 u{x, y, z};
   const Vector3 t = Vector3::Cross(u, v) * 2.0f;
   return v + t * w + Vector3::Cross(u, t);
-}
-
-float CanvasScaler::ScaleFactor(float screenWidth, float screenHeight) const {
-  if (uiScaleMode != ScaleMode::ScaleWithScreenSize || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
-  // Logarithmic blend of the width and height ratios, by the match value.
-  const float logW = std::log2(screenWidth / referenceResolution.x);
-  const float logH = std::log2(screenHeight / referenceResolution.y);
-  const float m = matchWidthOrHeight < 0 ? 0 : (matchWidthOrHeight > 1 ? 1 : matchWidthOrHeight);
-  return std::exp2(logW + (logH - logW) * m);
 }
 
 }  // namespace engine
