@@ -4,11 +4,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/Time.h"
 
@@ -56,61 +59,204 @@ std::string PercentDecode(std::string_view text) {
   return out;
 }
 
-// Reads "file:" URLs: file:///abs/path, file://localhost/abs/path or file:/abs/path.
+// "bytes=first-" or "bytes=first-last" (spaces allowed around the parts); false for any other form.
+bool ParseByteRange(std::string_view text, int64_t& first, int64_t& last) {
+  auto trim = [](std::string_view t) {
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return t;
+  };
+  auto number = [](std::string_view t, int64_t& out) {
+    if (t.empty() || t.size() > 18) return false;
+    out = 0;
+    for (char c : t) {
+      if (c < '0' || c > '9') return false;
+      out = out * 10 + (c - '0');
+    }
+    return true;
+  };
+  text = trim(text);
+  if (Lower(text.substr(0, 6)) != "bytes=") return false;
+  text = text.substr(6);
+  const size_t dash = text.find('-');
+  if (dash == std::string_view::npos || !number(trim(text.substr(0, dash)), first)) return false;
+  const std::string_view end = trim(text.substr(dash + 1));
+  if (end.empty()) {
+    last = -1;
+    return true;
+  }
+  return number(end, last) && last >= first;
+}
+
+// Carries out "file:" URLs at once, on the calling thread.
 class FileTransport : public WebTransport {
  public:
-  void StartTransfer(std::shared_ptr<WebTransfer> transfer) override { transfer->Finish(Read(*transfer)); }
-
- private:
-  static WebResponse Failure(std::string error, long code = 0) {
-    WebResponse r;
-    r.error = std::move(error);
-    r.responseCode = code;
-    return r;
-  }
-
-  static WebResponse Read(const WebTransfer& transfer) {
-    const std::string& url = transfer.Url();
-    const std::string method = Lower(transfer.Method());
-    if (method != "get" && method != "head") return Failure("file URLs take GET and HEAD only, not " + transfer.Method() + ": " + url);
-    std::string_view rest = std::string_view(url).substr(url.find(':') + 1);
-    if (rest.substr(0, 2) == "//") {
-      rest.remove_prefix(2);
-      const size_t slash = rest.find('/');
-      const std::string host = Lower(rest.substr(0, slash));
-      if (!host.empty() && host != "localhost") return Failure("file URL names another host (\"" + host + "\"): " + url);
-      rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
-    }
-    const std::string path = PercentDecode(rest);
-    if (path.empty()) return Failure("file URL without a path: " + url);
-
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) return Failure("file not found: " + path, 404);
-    if (std::filesystem::is_directory(status)) return Failure("cannot read file: " + path + " is a folder");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Failure("cannot read file: " + path + " (" + std::strerror(errno) + ")");
-    WebResponse r;
-    r.responseCode = 200;
-    r.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return Failure("cannot read file: " + path + " (read error)");
-    r.headers.emplace_back("Content-Length", std::to_string(r.body.size()));
-    if (method == "head") r.body.clear();
-    return r;
+  void StartTransfer(std::shared_ptr<WebTransfer> transfer) override {
+    WebTransfer& t = *transfer;
+    WebResponse r = ReadFileUrl(t.Url(), t.Method(), t.RangeHeader(),
+                                [&t](long code, const uint8_t* data, size_t size) { return t.WriteBody(code, data, size); });
+    if (!t.BodyError().empty()) r.error = t.BodyError() + ": " + t.Url();
+    t.Finish(std::move(r));
   }
 };
 
+WebResponse Failure(std::string error, long code = 0) {
+  WebResponse r;
+  r.error = std::move(error);
+  r.responseCode = code;
+  return r;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && Lower(a) == Lower(b); }
+
 }  // namespace
+
+std::string FindHeader(const WebHeaders& headers, std::string_view name) {
+  for (const auto& [n, v] : headers)
+    if (EqualsNoCase(n, name)) return v;
+  return {};
+}
+
+std::string CheckHeaderField(std::string_view name, std::string_view value) {
+  static constexpr std::string_view kTokenMarks = "!#$%&'*+-.^_`|~";
+  if (name.empty()) return "a request header needs a name";
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && kTokenMarks.find(c) == std::string_view::npos)
+      return "request header name \"" + std::string(name) + "\" holds a character headers do not allow";
+  }
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
+    return "request header " + std::string(name) + " has a line break or NUL in its value";
+  return {};
+}
+
+WebResponse ReadFileUrl(std::string_view url, std::string_view method, std::string_view rangeHeader, const WebBodySink& sink) {
+  const std::string lowerMethod = Lower(method);
+  const std::string urlText(url);
+  if (lowerMethod != "get" && lowerMethod != "head") return Failure("file URLs take GET and HEAD only, not " + std::string(method) + ": " + urlText);
+  std::string_view rest = url.substr(url.find(':') + 1);
+  if (rest.substr(0, 2) == "//") {
+    rest.remove_prefix(2);
+    const size_t slash = rest.find('/');
+    const std::string host = Lower(rest.substr(0, slash));
+    if (!host.empty() && host != "localhost") return Failure("file URL names another host (\"" + host + "\"): " + urlText);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
+  }
+  const std::string path = PercentDecode(rest);
+  if (path.empty()) return Failure("file URL without a path: " + urlText);
+
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(status)) return Failure("file not found: " + path, 404);
+  if (std::filesystem::is_directory(status)) return Failure("cannot read file: " + path + " is a folder");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Failure("cannot read file: " + path + " (" + std::strerror(errno) + ")");
+  in.seekg(0, std::ios::end);
+  const int64_t size = static_cast<int64_t>(in.tellg());
+  in.seekg(0);
+
+  WebResponse r;
+  r.responseCode = 200;
+  int64_t first = 0, last = size - 1;
+  if (int64_t f, l; !rangeHeader.empty() && ParseByteRange(rangeHeader, f, l)) {
+    if (f >= size) {
+      WebResponse refused = Failure("requested range not satisfiable: " + path + " holds " + std::to_string(size) + " bytes, asked for " +
+                                        std::string(rangeHeader),
+                                    416);
+      refused.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
+      return refused;
+    }
+    first = f;
+    last = l < 0 || l >= size ? size - 1 : l;
+    r.responseCode = 206;
+    r.headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
+  }
+  r.headers.emplace_back("Content-Length", std::to_string(last - first + 1));
+  if (lowerMethod == "head") return r;
+
+  in.seekg(first);
+  std::vector<uint8_t> buffer(64 * 1024);
+  for (int64_t left = last - first + 1; left > 0;) {
+    const auto want = static_cast<std::streamsize>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
+    in.read(reinterpret_cast<char*>(buffer.data()), want);
+    const std::streamsize got = in.gcount();
+    if (got <= 0) return Failure("cannot read file: " + path + " (read error)", r.responseCode);
+    if (!sink(r.responseCode, buffer.data(), static_cast<size_t>(got))) return Failure("reading " + path + " was stopped by its receiver", r.responseCode);
+    left -= got;
+  }
+  return r;
+}
 
 // ---- WebTransfer --------------------------------------------------------------------------
 
-WebTransfer::WebTransfer(std::string method, std::string url, WebHeaders headers, std::vector<uint8_t> body, double timeoutSeconds)
-    : method_(std::move(method)), url_(std::move(url)), headers_(std::move(headers)), body_(std::move(body)), timeoutSeconds_(timeoutSeconds) {}
+WebTransfer::WebTransfer(std::string method, std::string url, WebHeaders headers, std::vector<uint8_t> body, double timeoutSeconds,
+                         WebDownloadTarget target)
+    : method_(std::move(method)),
+      url_(std::move(url)),
+      headers_(std::move(headers)),
+      body_(std::move(body)),
+      timeoutSeconds_(timeoutSeconds),
+      target_(std::move(target)) {}
+
+WebTransfer::~WebTransfer() { CloseFile(); }
+
+bool WebTransfer::OpenTarget(long responseCode) {
+  bodyOpened_ = true;
+  if (target_.file.empty() || responseCode < 200 || responseCode >= 300) return true;  // memory
+  const std::string& file = target_.file;
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (target_.resumeFrom < 0 ? O_APPEND : 0);
+  fd_ = ::open(file.c_str(), flags, 0644);
+  if (fd_ < 0) {
+    bodyError_ = "cannot write " + file + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  if (target_.resumeFrom < 0) return true;
+  // A ranged request answered 200 carries the whole body: it replaces the file.
+  const int64_t keep = responseCode == 200 && !RangeHeader().empty() ? 0 : target_.resumeFrom;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || st.st_size < keep) {
+    bodyError_ = "cannot resume " + file + " at byte " + std::to_string(keep) + ": it holds " + std::to_string(st.st_size) + " bytes";
+  } else if (::ftruncate(fd_, keep) != 0 || ::lseek(fd_, keep, SEEK_SET) < 0) {
+    bodyError_ = "cannot write " + file + " (" + std::strerror(errno) + ")";
+  }
+  if (bodyError_.empty()) return true;
+  CloseFile();
+  return false;
+}
+
+bool WebTransfer::WriteBody(long responseCode, const uint8_t* data, size_t size) {
+  if (!bodyError_.empty()) return false;
+  if (!bodyOpened_ && !OpenTarget(responseCode)) return false;
+  if (fd_ < 0) {
+    memoryBody_.insert(memoryBody_.end(), data, data + size);
+  } else {
+    for (size_t done = 0; done < size;) {
+      const ssize_t n = ::write(fd_, data + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        bodyError_ = "cannot write " + target_.file + " (" + std::strerror(errno) + ")";
+        return false;
+      }
+      done += static_cast<size_t>(n);
+    }
+  }
+  downloaded_.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
+  return true;
+}
+
+void WebTransfer::CloseFile() {
+  if (fd_ >= 0 && ::close(fd_) != 0 && bodyError_.empty()) bodyError_ = "cannot write " + target_.file + " (" + std::strerror(errno) + ")";
+  fd_ = -1;
+}
 
 void WebTransfer::Finish(WebResponse response) {
   std::lock_guard<std::mutex> g(mutex_);
   if (finished_) return;
   finished_ = true;
+  const bool success = response.error.empty() && response.responseCode >= 200 && response.responseCode < 300;
+  if (success && !bodyOpened_ && !EqualsNoCase(method_, "head")) OpenTarget(response.responseCode);  // an empty body
+  CloseFile();
+  if (response.error.empty() && !bodyError_.empty()) response.error = bodyError_ + ": " + url_;
+  if (response.body.empty()) response.body = std::move(memoryBody_);
   response_ = std::move(response);
   progress_.store(1.0f, std::memory_order_relaxed);
 }
@@ -125,6 +271,27 @@ WebResponse WebTransfer::TakeResponse() {
   return std::move(response_);
 }
 
+void WebTransfer::SetAbortHandler(std::function<void()> handler) {
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (!Aborted()) {
+      abortHandler_ = std::move(handler);
+      return;
+    }
+  }
+  if (handler) handler();
+}
+
+void WebTransfer::Abort() {
+  std::function<void()> handler;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (aborted_.exchange(true, std::memory_order_acq_rel)) return;
+    handler = std::move(abortHandler_);
+  }
+  if (handler) handler();
+}
+
 // ---- WebRequest ---------------------------------------------------------------------------
 
 WebRequest::WebRequest(std::string method, std::string url) : method_(std::move(method)), url_(std::move(url)) {}
@@ -132,6 +299,7 @@ WebRequest::WebRequest(std::string method, std::string url) : method_(std::move(
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) { return std::make_shared<WebRequest>("GET", std::move(url)); }
 
 void WebRequest::SetRequestHeader(std::string name, std::string value) {
+  if (const std::string problem = CheckHeaderField(name, value); !problem.empty()) throw std::invalid_argument(problem + " (" + url_ + ")");
   const std::string key = Lower(name);
   for (auto& [n, v] : requestHeaders_) {
     if (Lower(n) == key) {
@@ -142,6 +310,18 @@ void WebRequest::SetRequestHeader(std::string name, std::string value) {
   requestHeaders_.emplace_back(std::move(name), std::move(value));
 }
 
+void WebRequest::SetRange(int64_t first, int64_t last) {
+  if (first < 0 || (last != -1 && last < first))
+    throw std::invalid_argument("bad byte range " + std::to_string(first) + "-" + std::to_string(last) + " for " + url_);
+  SetRequestHeader("Range", "bytes=" + std::to_string(first) + "-" + (last >= 0 ? std::to_string(last) : std::string()));
+}
+
+void WebRequest::SetDownloadFile(std::string path, int64_t resumeFrom) {
+  if (resumeFrom < -1) throw std::invalid_argument("bad resume offset " + std::to_string(resumeFrom) + " for " + url_);
+  if (path.empty()) throw std::invalid_argument("empty download file for " + url_);
+  target_ = {std::move(path), resumeFrom};
+}
+
 void WebRequest::Send() {
   if (sent_ || done_) throw std::logic_error("the web request for " + url_ + " was sent or aborted already");
   std::shared_ptr<WebRequest> self = weak_from_this().lock();
@@ -150,20 +330,23 @@ void WebRequest::Send() {
   sent_ = true;
   sentFrame_ = Time::FrameCount();
   sentTime_ = Time::UnscaledTime();
-  transfer_ = std::make_shared<WebTransfer>(method_, url_, requestHeaders_, requestBody_, timeout_);
+  WebHeaders headers = requestHeaders_;
+  if (target_.resumeFrom > 0 && FindHeader(headers, "Range").empty())
+    headers.emplace_back("Range", "bytes=" + std::to_string(target_.resumeFrom) + "-");
+  transfer_ = std::make_shared<WebTransfer>(method_, url_, std::move(headers), requestBody_, timeout_, target_);
   system.Begin(self);
 }
 
-std::string WebRequest::GetResponseHeader(std::string_view name) const {
-  const std::string key = Lower(name);
-  for (const auto& [n, v] : response_.headers)
-    if (Lower(n) == key) return v;
-  return {};
-}
+std::string WebRequest::GetResponseHeader(std::string_view name) const { return FindHeader(response_.headers, name); }
 
 float WebRequest::DownloadProgress() const {
   if (done_) return 1.0f;
   return transfer_ ? transfer_->Progress() : 0.0f;
+}
+
+int64_t WebRequest::DownloadedBytes() const {
+  if (done_) return downloadedBytes_;
+  return transfer_ ? transfer_->DownloadedBytes() : 0;
 }
 
 void WebRequest::Abort() {
@@ -176,6 +359,7 @@ void WebRequest::Abort() {
 
 void WebRequest::Complete(WebResponse response) {
   done_ = true;
+  if (transfer_) downloadedBytes_ = transfer_->DownloadedBytes();
   response_ = std::move(response);
   transfer_.reset();
 }
@@ -218,6 +402,10 @@ void WebRequestSystem::OnPreUpdate() {
   const double now = Time::UnscaledTime();
   std::erase_if(inFlight_, [&](const std::shared_ptr<WebRequest>& request) {
     if (request->done_) return true;  // aborted
+    if (request.use_count() == 1) {  // dropped by its owner: the transport lets go of it
+      request->Abort();
+      return true;
+    }
     if (frame <= request->sentFrame_) return false;
     if (request->transfer_->Finished()) {
       request->Complete(request->transfer_->TakeResponse());
@@ -240,6 +428,12 @@ void WebRequestSystem::OnShutdown() {
   auto requests = std::move(inFlight_);
   inFlight_.clear();
   for (auto& request : requests) request->Abort();
+  std::vector<WebTransport*> done;
+  for (auto& [scheme, transport] : transports_) {
+    if (!transport || std::find(done.begin(), done.end(), transport.get()) != done.end()) continue;
+    done.push_back(transport.get());
+    transport->Shutdown();
+  }
 }
 
 }  // namespace engine

@@ -26,6 +26,8 @@ constexpr double kFrame = 0.1;
 struct HeldTransport : WebTransport {
   std::vector<std::shared_ptr<WebTransfer>> transfers;
   bool finishAtOnce = false;
+  int shutdowns = 0;
+  void Shutdown() override { ++shutdowns; }
   void StartTransfer(std::shared_ptr<WebTransfer> transfer) override {
     transfers.push_back(transfer);
     if (finishAtOnce) transfer->Finish({"", 201, {{"X-Echo", transfer->Method()}}, transfer->RequestBody()});
@@ -217,4 +219,59 @@ TEST(WebRequest, ARoutineWaitingForARequestResumesInTheFrameItIsDone) {
   harness.StepFrames(2, kFrame);
   EXPECT_EQ(resumedIn, 1);
   EXPECT_EQ(request->Text(), "hello");
+}
+
+TEST(WebRequest, RangeAndDownloadFileReachTheTransferAndBadSettingsAreRefused) {
+  EngineHarness harness;
+  auto transport = InstallHeld();
+  auto resumed = WebRequest::Get("test://host/a");
+  resumed->SetDownloadFile("/data/a.bin", 100);
+  resumed->Send();
+  auto ranged = WebRequest::Get("test://host/b");
+  ranged->SetRange(5, 9);
+  ranged->SetDownloadFile("/data/b.bin", 100);
+  ranged->Send();
+  auto open = WebRequest::Get("test://host/c");
+  open->SetRange(7);
+  open->Send();
+  ASSERT_EQ(transport->transfers.size(), 3u);
+  EXPECT_EQ(transport->transfers[0]->RangeHeader(), "bytes=100-");
+  EXPECT_EQ(transport->transfers[0]->Target().file, "/data/a.bin");
+  EXPECT_EQ(transport->transfers[0]->Target().resumeFrom, 100);
+  EXPECT_EQ(transport->transfers[1]->RangeHeader(), "bytes=5-9") << "a chosen range stands";
+  EXPECT_EQ(transport->transfers[2]->RangeHeader(), "bytes=7-");
+  EXPECT_EQ(transport->transfers[2]->Target().file, "");
+
+  auto bad = WebRequest::Get("test://host/d");
+  const std::vector<std::function<void()>> refused = {
+      [&] { bad->SetRequestHeader("X-Token", "a\r\nHost: elsewhere"); },
+      [&] { bad->SetRequestHeader("Bad Name", "v"); },
+      [&] { bad->SetRequestHeader("", "v"); },
+      [&] { bad->SetRange(-1); },
+      [&] { bad->SetRange(5, 4); },
+      [&] { bad->SetDownloadFile("", 0); },
+      [&] { bad->SetDownloadFile("/data/d.bin", -2); },
+  };
+  for (size_t i = 0; i < refused.size(); ++i) EXPECT_THROW(refused[i](), std::invalid_argument) << i;
+  EXPECT_TRUE(bad->RequestHeaders().empty());
+}
+
+TEST(WebRequest, ADroppedRequestIsAbortedAndShutdownStopsEachTransportOnce) {
+  auto harness = std::make_unique<EngineHarness>();
+  auto transport = InstallHeld();
+  WebRequestSystem::Current().SetTransport("test2", transport);
+  auto dropped = WebRequest::Get("test://host/dropped");
+  dropped->Send();
+  dropped.reset();
+  harness->Engine().Step(kFrame);
+  EXPECT_TRUE(transport->transfers.at(0)->Aborted());
+  EXPECT_EQ(WebRequestSystem::Current().InFlight(), 0u);
+
+  auto kept = WebRequest::Get("test2://host/kept");
+  kept->Send();
+  harness->StepFrames(2, kFrame);
+  EXPECT_FALSE(transport->transfers.at(1)->Aborted()) << "held by its owner";
+  harness.reset();
+  EXPECT_EQ(transport->shutdowns, 1);
+  EXPECT_EQ(kept->Error(), "request aborted: test2://host/kept");
 }

@@ -6,15 +6,25 @@
 //   if (request->Error().empty()) Use(request->Body());
 //
 // A request goes to the transport registered for its URL's scheme. Built in: "file", which
-// reads the whole file when the request is sent (200 with the bytes; 404 when the file is
-// missing). http and https arrive with the curl transport, which registers itself for those
-// schemes behind this same interface; nothing else changes for callers.
+// reads the file when the request is sent (200 with the bytes, 206 for a range; 404 when the
+// file is missing). http and https arrive with the curl transport
+// (engine::web::InstallCurlTransport), which registers itself for those schemes behind this
+// same interface; nothing else changes for callers.
 // A URL with no transport for its scheme ends with the error "unsupported URL scheme: ...".
+// An answer with a code of 400 or more ends with an error text too; its code, headers and body
+// (the error page) stay readable.
+//
+// The body is kept in memory, or written to a download file as it arrives (SetDownloadFile),
+// which can resume a partial file. SetRange asks for part of the body; ResponseCode() tells
+// the 206 of a server that honoured it from the 200 of one that sent everything.
 //
 // Results become visible on the main thread in the pre-update stage of a later frame, never
 // in the frame the request was sent: until then IsDone() is false and the response is empty.
 // Error() is empty on success and a text naming what failed and where otherwise.
 // The time-out counts unscaled frame time from Send; it ends the request with an error.
+//
+// A request that its owner drops while it runs (no one else holds it) is aborted in the next
+// frame, so its transport lets go of it.
 //
 // Thread rules: requests and the request system are main thread only. A transport may report
 // through its WebTransfer from any thread.
@@ -22,6 +32,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,42 +55,95 @@ struct WebResponse {
   std::vector<uint8_t> body;
 };
 
+// The first header with this name (compared without case); empty when absent.
+std::string FindHeader(const WebHeaders& headers, std::string_view name);
+
+// Empty when a request header may be sent as it stands; otherwise why not (an empty name, a
+// name that is not an HTTP token, a line break in the value, which would smuggle in headers).
+std::string CheckHeaderField(std::string_view name, std::string_view value);
+
+// Where a transfer's body goes when it is not kept in memory.
+struct WebDownloadTarget {
+  std::string file;  // empty: memory
+  // -1: the body is appended to the file's end. N >= 0: the file keeps its first N bytes and
+  // the body follows them; a ranged request answered 200 (the whole body) starts at byte 0.
+  int64_t resumeFrom = -1;
+};
+
+// Reads a "file:" URL as a transport does: GET or HEAD, honouring a "Range: bytes=first-" or
+// "bytes=first-last" header (other range forms are ignored and the whole file is sent, as a
+// server would). The body goes to `sink` in pieces with the answer's code; a sink that returns
+// false stops the read. The response carries the code (200, 206; 404 for a missing file, 416
+// for a range that starts past the end), Content-Length, Content-Range for 206, and an error
+// text naming what failed and where; its body stays empty.
+using WebBodySink = std::function<bool(long responseCode, const uint8_t* data, size_t size)>;
+WebResponse ReadFileUrl(std::string_view url, std::string_view method, std::string_view rangeHeader, const WebBodySink& sink);
+
 // One transfer as a transport sees it: what to send, and where the result goes.
 class WebTransfer {
  public:
-  WebTransfer(std::string method, std::string url, WebHeaders headers, std::vector<uint8_t> body, double timeoutSeconds);
+  WebTransfer(std::string method, std::string url, WebHeaders headers, std::vector<uint8_t> body, double timeoutSeconds,
+              WebDownloadTarget target = {});
+  ~WebTransfer();
 
   const std::string& Method() const { return method_; }
   const std::string& Url() const { return url_; }
   const WebHeaders& RequestHeaders() const { return headers_; }
   const std::vector<uint8_t>& RequestBody() const { return body_; }
   double TimeoutSeconds() const { return timeoutSeconds_; }
+  const WebDownloadTarget& Target() const { return target_; }
+  // The request's "Range" header; empty when it has none.
+  std::string RangeHeader() const { return FindHeader(headers_, "Range"); }
 
   // Transport side, any thread. Progress is the downloaded fraction, 0 to 1. The first
   // Finish counts; later ones are ignored.
   void SetProgress(float fraction) { progress_.store(fraction, std::memory_order_relaxed); }
+  // The body of the final answer (not of redirects) as it arrives, from the one thread that
+  // carries the transfer out. The first piece opens the target: the download file for a 2xx
+  // code, memory otherwise (an error page never lands in the file). False, with BodyError()
+  // saying why, when the file cannot be written.
+  bool WriteBody(long responseCode, const uint8_t* data, size_t size);
+  const std::string& BodyError() const { return bodyError_; }
+  // Ends the transfer. A response with an empty body takes what WriteBody kept in memory; the
+  // download file is closed (and created, for a successful answer without a body).
   void Finish(WebResponse response);
   // Set when the request was aborted or timed out: the transport should let go of it.
   bool Aborted() const { return aborted_.load(std::memory_order_acquire); }
+  // Called once by Abort, on the aborting thread: a transport that waits on something else
+  // (a socket poll) wakes up with it. Set before the transfer can be aborted (in StartTransfer).
+  void SetAbortHandler(std::function<void()> handler);
 
   // Request side.
   float Progress() const { return progress_.load(std::memory_order_relaxed); }
+  // Body bytes received so far.
+  int64_t DownloadedBytes() const { return downloaded_.load(std::memory_order_relaxed); }
   bool Finished() const;
   // Moves the result out; call once Finished() is true.
   WebResponse TakeResponse();
-  void Abort() { aborted_.store(true, std::memory_order_release); }
+  void Abort();
 
  private:
+  bool OpenTarget(long responseCode);
+  void CloseFile();
+
   const std::string method_;
   const std::string url_;
   const WebHeaders headers_;
   const std::vector<uint8_t> body_;
   const double timeoutSeconds_;
+  const WebDownloadTarget target_;
   mutable std::mutex mutex_;
   bool finished_ = false;
   WebResponse response_;
+  std::function<void()> abortHandler_;
   std::atomic<float> progress_{0.0f};
   std::atomic<bool> aborted_{false};
+  std::atomic<int64_t> downloaded_{0};
+  // The body's target, used by the transport's thread only.
+  bool bodyOpened_ = false;
+  int fd_ = -1;
+  std::vector<uint8_t> memoryBody_;
+  std::string bodyError_;
 };
 
 // Carries out transfers of one or more URL schemes.
@@ -89,6 +153,9 @@ class WebTransport {
   // Starts the transfer; the result is handed back through transfer->Finish, now or later,
   // from any thread. The request system polls it.
   virtual void StartTransfer(std::shared_ptr<WebTransfer> transfer) = 0;
+  // The engine is stopping and every request has been aborted: let go of all transfers and
+  // stop any thread of the transport before returning.
+  virtual void Shutdown() {}
 };
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
@@ -100,6 +167,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   const std::string& Url() const { return url_; }
 
   // Request settings; they count until Send.
+  // A name or value that CheckHeaderField refuses throws std::invalid_argument.
   void SetRequestHeader(std::string name, std::string value);
   const WebHeaders& RequestHeaders() const { return requestHeaders_; }
   void SetBody(std::vector<uint8_t> body) { requestBody_ = std::move(body); }
@@ -107,6 +175,19 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // Seconds of unscaled frame time the request may take; 0 (the default) is no limit.
   void SetTimeout(double seconds) { timeout_ = seconds > 0 ? seconds : 0; }
   double Timeout() const { return timeout_; }
+  // Asks for bytes first to last of the body (last -1: to its end) with the header
+  // "Range: bytes=first-last". A server may answer 200 with the whole body instead: see
+  // ResponseCode() (206 or 200) and the "Content-Range" header. Throws std::invalid_argument
+  // for a negative first byte or a last byte before the first.
+  void SetRange(int64_t first, int64_t last = -1);
+  // Writes the body to this file as it arrives instead of keeping it in memory (Body() then
+  // holds only an error page). resumeFrom -1: appended to the file's end (created if missing).
+  // resumeFrom N >= 0: the file keeps its first N bytes (cut back when it is longer; the
+  // request fails when it holds fewer) and the body follows; for N > 0 the request asks for the
+  // body from byte N on, unless SetRange chose a range. A ranged request answered 200 (the
+  // whole body) rewrites the file from its start, so it never holds the head twice.
+  void SetDownloadFile(std::string path, int64_t resumeFrom = -1);
+  const std::string& DownloadFile() const { return target_.file; }
 
   // Hands the request to its transport. Needs a running engine; a request is sent once
   // (a second Send throws std::logic_error).
@@ -120,6 +201,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::string GetResponseHeader(std::string_view name) const;
   // 0 to 1; 1 once done.
   float DownloadProgress() const;
+  // Body bytes received so far (in memory or written to the download file).
+  int64_t DownloadedBytes() const;
   const std::vector<uint8_t>& Body() const { return response_.body; }
   std::string Text() const { return std::string(response_.body.begin(), response_.body.end()); }
 
@@ -135,11 +218,13 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   WebHeaders requestHeaders_;
   std::vector<uint8_t> requestBody_;
   double timeout_ = 0;
+  WebDownloadTarget target_;
   bool sent_ = false;
   bool done_ = false;
   int64_t sentFrame_ = 0;
   double sentTime_ = 0;  // unscaled
   std::shared_ptr<WebTransfer> transfer_;
+  int64_t downloadedBytes_ = 0;
   WebResponse response_;
 };
 
@@ -158,8 +243,9 @@ class WebRequestSystem : public EngineSystem {
   void SetTransport(std::string scheme, std::shared_ptr<WebTransport> transport);
   size_t InFlight() const { return inFlight_.size(); }
 
+  // Publishes finished requests, ends timed-out ones and aborts those no one holds any more.
   void OnPreUpdate() override;
-  // Aborts every request still in flight.
+  // Aborts every request still in flight, then shuts every transport down.
   void OnShutdown() override;
 
  private:

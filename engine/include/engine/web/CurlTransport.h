@@ -1,0 +1,58 @@
+// The transport of the engine's web requests for "http" and "https": one curl multi handle
+// driven by a network thread of its own, so transfers go on at full speed whatever the frame
+// rate, and connections to a host are reused from one request to the next.
+//
+//   engine::web::InstallCurlTransport(options);   // once, at start-up, on the main thread
+//   auto request = engine::WebRequest::Get("https://content.example/Data/version.txt");
+//
+// A request that is aborted, times out or is dropped by its owner lets go of its transfer on
+// the network thread (its connection is closed). Shutdown (when the engine stops, or when the
+// transport is replaced or destroyed) ends every transfer, joins the thread and frees every
+// handle; a transfer started after it fails at once.
+//
+// Errors name what failed and the URL: curl's text for network failures ("Could not resolve
+// host: ...", "Failed to connect to ...", "SSL certificate problem: ...", a body that ended
+// short), "HTTP 404 Not Found: URL" for an answer of 400 or more.
+//
+// Thread rules: InstallCurlTransport, StartTransfer and Shutdown on the main thread; the
+// network thread reports through each WebTransfer. The counters may be read from any thread.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <thread>
+
+#include "engine/WebRequest.h"
+#include "engine/web/CurlOptions.h"
+
+namespace engine::web {
+
+class CurlTransport : public WebTransport {
+ public:
+  explicit CurlTransport(CurlOptions options = {});
+  ~CurlTransport() override;
+  CurlTransport(const CurlTransport&) = delete;
+  CurlTransport& operator=(const CurlTransport&) = delete;
+
+  void StartTransfer(std::shared_ptr<WebTransfer> transfer) override;
+  void Shutdown() override;
+
+  // Transfers whose curl handle the network thread holds now.
+  size_t ActiveTransfers() const;
+  // False once Shutdown has joined the network thread.
+  bool NetworkThreadRunning() const { return running_.load(std::memory_order_acquire); }
+
+  struct Core;
+
+ private:
+  std::shared_ptr<Core> core_;
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+};
+
+// Registers a new curl transport for "http" and "https" on the running engine's request system,
+// which owns it from then on (the returned pointer lets a caller watch it). Main thread.
+std::shared_ptr<CurlTransport> InstallCurlTransport(const CurlOptions& options = {});
+
+}  // namespace engine::web
