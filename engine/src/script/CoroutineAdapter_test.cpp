@@ -23,6 +23,7 @@ class CoroutineAdapterTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
+    if (IsSkipped()) return;
     domain = std::make_unique<ScriptDomain>("layer");
     LoadLayer(*domain, "TestLayers/HasRoutine.dll");
     entry = domain->FindClass("HotFixDomain.HFHotFixMgr");

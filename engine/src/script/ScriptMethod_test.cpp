@@ -17,6 +17,7 @@ class ScriptMethodTest : public ProbeTest {
  protected:
   void SetUp() override {
     ProbeTest::SetUp();
+    if (IsSkipped()) return;
     calls = domain->FindClass("Probe.Calls");
     ASSERT_TRUE(calls);
   }

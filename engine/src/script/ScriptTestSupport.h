@@ -45,9 +45,20 @@ struct LoadedLayer {
 };
 
 // Tests of the facility: the runtime started, and the host hooks empty again afterwards.
+// The embedded runtime stops its threads with signals behind the thread sanitizer's back and
+// hangs now and then under it, so its tests run in the other builds only.
+#if defined(__SANITIZE_THREAD__)
+#define TAVREL_SKIP_UNDER_THREAD_SANITIZER() GTEST_SKIP() << "the embedded runtime does not run under the thread sanitizer"
+#else
+#define TAVREL_SKIP_UNDER_THREAD_SANITIZER() (void)0
+#endif
+
 class ScriptTest : public ::testing::Test {
  protected:
-  void SetUp() override { StartScriptRuntime(); }
+  void SetUp() override {
+    TAVREL_SKIP_UNDER_THREAD_SANITIZER();
+    StartScriptRuntime();
+  }
   void TearDown() override { engine::ScriptHost::Hooks() = {}; }
 };
 

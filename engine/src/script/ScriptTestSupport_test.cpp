@@ -55,6 +55,7 @@ LoadedLayer::LoadedLayer(std::string_view relative) : domain("layer") {
 
 void ProbeTest::SetUp() {
   ScriptTest::SetUp();
+  if (IsSkipped()) return;
   domain = std::make_unique<engine::ScriptDomain>("probe");
   LoadLayer(*domain, "TestLayers/Probe.dll", "Probe.dll");
 }

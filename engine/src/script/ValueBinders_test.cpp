@@ -19,6 +19,7 @@ class ValueBindersTest : public ProbeTest {
  protected:
   void SetUp() override {
     ProbeTest::SetUp();
+    if (IsSkipped()) return;
     values = domain->FindClass("Probe.Values");
   }
   ScriptClass values;
