@@ -1,14 +1,15 @@
 // Cost of rebuilding the meshes of a canvas of 1,000 texts (10 glyphs each, about 10,000
-// glyphs) with two mesh modifiers on every text, against the same rebuild without modifiers,
-// measured in one run. The modifiers are stand-ins of the interface effects that rewrite text
-// meshes: one moves every glyph quad sideways by its position in the row (letter spacing), one
-// recolours every vertex by its height (a vertical gradient). Also checks that a frame with
-// nothing dirty builds no mesh.
+// glyphs) with the interface's letter spacing (TextExtend) and banded gradient (GradientUI2,
+// two colours top to bottom, its default) on every text, against the same rebuild without
+// modifiers, measured in one run. A canvas with a three-colour gradient (two bands a glyph,
+// the general band builder) is measured beside them for information. Also checks that a frame
+// with nothing dirty builds no mesh.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,11 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Font.h"
-#include "engine/ui/IMeshModifier.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
-#include "engine/ui/VertexHelper.h"
+#include "ui/GradientUI2.h"
+#include "ui/TextExtend.h"
 
 namespace {
 
@@ -30,48 +31,14 @@ constexpr int kTexts = 1'000;
 constexpr int kRuns = 15;
 constexpr int kRebuildsPerRun = 10;
 
-struct StandInSpacing : engine::BaseMeshEffect {
-  float spacing = 3.0f;
-  void ModifyMesh(engine::VertexHelper& vh) override {
-    if (!IsActive()) return;
-    engine::UIVertex v;
-    const int quads = vh.CurrentVertCount() / 4;
-    for (int q = 0; q < quads; ++q) {
-      const float shift = spacing * static_cast<float>(q % 20);
-      for (int k = 0; k < 4; ++k) {
-        vh.PopulateUIVertex(v, q * 4 + k);
-        v.position.x += shift;
-        vh.SetUIVertex(v, q * 4 + k);
-      }
-    }
-  }
-};
-
-struct StandInGradient : engine::BaseMeshEffect {
-  void ModifyMesh(engine::VertexHelper& vh) override {
-    if (!IsActive() || vh.CurrentVertCount() == 0) return;
-    engine::UIVertex v;
-    float lo = 1e30f, hi = -1e30f;
-    for (int i = 0; i < vh.CurrentVertCount(); ++i) {
-      vh.PopulateUIVertex(v, i);
-      lo = std::min(lo, v.position.y);
-      hi = std::max(hi, v.position.y);
-    }
-    const float inv = hi > lo ? 1.0f / (hi - lo) : 0.0f;
-    for (int i = 0; i < vh.CurrentVertCount(); ++i) {
-      vh.PopulateUIVertex(v, i);
-      const float t = (v.position.y - lo) * inv;
-      v.color = engine::Color32::From(engine::Color::Lerp({1, 0.2f, 0.2f, 1}, {0.2f, 0.2f, 1, 1}, t));
-      vh.SetUIVertex(v, i);
-    }
-  }
-};
-
-std::vector<engine::Text*> MakeCanvas(const char* name, bool withModifiers) {
+// The gradient's colours on a canvas with modifiers; none for a plain canvas.
+std::vector<engine::Text*> MakeCanvas(const char* name, std::vector<engine::Color32> gradient) {
+  const bool withModifiers = !gradient.empty();
   engine::GameObject* canvas = engine::GameObject::CreateWith<engine::RectTransform>(name);
   canvas->AddComponent<engine::Canvas>();
   canvas->AddComponent<engine::CanvasScaler>();
   std::vector<engine::Text*> texts;
+  const auto colors = std::make_shared<std::vector<engine::Color32>>(std::move(gradient));
   for (int i = 0; i < kTexts; ++i) {
     engine::GameObject* go = engine::GameObject::CreateWith<engine::RectTransform>("t");
     go->GetTransform().SetParent(&canvas->GetTransform(), false);
@@ -84,8 +51,8 @@ std::vector<engine::Text*> MakeCanvas(const char* name, bool withModifiers) {
     std::snprintf(digits, sizeof digits, "%05d", i);
     text->SetText(std::string("得分") + digits + "分钟秒");  // 10 glyphs
     if (withModifiers) {
-      go->AddComponent<StandInSpacing>();
-      go->AddComponent<StandInGradient>();
+      go->AddComponent<Tavrel::TextExtend>();  // spacing first: it works on the glyph quads
+      go->AddComponent<Tavrel::GradientUI2>()->SetColorArray(colors);
     }
     texts.push_back(text);
   }
@@ -121,20 +88,23 @@ int main() {
   options.screenWidth = 1920;
   options.screenHeight = 1080;
   engine::Engine e(options);
-  const std::vector<engine::Text*> plain = MakeCanvas("Plain", false);
-  const std::vector<engine::Text*> modified = MakeCanvas("Modified", true);
+  const engine::Color32 red{255, 51, 51, 255}, green{51, 255, 51, 255}, blue{51, 51, 255, 255};
+  const std::vector<engine::Text*> plain = MakeCanvas("Plain", {});
+  const std::vector<engine::Text*> modified = MakeCanvas("Modified", {red, blue});
+  const std::vector<engine::Text*> threeColours = MakeCanvas("ThreeColours", {red, green, blue});
   e.Step(1.0 / 60);  // first build; every glyph is in the atlas from here on
 
   const auto& stats = engine::UISystem::Get().GetStats();
   size_t glyphs = 0;
   for (engine::Text* t : plain) glyphs += t->CachedTextGenerator().Verts().size() / 4;
 
-  std::vector<double> plainRuns, modifiedRuns;
+  std::vector<double> plainRuns, modifiedRuns, threeRuns;
   for (int r = 0; r < kRuns; ++r) {
     plainRuns.push_back(RebuildMillis(plain));
     modifiedRuns.push_back(RebuildMillis(modified));
+    threeRuns.push_back(RebuildMillis(threeColours));
   }
-  const double plainMs = Median(plainRuns), modifiedMs = Median(modifiedRuns);
+  const double plainMs = Median(plainRuns), modifiedMs = Median(modifiedRuns), threeMs = Median(threeRuns);
 
   // A frame with nothing dirty.
   const uint64_t meshesBefore = stats.meshRebuilds, passesBefore = stats.modifierCalls;
@@ -146,8 +116,10 @@ int main() {
   }
   const uint64_t idleMeshes = stats.meshRebuilds - meshesBefore, idlePasses = stats.modifierCalls - passesBefore;
 
-  std::printf("ui_rebuild: %d texts, %zu glyphs: %.3f ms a rebuild with 2 modifiers a text, %.3f ms without\n", kTexts, glyphs,
-              modifiedMs, plainMs);
+  std::printf("ui_rebuild: %d texts, %zu glyphs: %.3f ms a rebuild with spacing and gradient on every text, %.3f ms without\n",
+              kTexts, glyphs, modifiedMs, plainMs);
+  std::printf("ui_rebuild: with a three-colour gradient instead: %.3f ms, ratio %.2f (for information)\n", threeMs,
+              threeMs / plainMs);
   std::printf("ui_rebuild: a frame with nothing dirty: %llu meshes built, %llu modifier passes, %.1f us\n",
               static_cast<unsigned long long>(idleMeshes), static_cast<unsigned long long>(idlePasses), Median(idle));
   std::printf("ui_rebuild: ratio %.2f against rebuild without modifiers (goal 1.3)\n", modifiedMs / plainMs);

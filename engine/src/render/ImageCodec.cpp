@@ -1,0 +1,97 @@
+#include "engine/render/ImageCodec.h"
+
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/ui/Texture.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+RgbaImage ImageCodec::Decode(const void* data, size_t size, const std::string& what) {
+  if (size == 0) throw std::runtime_error("cannot decode image " + what + ": it is empty");
+  if (size > static_cast<size_t>(INT_MAX)) throw std::runtime_error("cannot decode image " + what + ": it is too large");
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &channels, 4);
+  if (!pixels) {
+    const char* reason = stbi_failure_reason();
+    throw std::runtime_error("cannot decode image " + what + ": " + (reason ? reason : "unknown format"));
+  }
+  RgbaImage image;
+  image.width = w;
+  image.height = h;
+  image.pixels.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+  stbi_image_free(pixels);
+  return image;
+}
+
+RgbaImage ImageCodec::ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read image \"" + path + "\": " + std::strerror(errno));
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error("cannot read image \"" + path + "\": read error");
+  return Decode(bytes.data(), bytes.size(), "\"" + path + "\"");
+}
+
+std::shared_ptr<Texture> ImageCodec::ToTexture(const RgbaImage& image, std::string name) {
+  auto texture = std::make_shared<Texture>(image.width, image.height, TextureFormat::RGBA32);
+  if (texture->MutablePixels().size() == image.pixels.size()) texture->MutablePixels() = image.pixels;
+  texture->name = std::move(name);
+  texture->MarkChanged();
+  return texture;
+}
+
+std::shared_ptr<Texture> ImageCodec::LoadTexture(const std::string& path) {
+  return ToTexture(ReadFile(path), fs::path(path).stem().string());
+}
+
+std::string ImageCodec::EncodePng(int width, int height, const uint8_t* rgba, int stride) {
+  if (width < 1 || height < 1 || !rgba || stride < width * 4)
+    throw std::invalid_argument("cannot encode PNG: bad image of " + std::to_string(width) + "x" + std::to_string(height));
+  std::string out;
+  auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &out, width, height, 4, rgba, stride))
+    throw std::runtime_error("cannot encode PNG of " + std::to_string(width) + "x" + std::to_string(height));
+  return out;
+}
+
+void ImageCodec::WritePng(const std::string& path, int width, int height, const uint8_t* rgba, int stride) {
+  const std::string png = EncodePng(width, height, rgba, stride);
+  const std::string temp = path + ".part";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write PNG \"" + path + "\": " + std::strerror(errno));
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temp, ignored);
+      throw std::runtime_error("cannot write PNG \"" + path + "\": write error");
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, path, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw std::runtime_error("cannot write PNG \"" + path + "\": " + ec.message());
+  }
+}
+
+void ImageCodec::WritePng(const std::string& path, const RgbaImage& image) {
+  WritePng(path, image.width, image.height, image.pixels.data(), image.width * 4);
+}
+
+}  // namespace engine
