@@ -21,6 +21,12 @@ struct ScriptRuntimeOptions {
   // into their callers (about 1 ns a call); without it traces may skip small methods. The
   // interpreter keeps every frame anyway.
   bool exactStackTraces = true;
+  // The runtime's remote debugging service: a debugger may attach on this TCP port of the
+  // loopback address (127.0.0.1 only; never another interface), and the app does not wait for
+  // one. 0: no debugging service. The service belongs to the runtime, not to a domain: it
+  // starts with the runtime and serves every domain loaded later. A port another program
+  // holds leaves the app running without the service.
+  int debuggerPort = 0;
 };
 
 class ScriptRuntime {
@@ -29,7 +35,7 @@ class ScriptRuntime {
   static ScriptExecution ExecutionForPlatform(int platformCode);
 
   // Starts the runtime, or returns the one already started. Throws ScriptError when the
-  // runtime was already started with another execution, or fails to start.
+  // runtime was already started with another execution or debugging port, or fails to start.
   static ScriptRuntime& Start(const ScriptRuntimeOptions& options = {});
   // The started runtime, or null before Start.
   static ScriptRuntime* Current();
