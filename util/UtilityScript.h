@@ -14,10 +14,12 @@
 #include <vector>
 
 #include "util/DateTime.h"
+#include "util/UtilitySceneObjects.h"
+#include "util/UtilityTween.h"
 
 namespace Common {
 
-class UtilityScript {
+class UtilityScript : public UtilityTween, public UtilitySceneObjects {
  public:
   UtilityScript() = delete;
 
