@@ -7,13 +7,24 @@
 #include <filesystem>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "engine/Application.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/script/ScriptError.h"
+#include "engine/script/ScriptObject.h"
+#include "engine/script/ScriptRuntime.h"
 #include "host/AppConfig.h"
 #include "host/DeploymentSettings.h"
 #include "host/HostScenes.h"
 #include "host/HostSettings.h"
+#include "host/HotFixMgr.h"
+#include "scheduling/CoroutineHelper.h"
 
 namespace Tavrel {
 
@@ -42,10 +53,63 @@ bool EnsureFolder(const std::string& path, const char* what) {
   return true;
 }
 
-// A stepped run: exactly N frames of 1/fps seconds.
-void RunFrames(engine::Engine& e, long frames, int fps) {
+// True when nothing listens on the loopback address at `port` yet.
+bool LoopbackPortFree(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return free;
+}
+
+// The script runtime, once per process: the interpreter on iOS, and outside the release
+// flavour the debugging service on the loopback address (unless another program has the port).
+void StartScriptRuntime(const RunnerFlags& flags) {
+  engine::ScriptRuntimeOptions options;
+  options.execution = engine::ScriptRuntime::ExecutionForPlatform(flags.platform);
+  if (!flags.scene.mIsOutReleaseBuild) {
+    const int port = Common::DeploymentSettings::Current().debuggerPort;
+    if (LoopbackPortFree(port)) {
+      options.debuggerPort = port;
+    } else {
+      Debug::LogWarning("the script debugging service is not started: 127.0.0.1:" + std::to_string(port) + " is in use");
+    }
+  }
+  engine::ScriptRuntime::Start(options);
+}
+
+// True once the host controller has started the game layer.
+bool LayerStarted() {
+  engine::GameObject* host = engine::GameObject::Find("HotFixMgr");
+  HotFixMgr* mgr = host ? host->GetComponent<HotFixMgr>() : nullptr;
+  return mgr && mgr->_isInited;
+}
+
+// A stepped run: exactly N frames of 1/fps seconds. The flags' events count frames from the
+// one in which the game layer started (its files are read on workers, so that frame varies
+// from run to run): event frame 1 is the frame after it.
+void RunFrames(engine::Engine& e, const RunnerFlags& flags, long frames, int fps) {
   const double frame = 1.0 / fps;
-  for (long i = 0; i < frames && !engine::Application::QuitRequested() && !g_stop.load(); ++i) e.Step(frame);
+  const bool events = flags.pauseAt || flags.resumeAt || !flags.commandsAt.empty();
+  long startFrame = -1;
+  for (long n = 1; n <= frames && !engine::Application::QuitRequested() && !g_stop.load(); ++n) {
+    if (events && startFrame < 0 && LayerStarted()) startFrame = n - 1;
+    if (startFrame >= 0) {
+      const long k = n - startFrame;
+      if (flags.pauseAt == k) e.SetPaused(true);
+      if (flags.resumeAt == k) e.SetPaused(false);
+      for (const auto& [at, command] : flags.commandsAt) {
+        Common::CoroutineHelper* helper = Common::CoroutineHelper::Instance();
+        if (at == k && helper) helper->SendHostToScriptCmd(command);
+      }
+    }
+    e.Step(frame);
+  }
+  if (events && startFrame < 0) Debug::LogWarning("the game layer did not start in this run; its events were not sent");
 }
 
 // A real-clock run at the app's target frame rate (capped by --fps), for `seconds` or until stopped.
@@ -99,6 +163,15 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
     Debug::LogWarning("the streaming root \"" + options.streamingAssetsPath + "\" does not exist; packed files will be missing");
   }
 
+  try {
+    StartScriptRuntime(flags);
+  } catch (const engine::ScriptError& e) {
+    Debug::Write(engine::LogType::Error, e.what(), {});
+    return 2;
+  }
+  // The host API assembly ships beside the program.
+  HotFixMgr::HostApiFolder = programDir;
+
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
@@ -108,12 +181,14 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
     RegisterHostScenes(flags.scene);
     BootHost();
     if (flags.frames) {
-      RunFrames(e, *flags.frames, flags.fps.value_or(60));
+      RunFrames(e, flags, *flags.frames, flags.fps.value_or(60));
     } else {
       RunRealClock(e, flags.seconds, flags.fps);
     }
     e.Quit();
   }
+  // Every managed object the host held went with its script domain.
+  Debug::Log("managed objects still held at exit: " + std::to_string(engine::ScriptObject::LiveCount()));
   return 0;
 }
 

@@ -33,6 +33,11 @@ const char* RunnerUsage() {
          "  --flavour NAME        build flavour: none, test, stable or release (default none)\n"
          "  --channel N           edition: 0 Android, 1 Android TV, 2 iOS (default 0)\n"
          "  --log                 the build's extra log lines on\n"
+         "  --pause-at N          with --frames: the app is paused before the Nth frame after the\n"
+         "                        one in which the game layer started\n"
+         "  --resume-at N         with --frames: ...and resumed before the Nth such frame\n"
+         "  --command-at N:TEXT   with --frames: the host sends the game layer the command TEXT\n"
+         "                        before the Nth such frame (repeatable)\n"
          "  --help                this text\n";
 }
 
@@ -100,11 +105,23 @@ RunnerFlags ParseRunnerFlags(const std::vector<std::string>& args) {
       flags.scene.mBuildChannel = static_cast<Common::BuildChannel>(channel);
     } else if (flag == "--log") {
       flags.scene.mIsLog = true;
+    } else if (flag == "--pause-at") {
+      flags.pauseAt = Number<long>(flag, value(), 1);
+    } else if (flag == "--resume-at") {
+      flags.resumeAt = Number<long>(flag, value(), 1);
+    } else if (flag == "--command-at") {
+      const std::string& text = value();
+      const size_t colon = text.find(':');
+      if (colon == std::string::npos || colon + 1 == text.size())
+        throw std::invalid_argument(flag + ": \"" + text + "\" is not of the form N:TEXT");
+      flags.commandsAt.emplace_back(Number<long>(flag, text.substr(0, colon), 1), text.substr(colon + 1));
     } else {
       throw std::invalid_argument(flag + ": unknown flag (see --help)");
     }
   }
   if (flags.frames && flags.seconds) throw std::invalid_argument("--frames and --seconds: give one of them");
+  if (!flags.frames && (flags.pauseAt || flags.resumeAt || !flags.commandsAt.empty()))
+    throw std::invalid_argument("--pause-at, --resume-at and --command-at: they need a stepped run (--frames)");
   return flags;
 }
 

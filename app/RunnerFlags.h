@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/HostScenes.h"
@@ -25,6 +26,12 @@ struct RunnerFlags {
   RenderMode render = RenderMode::None;
   std::string renderDir;  // with --render png:DIR
   HostSceneSettings scene;
+  // Events of a stepped run, before the frame of that number counted from the frame in which
+  // the game layer started (1 is the frame after it): the app is paused, resumed, or the host
+  // sends the game layer a command.
+  std::optional<long> pauseAt;
+  std::optional<long> resumeAt;
+  std::vector<std::pair<long, std::string>> commandsAt;
   bool help = false;
 };
 

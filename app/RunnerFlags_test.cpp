@@ -55,6 +55,11 @@ TEST(RunnerFlags, BadInputNamesTheFlag) {
       {{"--flavour", "beta"}, "--flavour: \"beta\" is not none, test, stable or release"},
       {{"--frames", "1", "--seconds", "1"}, "give one of them"},
       {{"--bogus"}, "--bogus: unknown flag"},
+      {{"--frames", "9", "--pause-at", "0"}, "--pause-at: \"0\" is not a number of at least 1"},
+      {{"--frames", "9", "--command-at", "5"}, "--command-at: \"5\" is not of the form N:TEXT"},
+      {{"--frames", "9", "--command-at", "5:"}, "--command-at: \"5:\" is not of the form N:TEXT"},
+      {{"--frames", "9", "--command-at", "x:Hello"}, "--command-at: \"x\" is not a number"},
+      {{"--seconds", "1", "--resume-at", "3"}, "they need a stepped run (--frames)"},
   };
   for (const auto& c : cases) {
     try {
@@ -64,4 +69,13 @@ TEST(RunnerFlags, BadInputNamesTheFlag) {
       EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(RunnerFlags, EventsOfASteppedRunAreRead) {
+  const auto f = ParseRunnerFlags({"--frames", "100", "--pause-at", "10", "--resume-at", "20", "--command-at", "5:OnFirstFrameReady",
+                                   "--command-at", "6:a:b c"});
+  EXPECT_EQ(f.pauseAt.value(), 10);
+  EXPECT_EQ(f.resumeAt.value(), 20);
+  using Event = std::pair<long, std::string>;
+  EXPECT_EQ(f.commandsAt, (std::vector<Event>{{5, "OnFirstFrameReady"}, {6, "a:b c"}}));
 }

@@ -1,18 +1,74 @@
 // The program end to end: a stepped run boots, drops the boot scene after half a second
-// of frames and exits 0; bad settings stop start-up with one clear line and exit code 2.
+// of frames and exits 0; bad settings stop start-up with one clear line and exit code 2; the
+// signed sample layer loads from the package folder, runs, pauses, trades commands with the
+// host and goes cleanly; a tampered one is refused while the app runs on; the script
+// debugging service listens on loopback outside the release flavour only.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <regex>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "TestSupport.h"
 
 using tavrel::test::TempDir;
 
+namespace fs = std::filesystem;
+
 namespace {
+
+// The text that follows the first `before` in `text`, up to the next `after`; none when absent.
+// (Plain search: std::regex draws false warnings from GCC 12 in optimised sanitizer builds.)
+std::optional<std::string> Between(const std::string& text, const std::string& before, const std::string& after) {
+  const size_t start = text.find(before);
+  if (start == std::string::npos) return std::nullopt;
+  const size_t from = start + before.size();
+  const size_t end = text.find(after, from);
+  if (end == std::string::npos) return std::nullopt;
+  return text.substr(from, end - from);
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// A loopback port no one listens on now.
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t length = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// The shipped settings with the script debugging service on a port of this test's own, so
+// runs in parallel do not meet on one port. Returns the file's path.
+std::string SettingsWithDebuggerPort(const TempDir& dir, int port) {
+  std::string text = tavrel::test::ReadFile(TAVREL_SOURCE_DIR "/config/tavrel.toml");
+  const std::string key = "debugger_port = 56000";
+  const size_t at = text.find(key);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "the shipped settings have no " << key;
+  } else {
+    text.replace(at, key.size(), "debugger_port = " + std::to_string(port));
+  }
+  const fs::path file = dir.Write("tavrel.toml", text);
+  return file.string();
+}
 
 struct RunResult {
   int exitCode = -1;
@@ -36,15 +92,17 @@ RunResult RunHost(const std::string& args) {
 
 TEST(Runner, SteppedRunDropsTheBootSceneAfterHalfASecondAndExitsZero) {
   TempDir data;
-  const auto r = RunHost("--frames 100 --fps 60 --data-root '" + data.Str() + "'");
+  const auto r =
+      RunHost("--frames 100 --fps 60 --data-root '" + data.Str() + "' --settings '" + SettingsWithDebuggerPort(data, FreePort()) + "'");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("scene \"QuendaWearTV\" loaded at frame 2"), std::string::npos) << r.output;
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(r.output, m, std::regex("scene \"Start\" unloaded at frame (\\d+), time ([0-9.]+) s"))) << r.output;
+  const auto frame = Between(r.output, "scene \"Start\" unloaded at frame ", ", time ");
+  const auto time = Between(r.output, "scene \"Start\" unloaded at frame " + frame.value_or("") + ", time ", " s");
+  ASSERT_TRUE(frame && time) << r.output;
   // The main scene starts in frame 2 (1/30 s); the unload is asked 0.5 s later, in frame 32,
   // and runs at the start of frame 33.
-  EXPECT_EQ(m[1], "33");
-  EXPECT_NEAR(std::stod(m[2]), 33.0 / 60, 1e-5);
+  EXPECT_EQ(*frame, "33");
+  EXPECT_NEAR(std::stod(*time), 33.0 / 60, 1e-5);
   EXPECT_TRUE(std::filesystem::is_directory(data.Path()));
 }
 
@@ -57,4 +115,105 @@ TEST(Runner, BadStartUpEndsWithOneClearLine) {
   const auto badFlag = RunHost("--frames x");
   EXPECT_EQ(badFlag.exitCode, 2);
   EXPECT_NE(badFlag.output.find("--frames: \"x\" is not a number"), std::string::npos) << badFlag.output;
+}
+
+// The sample layer comes from the package folder the build publishes it to, two levels above
+// the program's streaming root. Its files are read on workers, so the layer starts some
+// frames into the run, and the run's events count frames from that start.
+TEST(Runner, SignedSampleLayerRunsTradesCommandsPausesOnceAndGoesCleanly) {
+  TempDir data;
+  const auto r =
+      RunHost("--frames 100000 --fps 60 --log --data-root '" + data.Str() + "' --settings '" + SettingsWithDebuggerPort(data, FreePort()) +
+              "' --command-at 10:OnFirstFrameReady --command-at 11:Hello --pause-at 50 --resume-at 150");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (const char* once :
+       {"调用开始", "HotFixDomain: start, 6 preload steps", "headless update screen: closed", "HotFixDomain: command Hello",
+        "script-to-host command \"OnPostProcess\"", "HotFixDomain: paused", "HotFixDomain: resumed", "HotFixDomain: destroyed",
+        "script domain of the game layer unloaded", "managed objects still held at exit: 0"}) {
+    EXPECT_EQ(Occurrences(r.output, once), 1) << once << "\n" << r.output;
+  }
+  for (const char* never : {"[Error]", "[Warning]", "still held 1", "加载失败"})
+    EXPECT_EQ(Occurrences(r.output, never), 0) << never << "\n" << r.output;
+  // Every frame from the close to the quit but the 100 paused ones reached the layer.
+  const auto played = Between(r.output, "HotFixDomain: quit after ", " s of play");
+  ASSERT_TRUE(played) << r.output;
+  EXPECT_GT(std::stod(*played), 100.0 / 60) << r.output;
+  EXPECT_LT(r.output.find("HotFixDomain: quit after"), r.output.find("HotFixDomain: destroyed"));
+}
+
+TEST(Runner, TamperedLayerIsRefusedWithOneClearLineAndTheAppRunsOn) {
+  TempDir dir;
+  fs::create_directories(dir.Path() / "app" / "streaming");
+  fs::create_directories(dir.Path() / "BuildData");
+  fs::copy(TAVREL_PACKAGE_DIR, dir.Path() / "BuildData" / "InnerPackages", fs::copy_options::recursive);
+  const fs::path assembly = dir.Path() / "BuildData/InnerPackages/Data/1003/10031";
+  std::string bytes = tavrel::test::ReadFile(assembly);
+  bytes[bytes.size() / 2] ^= 0x20;
+  std::ofstream(assembly, std::ios::binary | std::ios::trunc) << bytes;
+
+  // On the real clock, so the workers' reads take the time they take, and the app runs on after.
+  const auto r = RunHost("--seconds 2 --data-root '" + (dir.Path() / "data").string() + "' --streaming-root '" +
+                         (dir.Path() / "app" / "streaming").string() + "' --settings '" + SettingsWithDebuggerPort(dir, FreePort()) + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(Occurrences(r.output, "[Error]"), 1) << r.output;
+  EXPECT_EQ(Occurrences(r.output, "[Error] game layer not loaded: the assembly signature does not match the assembly"), 1) << r.output;
+  EXPECT_EQ(Occurrences(r.output, "调用开始"), 0) << r.output;
+  EXPECT_EQ(Occurrences(r.output, "HotFixDomain:"), 0) << r.output;
+  EXPECT_EQ(Occurrences(r.output, "headless update screen: closed"), 0) << "the app stays on the update screen";
+  EXPECT_EQ(Occurrences(r.output, "scene \"Start\" unloaded at frame"), 1) << "and runs on";
+}
+
+// Runs the program on the real clock and, once its layer has started, knocks at the
+// debugging service's port with the debugger protocol's handshake.
+TEST(Runner, DebuggingServiceListensOnLoopbackOutsideTheReleaseFlavourOnly) {
+  for (const bool release : {false, true}) {
+    SCOPED_TRACE(release ? "release flavour" : "test flavour");
+    TempDir data;
+    const int port = FreePort();
+    const std::string command = std::string("'") + TAVREL_HOST_BINARY + "' --seconds 3 --flavour " + (release ? "release" : "test") +
+                                " --data-root '" + data.Str() + "' --settings '" + SettingsWithDebuggerPort(data, port) + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char line[4096];
+    while (output.find("调用开始") == std::string::npos && fgets(line, sizeof line, pipe)) output += line;
+    ASSERT_NE(output.find("调用开始"), std::string::npos) << output;
+
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    EXPECT_EQ(connected, !release);
+    if (connected) {
+      const char handshake[] = "DWP-Handshake";
+      ASSERT_EQ(send(fd, handshake, sizeof handshake - 1, 0), static_cast<ssize_t>(sizeof handshake - 1));
+      char answer[sizeof handshake - 1] = {};
+      size_t got = 0;
+      while (got < sizeof answer) {
+        const ssize_t n = recv(fd, answer + got, sizeof answer - got, 0);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+      }
+      EXPECT_EQ(std::string(answer, got), "DWP-Handshake") << "the runtime's debugger answers";
+    }
+    close(fd);
+    while (fgets(line, sizeof line, pipe)) output += line;
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_EQ(Occurrences(output, "debugging service on 127.0.0.1:" + std::to_string(port)), release ? 0 : 1) << output;
+  }
+}
+
+TEST(Runner, InterpreterRunsTheLayerOnTheIosPlatformCode) {
+  TempDir data;
+  // Content update on: the layer is read from the local content folder, where downloads go.
+  fs::copy(TAVREL_PACKAGE_DIR, data.Path() / "Android", fs::copy_options::recursive);
+  const auto r =
+      RunHost("--seconds 1 --platform 2 --data-root '" + data.Str() + "' --settings '" + SettingsWithDebuggerPort(data, FreePort()) + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(Occurrences(r.output, "script runtime started (interpreter"), 1) << r.output;
+  EXPECT_EQ(Occurrences(r.output, "HotFixDomain: start, 6 preload steps"), 1) << r.output;
+  EXPECT_EQ(Occurrences(r.output, "HotFixDomain: destroyed"), 1) << r.output;
 }

@@ -21,6 +21,14 @@ std::string ProgramDir(const char* argv0) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds only: the leak check leaves out the managed runtime's own memory, which it
+// keeps for the life of the process (the runtime is never shut down; it cannot start twice).
+// Its debugging service keeps a few texts it formats with vasprintf at start; the fast
+// unwinder stops inside the C library there, so those are named by that function.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\nleak:__vasprintf_internal\n"; }
+#endif
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   Tavrel::RunnerFlags flags;

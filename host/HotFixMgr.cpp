@@ -1,31 +1,119 @@
 #include "host/HotFixMgr.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/script/ScriptError.h"
+#include "engine/script/ScriptHost.h"
+#include "engine/script/ScriptRuntime.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/web/BlockingClient.h"
+#include "host/AssemblySignature.h"
+#include "host/DataHelperGet.h"
+#include "host/DeploymentSettings.h"
+#include "host/HeadlessUpdateScreen.h"
+#include "host/UpdateHandle.h"
 #include "scheduling/CoroutineHelper.h"
+#include "scheduling/ThreadMgr.h"
 #include "util/UtilityScript.h"
-
 
 namespace Tavrel {
 
+using Common::AppConfig;
+using Common::CoroutineHelper;
 using engine::Debug;
+
+namespace {
+
+// Bytes copied between two progress reports of a worker read.
+constexpr size_t kReadChunk = 1024;
+
+// The entry methods, by name and parameter count.
+struct EntryMethod {
+  engine::ScriptMethod HotFixMgr::*handle;
+  const char* name;
+  int paramCount;
+};
+constexpr EntryMethod kEntryMethods[] = {
+    {&HotFixMgr::_StartFunc, "Start", 0},
+    {&HotFixMgr::_PauseFunc, "OnApplicationPause", 1},
+    {&HotFixMgr::_UpdateAFunc, "UpdateA", 1},
+    {&HotFixMgr::_UpdateBFunc, "UpdateB", 1},
+    {&HotFixMgr::_UpdateCFunc, "UpdateC", 1},
+    {&HotFixMgr::_FixUpdateAFunc, "FixUpdateA", 0},
+    {&HotFixMgr::_FixUpdateBFunc, "FixUpdateB", 0},
+    {&HotFixMgr::_FixUpdateCFunc, "FixUpdateC", 0},
+    {&HotFixMgr::_AppQuitFunc, "OnApplicationQuit", 0},
+    {&HotFixMgr::_DetroyFunc, "Destroy", 0},
+    {&HotFixMgr::_HandleCMDFunc, "HandleCMD", 1},
+    {&HotFixMgr::_ToAxisData_Method, "ToAxisData", 7},
+};
+
+// A location as a URL: a URL ("scheme://...") stays as it is, a plain path becomes a file URL.
+std::string LocationUrl(const std::string& location) {
+  const size_t sep = location.find("://");
+  if (sep != std::string::npos && sep > 0 &&
+      std::all_of(location.begin(), location.begin() + static_cast<std::ptrdiff_t>(sep),
+                  [](unsigned char c) { return std::isalnum(c) || c == '+' || c == '-' || c == '.'; })) {
+    return location;
+  }
+  std::string url = "file://";
+  for (unsigned char c : location) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      url += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      url += escaped;
+    }
+  }
+  return url;
+}
+
+int64_t ContentLength(const engine::web::BlockingClient::Result& r) {
+  const std::string text = r.Header("Content-Length");
+  int64_t length = -1;
+  if (text.empty() || std::from_chars(text.data(), text.data() + text.size(), length).ec != std::errc()) return -1;
+  return length;
+}
+
+std::optional<std::vector<uint8_t>> ReadLocalFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+HotFixMgr::HotFixMgr() {
+  // Until the layer is loaded every handle names what it stands for, so an early call fails clearly.
+  for (const EntryMethod& m : kEntryMethods) this->*m.handle = engine::ScriptMethod::Missing(kEntryType, m.name, m.paramCount);
+}
 
 void HotFixMgr::ApplyBuildFlavour(bool outTest, bool stableServer, bool outRelease) {
   if (outTest) {
-    Common::AppConfig::ServerIndex = 0;
-    Common::AppConfig::IsRelease = false;
+    AppConfig::ServerIndex = 0;
+    AppConfig::IsRelease = false;
   }
   if (stableServer) {
-    Common::AppConfig::ServerIndex = 1;
-    Common::AppConfig::IsRelease = true;
+    AppConfig::ServerIndex = 1;
+    AppConfig::IsRelease = true;
   }
   if (outRelease) {
-    Common::AppConfig::ServerIndex = 2;
-    Common::AppConfig::IsRelease = true;
+    AppConfig::ServerIndex = 2;
+    AppConfig::IsRelease = true;
   }
 }
 
@@ -46,10 +134,11 @@ void HotFixMgr::Awake() {
 
 // The host controller starts: configuration, services, update screen, then the boot scene goes.
 void HotFixMgr::Start() {
+  const engine::Handle<HotFixMgr> self(this);
   // 1. Build flavour.
   ApplyBuildFlavour(mIsOutTestBuild, mIsStableServerBuild, mIsOutReleaseBuild);
   // 2. Edition.
-  Common::AppConfig::SetBuildChannel(mBuildChannel);
+  AppConfig::SetBuildChannel(mBuildChannel);
   // 3. Scene references for the game layer.
   M3DParent = m3DParent;
   M3DCamera = m3DCamera;
@@ -65,17 +154,56 @@ void HotFixMgr::Start() {
   other->GetTransform().SetParent(&GetTransform(), false);
   OtherTrans = &other->GetTransform();
   // 6. The main-thread helper (it adds the worker pool), with the host-to-script command hook.
-  auto* helper = GetGameObject().AddComponent<Common::CoroutineHelper>();
-  helper->_handleCMD = [this](const std::string& cmd) { HandleCMD(cmd); };
+  //    The game layer's side of the helper (the host API's CoroutineHelper) reaches it here.
+  auto* helper = GetGameObject().AddComponent<CoroutineHelper>();
+  helper->_handleCMD = [self](const std::string& cmd) {
+    if (HotFixMgr* host = self.Get()) host->HandleCMD(cmd);
+  };
+  engine::ScriptHostHooks& hooks = engine::ScriptHost::Hooks();
+  // Each runs a copy: the close action clears itself while it runs.
+  hooks.handleAc = [] {
+    if (const CoroutineHelper::Action ac = CoroutineHelper::HandleAc) ac();
+  };
+  hooks.preLoadP = [](int32_t count) {
+    if (const auto f = CoroutineHelper::PreLoadP) f(count);
+  };
+  hooks.addPreLoadFile = [](const std::string& name) {
+    if (const auto f = CoroutineHelper::AddPreLoadFile) f(name);
+  };
+  hooks.preLoadFile = [](const std::string& name, float fraction) {
+    if (const auto f = CoroutineHelper::PreLoadFile) f(name, fraction);
+  };
+  hooks.enqueueScriptToHost = [](const std::string& command) { CoroutineHelper::ScriptToHostQueue.push(command); };
+  hooks.scriptToHostCount = [] { return static_cast<int32_t>(CoroutineHelper::ScriptToHostQueue.size()); };
   // 7. Logging switch.
-  Common::AppConfig::IsLog = mIsLog;
+  AppConfig::IsLog = mIsLog;
   // 8. The log collector (joins with log collection).
-  // 9. The update screen, shown with the warm-up video and the loading entry (joins with the update screen).
-  // 10. The close action for the game layer (joins with the update screen).
+  // 9. The update screen, shown and handed the warm-up video; its completion action is the
+  //    loading entry. The headless stand-in plays the screen while the app has none of its
+  //    own; the real update screen, placed on the panel by the scene, replaces it here.
+  if (!_resDownLoadPanel) throw std::runtime_error("scene contract: the host controller has no update screen object");
+  _resDownLoadPanel->SetActive(true);
+  UpdateScreenPort* screen = _resDownLoadPanel->GetComponent<UpdateScreenPort>();
+  if (!screen) screen = _resDownLoadPanel->AddComponent<HeadlessUpdateScreen>();
+  _resDownLoadPanelSc = screen;
+  _resDownLoadPanelScLife = dynamic_cast<engine::Component*>(screen);
+  screen->SetMWarmupVideo(MWarmupVideo.Get());
+  screen->SetCompleteAC([self] {
+    if (HotFixMgr* host = self.Get()) host->_DownLoadComplete();
+  });
+  // 10. The close action for the game layer: the screen completes and its object is hidden.
+  CoroutineHelper::HandleAc = [self] {
+    HotFixMgr* host = self.Get();
+    if (!host) return;
+    if (UpdateScreenPort* s = host->Screen()) s->Complete();
+    if (host->_resDownLoadPanel) host->_resDownLoadPanel->SetActive(false);
+  };
   // 11. The warm-up video's events (joins with video playback).
   // 12. The script-to-host commands reach this controller only.
-  Common::CoroutineHelper::ScriptToHostQueueEvent.RemoveAllListeners();
-  Common::CoroutineHelper::ScriptToHostQueueEvent.AddListener([this](const std::string& cmd) { ScriptToHostCmd(cmd); });
+  CoroutineHelper::ScriptToHostQueueEvent.RemoveAllListeners();
+  CoroutineHelper::ScriptToHostQueueEvent.AddListener([self](const std::string& cmd) {
+    if (HotFixMgr* host = self.Get()) host->ScriptToHostCmd(cmd);
+  });
   // 13. The boot scene goes half a second later, whatever the update check is doing.
   Invoke([this] { _UnLoadScene(); }, kUnloadBootDelaySeconds);
 }
@@ -84,13 +212,338 @@ void HotFixMgr::_UnLoadScene() {
   if (engine::SceneManager::GetSceneByName(kBootScene)) engine::SceneManager::UnloadSceneAsync(kBootScene);
 }
 
-void HotFixMgr::HandleCMD(const std::string& cmd) {
+void HotFixMgr::Update() {
+  if (_pendingRead && _pendingRead()) _pendingRead = nullptr;
+  // The read steps while the two files are read on workers: 0, then 1.
+  if (_isRunning) {
+    if (UpdateScreenPort* screen = Screen()) screen->UpdateCount(_count + _count2);
+  }
+}
+
+// ---- loading ------------------------------------------------------------------------------
+
+bool HotFixMgr::_LoadingBegun() const {
+  if (!appdomain) return false;
+  Debug::LogWarning("the game layer is loaded once per host controller; this second request is ignored");
+  return true;
+}
+
+void HotFixMgr::_DownLoadComplete() {
+  if (_LoadingBegun()) return;
+  _totalCount = PreloadCount + 2;
+  if (UpdateScreenPort* screen = Screen()) screen->StartLoad(_totalCount);
+  LoadHotFixAssembly();
+}
+
+std::string HotFixMgr::HotFixBasePath() {
+  if (AppConfig::IsResDownLoad && Common::UtilityScript::GetCurrentPlatform() > 0) return Common::UtilityScript::ResURLPath();
+  return Common::UtilityScript::GetStreamingAssetsPath() + "/../../BuildData/InnerPackages/";
+}
+
+void HotFixMgr::LoadHotFixAssembly() {
+  if (_LoadingBegun()) return;
+  // 1. A new script domain (the runner starts the runtime; anywhere else it starts here).
+  if (!engine::ScriptRuntime::Current()) {
+    engine::ScriptRuntimeOptions options;
+    options.execution = engine::ScriptRuntime::ExecutionForPlatform(Common::UtilityScript::GetCurrentPlatform());
+    engine::ScriptRuntime::Start(options);
+  }
+  appdomain = std::make_unique<engine::ScriptDomain>("HotFixDomain");
+  // 2. Where the two files are.
+  const std::string base = HotFixBasePath();
+  _assemblyLocation = base + kAssemblyFile;
+  _symbolsLocation = base + kSymbolsFile;
+  // 3. No step done yet.
+  _count2 = 0;
+  _count = 0;
+  // 4. The layer's preload steps count here.
+  const engine::Handle<HotFixMgr> self(this);
+  CoroutineHelper::PreLoadP = [self](int32_t num) {
+    if (HotFixMgr* host = self.Get()) host->_UpdateCount2(num);
+  };
+  // 5. The two files appear on the update screen, whose bar follows the loading steps.
+  UpdateScreenPort* screen = Screen();
+  if (screen) {
+    screen->AddFileMapP(_assemblyLocation);
+    screen->AddFileMapP(_symbolsLocation);
+    screen->SetHotLoading();
+  }
+  // 6. So do the layer's own preloads (their progress may come from any thread).
+  const std::shared_ptr<FileProgressReports> reports = screen ? screen->FileReports() : nullptr;
+  CoroutineHelper::AddPreLoadFile = [self](const std::string& name) {
+    if (HotFixMgr* host = self.Get())
+      if (UpdateScreenPort* s = host->Screen()) s->AddFileMapP(name);
+  };
+  CoroutineHelper::PreLoadFile = [reports](const std::string& name, float fraction) {
+    if (reports) reports->UpdateFileMapP(name, fraction);
+  };
+  // 7. Workers read the files, except on Android and iOS with content update off.
+  const int32_t platform = Common::UtilityScript::GetCurrentPlatform();
+  if (AppConfig::IsResDownLoad || (platform != 1 && platform != 2)) {
+    _LoadFile(_assemblyLocation, _symbolsLocation);
+  } else {
+    StartCoroutine(_LoadFileIe(_assemblyLocation, _symbolsLocation));
+  }
+}
+
+void HotFixMgr::_UpdateCount2(int32_t num) {
+  _count2 = num;
+  if (UpdateScreenPort* screen = Screen()) screen->UpdateCount(_count + _count2);
+}
+
+void HotFixMgr::_LoadFile(const std::string& assembly, const std::string& symbols) {
+  auto assemblyFile = std::make_shared<LayerFile>();
+  assemblyFile->withSignature = true;
+  auto symbolsFile = std::make_shared<LayerFile>();
+  _isRunning = true;
+  _ScheduleRead(assembly, assemblyFile, false, [this, assemblyFile, symbolsFile, symbols] {
+    _count = 1;
+    // The release flavour does not use the symbols: a file it cannot read does not hold it up.
+    _ScheduleRead(symbols, symbolsFile, mIsOutReleaseBuild, [this, assemblyFile, symbolsFile] { _ParseFile(*assemblyFile, *symbolsFile); });
+  });
+}
+
+void HotFixMgr::_ScheduleRead(std::string location, std::shared_ptr<LayerFile> buffer, bool optional, std::function<void()> then) {
+  const std::shared_ptr<FileProgressReports> reports = Screen() ? Screen()->FileReports() : nullptr;
+  Common::ThreadHelper::TaskFunc task = [location, buffer, reports, optional] {
+    if (_DownloadElevation(location, *buffer, reports.get())) return true;
+    if (!optional) return false;
+    buffer->bytes.clear();
+    return true;
+  };
+  const engine::Handle<HotFixMgr> self(this);
+  auto schedule = [task, self, then = std::move(then)]() -> bool {
+    Common::ThreadMgr* pool = Common::ThreadMgr::Instance();
+    if (!pool) throw std::runtime_error("the game layer's files cannot be read: there is no worker pool");
+    auto done = [self, then](int32_t) {
+      if (self) then();
+    };
+    return pool->ThreadFunc(task, 0.0f, done, false, 100.0f) >= 0;
+  };
+  if (schedule()) return;
+  Debug::LogWarning("every worker is busy; the read of " + location + " waits for a free one");
+  _pendingRead = std::move(schedule);
+}
+
+bool HotFixMgr::_DownloadElevation(const std::string& location, LayerFile& buffer, FileProgressReports* reports) {
+  try {
+    engine::web::BlockingClient client;
+    const std::string url = LocationUrl(location);
+    const auto head = client.Get({.url = url, .method = "HEAD"}, [](const uint8_t*, size_t) { return true; });
+    if (!head.error.empty()) throw std::runtime_error(head.error);
+    const int64_t length = ContentLength(head);
+    // Every attempt starts at the start of the buffer; it keeps its room from the last one.
+    buffer.bytes.clear();
+    if (length > 0) buffer.bytes.reserve(static_cast<size_t>(length));
+    const auto body = client.Get({.url = url}, [&](const uint8_t* data, size_t size) {
+      for (size_t done = 0; done < size;) {
+        const size_t n = std::min(kReadChunk, size - done);
+        buffer.bytes.insert(buffer.bytes.end(), data + done, data + done + n);
+        done += n;
+        if (reports && length > 0) reports->UpdateFileMapP(location, static_cast<float>(buffer.bytes.size()) / static_cast<float>(length));
+      }
+      return true;
+    });
+    if (!body.error.empty()) throw std::runtime_error(body.error);
+    if (length >= 0 && static_cast<int64_t>(buffer.bytes.size()) != length) {
+      throw std::runtime_error("the body ended after " + std::to_string(buffer.bytes.size()) + " of " + std::to_string(length) +
+                               " bytes: " + url);
+    }
+    if (reports && length == 0) reports->UpdateFileMapP(location, 1.0f);
+    if (buffer.withSignature) {
+      buffer.signature.clear();
+      const auto signature = client.Get({.url = url + kAssemblySignatureSuffix}, buffer.signature);
+      // No signature file is not a read failure: the check then refuses the assembly.
+      if (!signature.error.empty()) {
+        if (signature.responseCode != 404) throw std::runtime_error(signature.error);
+        buffer.signature.clear();
+      }
+    }
+    return true;
+  } catch (const std::exception& e) {
+    int64_t heldBack = 0;
+    if (buffer.failures.Allow(LogThrottle::Clock::now(), heldBack)) {
+      std::string message = e.what();
+      if (heldBack > 0) message += " (" + std::to_string(heldBack) + " more failed attempts since the last report)";
+      Debug::Log("加载出错：" + message);
+      Debug::Log("文件：" + location + " 加载失败!");
+    }
+    return false;
+  }
+}
+
+engine::Routine HotFixMgr::_LoadFileIe(std::string assembly, std::string symbols) {
+  LayerFile assemblyFile, symbolsFile;
+  // The assembly, its progress shown each frame until it is done.
+  _webRequest = engine::WebRequest::Get(LocationUrl(assembly));
+  _webRequest->Send();
+  while (!_webRequest->IsDone()) {
+    if (UpdateScreenPort* screen = Screen()) screen->UpdateFileMapP(assembly, _webRequest->DownloadProgress());
+    co_await engine::NextFrame{};
+  }
+  if (_webRequest->Error().empty()) {
+    assemblyFile.bytes = _webRequest->Body();
+  } else {
+    Debug::LogWarning(_webRequest->Error());
+  }
+  // The signature beside it; none is not worth a warning, the check says so.
+  _webRequest = engine::WebRequest::Get(LocationUrl(assembly) + kAssemblySignatureSuffix);
+  _webRequest->Send();
+  co_await engine::WaitForRequest(_webRequest);
+  if (_webRequest->Error().empty()) {
+    assemblyFile.signature = _webRequest->Body();
+  } else if (_webRequest->ResponseCode() != 404) {
+    Debug::LogWarning(_webRequest->Error());
+  }
+  // The symbols.
+  _webRequest = engine::WebRequest::Get(LocationUrl(symbols));
+  _webRequest->Send();
+  co_await engine::WaitForRequest(_webRequest);
+  if (_webRequest->Error().empty()) {
+    symbolsFile.bytes = _webRequest->Body();
+  } else {
+    Debug::LogWarning(_webRequest->Error());
+  }
+  _webRequest.reset();
+  _ParseFile(assemblyFile, symbolsFile);
+}
+
+void HotFixMgr::_ParseFile(const LayerFile& assembly, const LayerFile& symbols) {
+  _isRunning = false;
+  // 2, 3. Restore the assembly, and outside the release flavour the symbols.
+  const DataHelperGet restore(kUpCount, kDownCount);
+  fs = restore.GetData(assembly.bytes);
+  if (mIsOutReleaseBuild) {
+    p.reset();
+  } else {
+    p = restore.GetData(symbols.bytes);
+  }
+  // 4. Only an assembly the publisher signed is loaded.
+  std::string whyNot;
+  if (!VerifyAssemblySignature(*fs, assembly.signature, Common::DeploymentSettings::Current().assemblyPublicKey, &whyNot)) {
+    Debug::LogError("game layer not loaded: " + whyNot + ": " + _assemblyLocation);
+    return;
+  }
+  // 5. The host API the layer is compiled against, then the layer itself.
+  const std::string hostApi = HostApiFolder + "/" + kHostApiAssembly;
+  const auto hostApiBytes = HostApiFolder.empty() ? std::nullopt : ReadLocalFile(hostApi);
+  if (!hostApiBytes) {
+    Debug::LogError("game layer not loaded: the host API assembly \"" + hostApi + "\" cannot be read");
+    return;
+  }
+  try {
+    const auto hostApiSymbols = mIsOutReleaseBuild ? std::nullopt : ReadLocalFile(hostApi + ".mdb");
+    const std::span<const uint8_t> symbols = hostApiSymbols ? std::span<const uint8_t>(*hostApiSymbols) : std::span<const uint8_t>();
+    appdomain->LoadAssembly(kHostApiAssembly, *hostApiBytes, symbols, engine::ScriptAssemblyRole::Host);
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("game layer not loaded: ") + e.what());
+    return;
+  }
+  try {
+    appdomain->LoadAssembly("HotFixDomain.dll", *fs, p ? std::span<const uint8_t>(*p) : std::span<const uint8_t>());
+  } catch (const std::exception& e) {
+    _loadFailure = e.what();
+    if (!mIsOutReleaseBuild) Debug::LogWarning("加载热更DLL失败，请确保已经通过VS打开HotFixDomain编译过热更DLL");
+  }
+  // 6.
+  InitializeScriptDomain();
+}
+
+void HotFixMgr::InitializeScriptDomain() {
+  // What the domain needs before the layer runs. With this runtime each need is met once per
+  // process, not per domain:
+  // 1. The remote debugging service belongs to the runtime: the runner starts it with the
+  //    runtime, outside the release flavour, on the loopback address and the port of the
+  //    settings; it serves every domain, so there is nothing to stop and start here.
+  // 2. Adaptors: scripted iterators, messages and async state machines are wrapped on use
+  //    (CoroutineAdapter, Adapt_IMessage, IAsyncStateMachineAdapter); the runtime resolves
+  //    scripted overrides of host types itself.
+  // 3. The JSON reader and writer: none is offered to the layer by the host yet.
+  // 4. Value binders (Vector3, Quaternion, Vector2): native members of the host API,
+  //    registered when the runtime starts.
+  // 5. Delegates: the runtime calls a managed delegate of any signature; one handed to the
+  //    host is held by a GC handle (ScriptDelegate) and invoked on the main thread.
+  // 6. The host API's bindings: the native member table, registered when the runtime starts
+  //    and compiled into HostApi.dll, which _ParseFile loaded into this domain.
+  _Start();
+}
+
+void HotFixMgr::_ResolveMethods() {
+  for (const EntryMethod& m : kEntryMethods) this->*m.handle = _HFHotFixMgr.FindMethod(m.name, m.paramCount);
+}
+
+void HotFixMgr::_Start() {
+  // 1. The entry type; without it loading ends here.
+  _HFHotFixMgr = appdomain->FindClass(kEntryType);
+  if (!_HFHotFixMgr) {
+    throw std::runtime_error(std::string("the game layer's entry type ") + kEntryType + " is not loaded" +
+                             (_loadFailure.empty() ? std::string() : ": " + _loadFailure));
+  }
+  // 2, 3. The entry object and its methods; a missing one stays empty and fails when called.
+  _HFHotFixMgrObj = _HFHotFixMgr.New();
+  _ResolveMethods();
+  // 4. The plugin bridge's callbacks (joins with the plugin bridge): _EnterBackgroundCallbackF,
+  //    _BecomeActiveCallbackF, _TelePhoneF, _OffTellePhoneF, _EnterAgainBoxingCallback.
+  // 5. A failure of "Start" reaches the caller: the layer is then never started.
+  Debug::Log("调用开始");
+  _StartFunc.Call(_HFHotFixMgrObj);
+  // 6.
+  _isInited = true;
+  // 7. The relays carry the frames and physics steps from now on.
+  const engine::Handle<HotFixMgr> self(this);
+  auto relay = [&]<class T>(T*) {
+    T* handle = GetComponent<T>();
+    if (!handle) handle = GetGameObject().AddComponent<T>();
+    handle->UpdateAC = [self](int32_t index, float deltaTime) {
+      if (HotFixMgr* host = self.Get()) host->_HandleUpdate(index, deltaTime);
+    };
+    handle->FixUpdateAC = [self](int32_t index) {
+      if (HotFixMgr* host = self.Get()) host->_HandleFixUpdate(index);
+    };
+  };
+  relay(static_cast<UpdateHandleA*>(nullptr));
+  relay(static_cast<UpdateHandleB*>(nullptr));
+  relay(static_cast<UpdateHandleC*>(nullptr));
+}
+
+// ---- forwarding ---------------------------------------------------------------------------
+
+void HotFixMgr::_HandleUpdate(int32_t index, float deltaTime) {
   if (!_isInited || _isPause) return;
-  // The call into the game layer joins with the script domain.
-  (void)cmd;
+  switch (index) {
+    case 1: _UpdateAFunc.Call(_HFHotFixMgrObj, deltaTime); break;
+    case 2: _UpdateBFunc.Call(_HFHotFixMgrObj, deltaTime); break;
+    case 3: _UpdateCFunc.Call(_HFHotFixMgrObj, deltaTime); break;
+    default: break;
+  }
+}
+
+void HotFixMgr::_HandleFixUpdate(int32_t index) {
+  if (!_isInited || _isPause) return;
+  switch (index) {
+    case 1: _FixUpdateAFunc.Call(_HFHotFixMgrObj); break;
+    case 2: _FixUpdateBFunc.Call(_HFHotFixMgrObj); break;
+    case 3: _FixUpdateCFunc.Call(_HFHotFixMgrObj); break;
+    default: break;
+  }
+}
+
+// The pause handler: only a change reaches the layer, and only once it has started.
+void HotFixMgr::OnApplicationPause(bool paused) {
+  if (!_isInited || paused == _isPause) return;
+  _isPause = paused;
+  _PauseFunc.Call(_HFHotFixMgrObj, paused);
+}
+
+void HotFixMgr::HandleCMD(const std::string& cmd) {
+  const bool dropped = !_isInited || _isPause;
+  if (AppConfig::IsLog) Debug::Log("host-to-script command \"" + cmd + "\"" + (dropped ? " dropped: the game layer is not running" : ""));
+  if (dropped) return;
+  _HandleCMDFunc.Call(_HFHotFixMgrObj, cmd);
 }
 
 void HotFixMgr::ScriptToHostCmd(const std::string& cmd) {
+  if (AppConfig::IsLog) Debug::Log("script-to-host command \"" + cmd + "\"");
   engine::Transform* post = PostprocessTrans.Get();
   if (!post) return;
   if (cmd == "OnPostProcess") {
@@ -100,8 +553,57 @@ void HotFixMgr::ScriptToHostCmd(const std::string& cmd) {
   }
 }
 
+void HotFixMgr::ToAxisData(int64_t timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ) {
+  _ToAxisData_Method.Call(_HFHotFixMgrObj, timeStamp, accX, accY, accZ, gyroX, gyroY, gyroZ);
+}
+
+void HotFixMgr::_EnterBackgroundCallbackF() {
+  OnApplicationPause(true);
+  engine::Time::SetTimeScale(0.0f);
+}
+
+void HotFixMgr::_BecomeActiveCallbackF() {
+  OnApplicationPause(false);
+  engine::Time::SetTimeScale(1.0f);
+}
+
+void HotFixMgr::_TelePhoneF() { HandleCMD("TelePhone"); }
+void HotFixMgr::_OffTellePhoneF() { HandleCMD("OffTellePhone"); }
+void HotFixMgr::_EnterAgainBoxingCallback() { HandleCMD("EnterAgainBoxingCallback"); }
+void HotFixMgr::_OnReadyToPlay() { HandleCMD("OnReadyToPlay"); }
+void HotFixMgr::_OnFirstFrameReady() { HandleCMD("OnFirstFrameReady"); }
+void HotFixMgr::_OnFinishPlaying() { HandleCMD("OnFinishPlaying"); }
+
+void HotFixMgr::OnApplicationQuit() {
+  if (_isInited) _AppQuitFunc.Call(_HFHotFixMgrObj);
+}
+
 void HotFixMgr::OnDestroy() {
-  // Lifecycle forwarding and the script domain's release join here.
+  // The helper's hooks point here no longer.
+  CoroutineHelper::PreLoadP = nullptr;
+  CoroutineHelper::AddPreLoadFile = nullptr;
+  CoroutineHelper::PreLoadFile = nullptr;
+  CoroutineHelper::HandleAc = nullptr;
+  if (!_isInited) return;
+  _isInited = false;
+  // A failure of "Destroy" reaches the caller; the domain then goes with this component.
+  _DetroyFunc.Call(_HFHotFixMgrObj);
+  _ReleaseLayer();
+}
+
+void HotFixMgr::_ReleaseLayer() {
+  fs.reset();
+  p.reset();
+  _HFHotFixMgrObj.Reset();
+  _HFHotFixMgr = {};
+  for (const EntryMethod& m : kEntryMethods) this->*m.handle = engine::ScriptMethod::Missing(kEntryType, m.name, m.paramCount);
+  if (appdomain) {
+    appdomain->Unload();
+    appdomain.reset();
+  }
+  // The engine keeps no cache of unreferenced assets to release; the managed heap is collected.
+  if (engine::ScriptRuntime* runtime = engine::ScriptRuntime::Current()) runtime->CollectGarbage();
+  if (AppConfig::IsLog) Debug::Log("script domain of the game layer unloaded");
 }
 
 }  // namespace Tavrel

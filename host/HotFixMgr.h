@@ -1,21 +1,48 @@
 // The host controller: one component in the main scene that fixes the build's configuration,
-// sets up the shared services, shows the update screen and drops the boot scene; later it
-// loads the game layer and forwards the engine's lifecycle and commands into it.
+// sets up the shared services, shows the update screen and drops the boot scene; then loads
+// the game layer and forwards the engine's lifecycle, commands and motion samples into it.
 //
-// Its start-up sequence lives in Awake (display and canvas) and Start (everything else), step
-// by step in one place; services that arrive later join at their marked step.
-// Thread rules: main thread only.
+// Start-up lives in Awake (display and canvas) and Start (everything else), step by step in
+// one place; services that arrive later join at their marked step.
+//
+// Loading, once the update screen reports the content current (_DownLoadComplete): the
+// layer's assembly ("Data/1003/10031"), the signature beside it and its symbols
+// ("Data/1003/10032") are read on workers (or, on Android and iOS with content update off, by
+// web requests in a routine), restored, the assembly's signature is checked against the
+// publisher's key in the settings, the host API assembly (beside the program) and the layer
+// are loaded into a new script domain, the entry object "HotFixDomain.HFHotFixMgr" is made and
+// its "Start" runs. An assembly whose signature is missing or wrong is not loaded: one error
+// line says why, and the app stays on the update screen.
+//
+// Forwarding, once started: the three frame phases and three step phases through the relays
+// (UpdateHandleA/B/C), pause changes, quit, destroy, host-to-script commands and motion
+// samples; while paused only samples, quit, destroy and the pause change back go through.
+// Thread rules: main thread only; the file reads run on workers and meet the main thread
+// through the worker pool's completions.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/Routine.h"
 #include "engine/Transform.h"
+#include "engine/WebRequest.h"
+#include "engine/script/ScriptClass.h"
+#include "engine/script/ScriptDomain.h"
+#include "engine/script/ScriptMethod.h"
+#include "engine/script/ScriptObject.h"
 #include "host/AppConfig.h"
+#include "host/LogThrottle.h"
+#include "host/UpdateScreenPort.h"
 
 namespace Tavrel {
 
@@ -60,12 +87,70 @@ class HotFixMgr : public engine::Behaviour {
   static inline engine::Handle<engine::Light> RoleLight;
   static inline engine::Handle<engine::Transform> MWarmupVideo;
 
+  // The game layer's files below the content base, and the entry type.
+  static constexpr const char* kAssemblyFile = "Data/1003/10031";
+  static constexpr const char* kSymbolsFile = "Data/1003/10032";
+  static constexpr const char* kEntryType = "HotFixDomain.HFHotFixMgr";
+  static constexpr const char* kHostApiAssembly = "HostApi.dll";
+  // Content substitution windows of the layer's files.
+  static constexpr int32_t kUpCount = 400;
+  static constexpr int32_t kDownCount = 200;
+
+  // The folder that holds the host API assembly (HostApi.dll, with HostApi.dll.mdb): the
+  // program's own folder, set by the runner; tests point it at the build tree.
+  static inline std::string HostApiFolder;
+
+  HotFixMgr();
+
   void Awake() override;
   void Start() override;
+  void Update() override;
+  // The pause handler: forwards a change of the pause state to the started layer.
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
   void OnDestroy() override;
 
   // Drops the boot scene if it is still loaded; runs 0.5 s after the host starts.
   void _UnLoadScene();
+
+  // ---- loading ----------------------------------------------------------------------------
+
+  // The loading entry: the update screen's completion action.
+  void _DownLoadComplete();
+  // Starts loading; returns at once, loading finishes on the main thread in later frames.
+  void LoadHotFixAssembly();
+  // The game layer's running count of finished preload steps (CoroutineHelper::PreLoadP).
+  void _UpdateCount2(int32_t num);
+
+  // The base of the layer's file locations: the local content folder's URL when content
+  // update is on and the platform code is above 0; else the package folder two levels above
+  // the streaming root (a plain path).
+  static std::string HotFixBasePath();
+
+  // One of the layer's files as read: its bytes, and for the assembly the signature that lies
+  // beside it. A read that fails repeatedly reports at most once a second.
+  struct LayerFile {
+    std::vector<uint8_t> bytes;
+    bool withSignature = false;
+    std::vector<uint8_t> signature;
+    LogThrottle failures{std::chrono::seconds(1)};
+  };
+  // Reads `location` (a URL, or a plain path read as a file URL) into `buffer` on a worker,
+  // reporting the read fraction through `reports` (may be null) after every 1,024 bytes.
+  // True when done; false after logging the failure, so the pool calls it again.
+  static bool _DownloadElevation(const std::string& location, LayerFile& buffer, FileProgressReports* reports);
+
+  // Restores, checks and loads the two files, then registers and starts the layer.
+  void _ParseFile(const LayerFile& assembly, const LayerFile& symbols);
+  void InitializeScriptDomain();
+  // Makes the entry object, resolves the method handles and calls "Start"; a failure of
+  // "Start" reaches the caller and leaves the layer not started.
+  void _Start();
+
+  // ---- forwarding -------------------------------------------------------------------------
+
+  void _HandleUpdate(int32_t index, float deltaTime);
+  void _HandleFixUpdate(int32_t index);
 
   // Host-to-script command; also the main-thread helper's host-to-script hook. Dropped (not
   // queued) while the game layer is not started or is paused.
@@ -73,16 +158,72 @@ class HotFixMgr : public engine::Behaviour {
   // Script-to-host command: "OnPostProcess" shows the post-processing object, "OffPostProcess"
   // hides it; any other text is ignored (compared exactly).
   void ScriptToHostCmd(const std::string& cmd);
+  // One motion sample; reaches the layer also while paused. Before the layer is loaded the
+  // call fails (ScriptError).
+  void ToAxisData(int64_t timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ);
+
+  // Callbacks of the platform plugin's bridge: going to the background pauses the layer and
+  // stops scaled time, coming back resumes both; calls and alarms become commands.
+  void _EnterBackgroundCallbackF();
+  void _BecomeActiveCallbackF();
+  void _TelePhoneF();
+  void _OffTellePhoneF();
+  void _EnterAgainBoxingCallback();
+  // Events of the warm-up video.
+  void _OnReadyToPlay();
+  void _OnFirstFrameReady();
+  void _OnFinishPlaying();
+
+  // The build flavour rules: a later flavour overrides an earlier one.
+  static void ApplyBuildFlavour(bool outTest, bool stableServer, bool outRelease);
+
+  // ---- state ------------------------------------------------------------------------------
+
+  // The script domain, and the restored assembly and symbols it was loaded from (no symbols
+  // in the release flavour). The domain is declared first so that it goes last.
+  std::unique_ptr<engine::ScriptDomain> appdomain;
+  std::optional<std::vector<uint8_t>> fs;
+  std::optional<std::vector<uint8_t>> p;
+  engine::ScriptClass _HFHotFixMgr;
+  engine::ScriptObject _HFHotFixMgrObj;
+  engine::ScriptMethod _StartFunc, _PauseFunc, _UpdateAFunc, _UpdateBFunc, _UpdateCFunc, _FixUpdateAFunc, _FixUpdateBFunc, _FixUpdateCFunc,
+      _AppQuitFunc, _DetroyFunc, _HandleCMDFunc, _ToAxisData_Method;
 
   // The game layer is started / the pause state last forwarded to it.
   bool _isInited = false;
   bool _isPause = false;
 
-  // The loading phase's number of steps (set when loading starts).
-  int32_t _totalCount = 0;
+  // The update screen (none when its component is gone).
+  UpdateScreenPort* Screen() const { return _resDownLoadPanelScLife ? _resDownLoadPanelSc : nullptr; }
+  UpdateScreenPort* _resDownLoadPanelSc = nullptr;
 
-  // The build flavour rules: a later flavour overrides an earlier one.
-  static void ApplyBuildFlavour(bool outTest, bool stableServer, bool outRelease);
+  // The request of the routine path in flight.
+  std::shared_ptr<engine::WebRequest> _webRequest;
+
+  // Loading steps: the layer's files read (_count), the layer's preloads (_count2), in all.
+  int32_t _count = 0;
+  int32_t _count2 = 0;
+  int32_t _totalCount = 0;
+  // The two files are being read on workers.
+  bool _isRunning = false;
+
+  // Where the two files are read from (set when loading starts).
+  std::string _assemblyLocation;
+  std::string _symbolsLocation;
+
+ private:
+  // True (with a warning) when loading has begun already: it runs once per host controller.
+  bool _LoadingBegun() const;
+  void _LoadFile(const std::string& assembly, const std::string& symbols);
+  engine::Routine _LoadFileIe(std::string assembly, std::string symbols);
+  // Schedules one file read on the worker pool; when the pool is full, tries again each frame.
+  void _ScheduleRead(std::string location, std::shared_ptr<LayerFile> buffer, bool optional, std::function<void()> then);
+  void _ResolveMethods();
+  void _ReleaseLayer();
+
+  engine::Handle<engine::Component> _resDownLoadPanelScLife;
+  std::function<bool()> _pendingRead;  // a read the pool had no worker for yet; true once scheduled
+  std::string _loadFailure;            // why the layer's assembly did not load, for the start failure
 };
 
 }  // namespace Tavrel

@@ -1,0 +1,143 @@
+// Forwarding into the started game layer: the three frame and step phases, pause changes,
+// commands both ways, motion samples, the plugin's callbacks, quit and destroy. The recording
+// layer writes each call it receives into the log.
+#include <gtest/gtest.h>
+
+#include "HotFixTestSupport.h"
+#include "TestSupport.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "engine/script/ScriptError.h"
+#include "host/HotFixMgr.h"
+#include "scheduling/CoroutineHelper.h"
+
+using namespace tavrel::hosttest;
+using engine::LogType;
+using Tavrel::HotFixMgr;
+using tavrel::test::LogRecorder;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// A world whose recording layer has started and whose relays run.
+class Forwarding : public testing::Test {
+ protected:
+  void SetUp() override {
+    HostWorld::PlaceLayer("Recorder", w.PackageFolder());
+    w.Boot();
+    w.ContentIsCurrent();
+    ASSERT_TRUE(w.StepUntilStarted());
+    w.Step(2);
+  }
+  // The layer's calls from now on.
+  size_t Mark() const { return log.Entries().size(); }
+  Lines Since(size_t mark) const { return RecorderLines(log, mark); }
+  HotFixMgr& Host() { return *w.Host(); }
+
+  LogRecorder log;
+  HostWorld w;
+};
+
+TEST_F(Forwarding, EachFrameAndStepReachTheLayerInThreePhasesInOrder) {
+  const size_t mark = Mark();
+  w.Step(1, 0.02);  // one physics step (0.02 s), then the frame
+  EXPECT_EQ(Since(mark), (Lines{"FixUpdateA", "FixUpdateB", "FixUpdateC", "UpdateA 0.02", "UpdateB 0.02", "UpdateC 0.02"}));
+
+  const size_t direct = Mark();
+  Host()._HandleUpdate(4, 0.02f);
+  Host()._HandleFixUpdate(0);
+  EXPECT_TRUE(Since(direct).empty()) << "only indexes 1, 2 and 3 are phases";
+}
+
+TEST_F(Forwarding, PauseChangesAreForwardedOnceAndHoldFramesAndCommandsButNotSamples) {
+  const size_t mark = Mark();
+  w.Engine().SetPaused(true);
+  w.Engine().SetPaused(true);
+  w.Step(2);
+  Host().HandleCMD("TelePhone");
+  Host().ToAxisData(77, 1, 2, 3, 4, 5, 6);
+  w.Engine().SetPaused(false);
+  w.Step(1, 0.02);
+  EXPECT_EQ(Since(mark), (Lines{"OnApplicationPause True", "ToAxisData 77 1 2 3 4 5 6", "OnApplicationPause False", "FixUpdateA",
+                                "FixUpdateB", "FixUpdateC", "UpdateA 0.02", "UpdateB 0.02", "UpdateC 0.02"}))
+      << "paused twice is one call; a command sent while paused is lost, a sample is not";
+}
+
+TEST_F(Forwarding, BackgroundThroughThePluginPausesAndStopsScaledTimeUntilItComesBack) {
+  const size_t mark = Mark();
+  Host()._EnterBackgroundCallbackF();
+  EXPECT_EQ(engine::Time::TimeScale(), 0.0f);
+  w.Step(3);
+  Host()._BecomeActiveCallbackF();
+  EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+  EXPECT_EQ(Since(mark), (Lines{"OnApplicationPause True", "OnApplicationPause False"}));
+}
+
+TEST_F(Forwarding, CommandsTravelBothWaysAndAreComparedExactly) {
+  const struct {
+    std::function<void(HotFixMgr&)> send;
+    const char* delivered;
+  } hostToScript[] = {
+      {[](HotFixMgr& h) { h._TelePhoneF(); }, "HandleCMD TelePhone"},
+      {[](HotFixMgr& h) { h._OffTellePhoneF(); }, "HandleCMD OffTellePhone"},
+      {[](HotFixMgr& h) { h._EnterAgainBoxingCallback(); }, "HandleCMD EnterAgainBoxingCallback"},
+      {[](HotFixMgr& h) { h._OnReadyToPlay(); }, "HandleCMD OnReadyToPlay"},
+      {[](HotFixMgr& h) { h._OnFirstFrameReady(); }, "HandleCMD OnFirstFrameReady"},
+      {[](HotFixMgr& h) { h._OnFinishPlaying(); }, "HandleCMD OnFinishPlaying"},
+      {[](HotFixMgr&) { Common::CoroutineHelper::Instance()->SendHostToScriptCmd("any text"); }, "HandleCMD any text"},
+  };
+  for (const auto& c : hostToScript) {
+    const size_t mark = Mark();
+    c.send(Host());
+    EXPECT_EQ(Since(mark), Lines{c.delivered});
+  }
+
+  // The layer answers "send:X" with the script-to-host command X; one is handled a frame.
+  const struct {
+    const char* command;
+    bool shown;
+  } scriptToHost[] = {{"OnPostProcess ", false}, {"onpostprocess", false}, {"OnPostProcess", true}, {"OffPostProcess", false}};
+  for (const auto& c : scriptToHost) {
+    Common::CoroutineHelper::Instance()->SendHostToScriptCmd(std::string("send:") + c.command);
+    w.Step(1);
+    EXPECT_EQ(w.Post()->ActiveSelf(), c.shown) << '"' << c.command << '"';
+  }
+}
+
+TEST_F(Forwarding, CloseActionFromTheLayerCompletesTheScreenOnce) {
+  Host().HandleCMD("close");
+  EXPECT_TRUE(w.Screen()->Completed());
+  EXPECT_FALSE(Host()._resDownLoadPanel->ActiveSelf());
+  Host().HandleCMD("close");  // the action is spent: nothing happens
+  const auto calls = w.Screen()->Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Complete"), 1);
+}
+
+TEST_F(Forwarding, QuitThenDestroyReachTheLayerLastAndReleaseItsDomain) {
+  const size_t mark = Mark();
+  w.Engine().Quit();
+  engine::GameObject::Destroy(&Host().GetGameObject());
+  w.Step(1);
+  EXPECT_EQ(Since(mark).front(), "OnApplicationQuit");
+  EXPECT_EQ(Since(mark).back(), "Destroy");
+  EXPECT_EQ(log.Count(LogType::Warning, "still held"), 0);
+  EXPECT_EQ(log.Count(LogType::Error), 0);
+}
+
+TEST(ForwardingBeforeStart, SampleBeforeTheLayerIsLoadedFailsAtTheCall) {
+  HostWorld w;
+  w.Boot();
+  try {
+    w.Host()->ToAxisData(1, 0, 0, 0, 0, 0, 0);
+    FAIL() << "a sample before loading reached nothing";
+  } catch (const engine::ScriptError& e) {
+    EXPECT_NE(std::string(e.what()).find("HotFixDomain.HFHotFixMgr.ToAxisData(7) does not exist"), std::string::npos) << e.what();
+  }
+  LogRecorder log;
+  w.Host()->HandleCMD("TelePhone");
+  w.Host()->OnApplicationPause(true);
+  EXPECT_FALSE(w.Host()->_isPause);
+  EXPECT_EQ(log.Count(LogType::Error), 0) << "commands and pause changes before the start are dropped quietly";
+}
+
+}  // namespace

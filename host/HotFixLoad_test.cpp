@@ -1,0 +1,332 @@
+// Loading the game layer: the update screen's loading steps, where the files are read from and
+// how, the signature rule, missing files, a "Start" that fails, and loading again in one process.
+// Real Mono runtime, layers compiled by mcs and published by the content tool.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "HotFixTestSupport.h"
+#include "TestSupport.h"
+#include "engine/Log.h"
+#include "engine/script/ScriptError.h"
+#include "engine/script/ScriptObject.h"
+#include "host/DataHelperGet.h"
+#include "host/HotFixMgr.h"
+#include "host/LogThrottle.h"
+#include "host/UpdateHandle.h"
+#include "scheduling/CoroutineHelper.h"
+#include "scheduling/ThreadMgr.h"
+
+// The managed runtime keeps its own memory for the life of the process (it is never shut
+// down); the sanitizer build's leak check leaves it out.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }
+
+using namespace tavrel::hosttest;
+using engine::LogType;
+using Tavrel::HotFixMgr;
+using tavrel::test::LogRecorder;
+
+namespace {
+
+std::string PackagedLocation(const HostWorld& w, const char* file) {
+  return w.StreamingRoot().string() + "/../../BuildData/InnerPackages/" + file;
+}
+
+TEST(HotFixLoad, SignedSampleLayerLoadsStartsAndWalksTheUpdateScreenThroughEveryStep) {
+  HostWorld w;
+  HostWorld::PlaceLayer("SampleGame", w.PackageFolder());
+  LogRecorder log;
+  w.Boot();
+  w.ContentIsCurrent();
+  const std::string assembly = PackagedLocation(w, "Data/1003/10031");
+  const std::string symbols = PackagedLocation(w, "Data/1003/10032");
+  EXPECT_EQ(w.Screen()->Calls(), (std::vector<std::string>{"SetMWarmupVideo", "StartLoad 8", "AddFileMapP " + assembly,
+                                                           "AddFileMapP " + symbols, "SetHotLoading"}));
+
+  ASSERT_TRUE(w.StepUntilStarted());
+  EXPECT_EQ(log.Count(LogType::Log, "调用开始"), 1);
+  EXPECT_EQ(log.Count(LogType::Log, "HotFixDomain: start, 6 preload steps"), 1);
+  EXPECT_EQ(log.Count(LogType::Error), 0);
+  for (const std::string& file : {assembly, symbols}) {
+    const auto reports = w.Screen()->ProgressOf(file);
+    ASSERT_FALSE(reports.empty()) << file;
+    EXPECT_EQ(reports.back().fraction, 1.0f) << file;
+    for (size_t i = 0; i < reports.size(); ++i) {
+      EXPECT_FALSE(reports[i].fromMainThread) << "read on a worker: " << file;
+      if (i > 0) {
+        EXPECT_GT(reports[i].fraction, reports[i - 1].fraction) << file;
+      }
+    }
+  }
+  EXPECT_TRUE(w.Host()->p) << "outside the release flavour the symbols are kept";
+
+  // One preload step a frame, then the close action: 6 steps and one frame, from the frame
+  // after the relays were added.
+  w.Step(8);
+  EXPECT_TRUE(w.Screen()->Completed());
+  EXPECT_EQ(w.Screen()->Counts(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7})) << "0 and 1 while the files are read, then 1 + n";
+  EXPECT_FALSE(w.Host()->_resDownLoadPanel->ActiveSelf());
+  EXPECT_FALSE(Common::CoroutineHelper::HandleAc) << "the close action is spent";
+  const auto calls = w.Screen()->Calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "AddFileMapP Preload/6"), 1) << "the layer's own preloads reach the screen";
+  EXPECT_EQ(w.Screen()->ProgressOf("Preload/6").size(), 1u);
+
+  // A second report of current content loads nothing again.
+  w.ContentIsCurrent();
+  w.Step(2);
+  EXPECT_EQ(log.Count(LogType::Warning, "the game layer is loaded once per host controller"), 1);
+  EXPECT_EQ(w.Screen()->Calls(), calls);
+  EXPECT_EQ(log.Count(LogType::Log, "调用开始"), 1);
+}
+
+TEST(HotFixLoad, RoutinePathGoesOnWithAnEmptyBufferAndTheSignatureCheckRefusesIt) {
+  HostWorld w(1);
+  Common::AppConfig::IsResDownLoad = false;
+  HostWorld::PlaceLayer("Recorder", w.PackageFolder());
+  std::filesystem::remove(w.PackageFolder() / "Data/1003/10031");
+  LogRecorder log;
+  w.Boot();
+  w.ContentIsCurrent();
+  // Web requests of file URLs end in the frame after they are sent: assembly, signature, symbols.
+  w.Step(4);
+  EXPECT_EQ(log.Count(LogType::Warning, "file not found: " + PackagedLocation(w, "Data/1003/10031")), 1);
+  EXPECT_EQ(log.Count(LogType::Error), 1);
+  EXPECT_EQ(log.Count(LogType::Error, "game layer not loaded: the assembly signature does not match the assembly"), 1);
+  EXPECT_FALSE(w.Host()->_isInited);
+}
+
+TEST(HotFixLoad, WhereAndHowTheFilesAreReadFollowsPlatformAndContentUpdate) {
+  const struct {
+    int platform;
+    bool contentUpdate;
+    bool downloaded;  // read from the local content folder's URL, else from the package folder
+    bool onWorkers;   // else by web requests in a routine of the host
+  } cases[] = {
+      {1, true, true, true},   {2, true, true, true},    {0, true, false, true},
+      {0, false, false, true}, {1, false, false, false}, {2, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "platform " << c.platform << ", content update " << c.contentUpdate);
+    HostWorld w(c.platform);
+    Common::AppConfig::IsResDownLoad = c.contentUpdate;
+    HostWorld::PlaceLayer("Recorder", c.downloaded ? w.DownloadFolder() : w.PackageFolder());
+    LogRecorder log;
+    w.Boot();
+    w.ContentIsCurrent();
+    const std::string assembly =
+        c.downloaded ? "file://" + w.DownloadFolder().string() + "/Data/1003/10031" : PackagedLocation(w, "Data/1003/10031");
+    EXPECT_EQ(w.Screen()->Calls().at(2), "AddFileMapP " + assembly);
+    ASSERT_TRUE(w.StepUntilStarted());
+    EXPECT_EQ(RecorderLines(log).at(0), "Start");
+    const auto reports = w.Screen()->ProgressOf(assembly);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().fromMainThread, !c.onWorkers);
+    // Only the worker path reports the read steps 0 and 1 while it reads.
+    const std::vector<int32_t> readSteps = c.onWorkers ? std::vector<int32_t>{0, 1} : std::vector<int32_t>{};
+    EXPECT_EQ(w.Screen()->Counts(), readSteps);
+  }
+}
+
+TEST(HotFixLoad, RefusedAssemblyEndsLoadingWithOneClearErrorAndTheAppRunsOn) {
+  const char* kMismatch = "the assembly signature does not match the assembly (changed, damaged or signed with another key)";
+  using Mutation = std::function<void(const HostWorld&)>;
+  const auto assemblyOf = [](const HostWorld& w) { return w.PackageFolder() / "Data/1003/10031"; };
+  const struct {
+    const char* name;
+    Mutation mutate;
+    const char* why;
+  } cases[] = {
+      {"one byte changed",
+       [&](const HostWorld& w) {
+         auto bytes = ReadAll(assemblyOf(w));
+         bytes[bytes.size() / 2] ^= 0x01;
+         WriteAll(assemblyOf(w), bytes);
+       },
+       kMismatch},
+      {"truncated",
+       [&](const HostWorld& w) {
+         auto bytes = ReadAll(assemblyOf(w));
+         bytes.resize(bytes.size() / 2);
+         WriteAll(assemblyOf(w), bytes);
+       },
+       kMismatch},
+      {"no signature", [&](const HostWorld& w) { std::filesystem::remove(w.PackageFolder() / "Data/1003/10031.sig"); },
+       "the assembly has no signature"},
+      {"signature of another layer",
+       [&](const HostWorld& w) {
+         std::filesystem::copy_file(PublishedContent("ThrowsInStart") / "Data/1003/10031.sig", w.PackageFolder() / "Data/1003/10031.sig",
+                                    std::filesystem::copy_options::overwrite_existing);
+       },
+       kMismatch},
+      {"restored with the wrong table",
+       [](const HostWorld&) {
+         Tavrel::SubstitutionTable identity;
+         for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
+         Tavrel::DataHelperGet::SetTable(identity);
+       },
+       kMismatch},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostWorld w;
+    HostWorld::PlaceLayer("Recorder", w.PackageFolder());
+    c.mutate(w);
+    LogRecorder log;
+    w.Boot();
+    w.ContentIsCurrent();
+    ASSERT_TRUE(w.StepUntil([&] { return log.Count(LogType::Error) > 0; }));
+    w.Step(30);
+    EXPECT_EQ(log.Count(LogType::Error), 1);
+    EXPECT_EQ(log.Count(LogType::Error, std::string("game layer not loaded: ") + c.why + ": " + PackagedLocation(w, "Data/1003/10031")), 1);
+    EXPECT_FALSE(log.Contains("调用开始"));
+    EXPECT_TRUE(RecorderLines(log).empty());
+    EXPECT_FALSE(w.Host()->_isInited);
+    EXPECT_FALSE(w.Screen()->Completed()) << "the app stays on the update screen";
+    // The host itself runs on.
+    Common::CoroutineHelper::ScriptToHostQueue.push("OnPostProcess");
+    w.Step(1);
+    EXPECT_TRUE(w.Post()->ActiveSelf());
+  }
+}
+
+TEST(HotFixLoad, MissingSymbolsStopOnlyABuildThatUsesThem) {
+  for (const bool release : {true, false}) {
+    SCOPED_TRACE(release ? "release flavour" : "outside the release flavour");
+    HostWorld w;
+    HostWorld::PlaceLayer("Recorder", w.PackageFolder());
+    const auto symbolsFile = w.PackageFolder() / "Data/1003/10032";
+    const auto symbolsBytes = ReadAll(symbolsFile);
+    std::filesystem::remove(symbolsFile);
+    LogRecorder log;
+    Tavrel::HostSceneSettings settings;
+    settings.mIsOutReleaseBuild = release;
+    w.Boot(settings);
+    w.ContentIsCurrent();
+    const std::string failed = "文件：" + PackagedLocation(w, "Data/1003/10032") + " 加载失败!";
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_TRUE(w.StepUntil([&] { return log.Contains(failed); }));
+    EXPECT_TRUE(log.Contains("加载出错：file not found: " + w.StreamingRoot().string() + "/../../BuildData/InnerPackages/Data/1003/10032"));
+    if (release) {
+      ASSERT_TRUE(w.StepUntilStarted());
+      EXPECT_FALSE(w.Host()->p) << "no symbols in the release flavour";
+      EXPECT_EQ(log.Count(LogType::Log, failed), 1) << "not read again";
+      continue;
+    }
+    // Read again until it can be: the layer waits, and the failure is not logged at every try.
+    w.Step(50);
+    EXPECT_FALSE(w.Host()->_isInited);
+    WriteAll(symbolsFile, symbolsBytes);
+    ASSERT_TRUE(w.StepUntilStarted());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_LE(log.Count(LogType::Log, failed), 1 + static_cast<int>(seconds)) << "at most once a second";
+    EXPECT_TRUE(w.Host()->p);
+  }
+}
+
+TEST(HotFixLoad, ReadWaitsForAFreeWorkerWhenThePoolIsFull) {
+  HostWorld w;
+  HostWorld::PlaceLayer("Recorder", w.PackageFolder());
+  LogRecorder log;
+  w.Boot();
+  Common::ThreadMgr::Instance()->SetMaxThreadCount(0);
+  w.ContentIsCurrent();
+  EXPECT_EQ(
+      log.Count(LogType::Warning, "every worker is busy; the read of " + PackagedLocation(w, "Data/1003/10031") + " waits for a free one"),
+      1);
+  w.Step(5);
+  EXPECT_FALSE(w.Host()->_isInited);
+  Common::ThreadMgr::Instance()->SetMaxThreadCount(3);
+  ASSERT_TRUE(w.StepUntilStarted());
+  EXPECT_EQ(log.Count(LogType::Warning), 1) << "asked again each frame, warned once";
+}
+
+TEST(HotFixLoad, StartThatFailsLeavesTheLayerNotStarted) {
+  HostWorld w;
+  HostWorld::PlaceLayer("ThrowsInStart", w.PackageFolder());
+  LogRecorder log;
+  w.Boot();
+  w.ContentIsCurrent();
+  ASSERT_TRUE(w.StepUntil([&] { return log.Count(LogType::Error) > 0; }));
+  EXPECT_EQ(log.Count(LogType::Error, "save data is damaged"), 1);
+  EXPECT_EQ(log.Count(LogType::Log, "调用开始"), 1);
+  EXPECT_FALSE(w.Host()->_isInited);
+  EXPECT_EQ(w.Host()->GetComponent<Tavrel::UpdateHandleA>(), nullptr) << "no relays: no frames reach the layer";
+  w.Host()->OnApplicationPause(true);
+  EXPECT_FALSE(w.Host()->_isPause) << "no pause change reaches a layer that is not started";
+}
+
+TEST(HotFixLoad, LoadingUnloadingAndLoadingAgainLeavesNoManagedObjectHeld) {
+  const int before = engine::ScriptObject::LiveCount();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    LogRecorder log;
+    HostWorld w;
+    HostWorld::PlaceLayer("SampleGame", w.PackageFolder());
+    w.Boot({}, /*recordingScreen=*/false);  // the headless stand-in reports the content current
+    ASSERT_TRUE(w.StepUntilStarted());
+    w.Step(10);
+    EXPECT_TRUE(log.Contains("headless update screen: closed"));
+    EXPECT_GT(engine::ScriptObject::LiveCount(), before);
+    engine::GameObject::Destroy(&w.Host()->GetGameObject());
+    w.Step(1);
+    EXPECT_EQ(log.Count(LogType::Log, "HotFixDomain: destroyed"), 1);
+    EXPECT_EQ(engine::ScriptObject::LiveCount(), before);
+    EXPECT_FALSE(log.Contains("still held")) << "every holder was dropped before the unload";
+  }
+}
+
+TEST(HotFixLoad, WorkerReadTakesTheFileInPiecesWithItsSignatureAndLogsFailuresOnceASecond) {
+  tavrel::test::TempDir dir;
+  std::string content(5000, 'x');
+  const auto file = dir.Write("10031", content);
+  dir.Write("10031.sig", std::string(64, 's'));
+  struct Screen : Tavrel::UpdateScreenPort {
+    Action ac;
+    std::vector<float> fractions;
+    const Action& CompleteAC() const override { return ac; }
+    void SetCompleteAC(Action) override {}
+    void SetMWarmupVideo(engine::Transform*) override {}
+    void StartLoad(int32_t) override {}
+    void SetHotLoading() override {}
+    void AddFileMapP(const std::string&) override {}
+    void UpdateFileMapP(const std::string&, float f) override { fractions.push_back(f); }
+    void UpdateCount(int32_t) override {}
+    void Complete() override {}
+  } screen;
+
+  HotFixMgr::LayerFile buffer;
+  buffer.withSignature = true;
+  buffer.bytes.assign(9000, 'y');  // left by an earlier attempt: taken from its start
+  ASSERT_TRUE(HotFixMgr::_DownloadElevation(file.string(), buffer, screen.FileReports().get()));
+  EXPECT_EQ(std::string(buffer.bytes.begin(), buffer.bytes.end()), content);
+  EXPECT_EQ(buffer.signature.size(), 64u);
+  EXPECT_EQ(screen.fractions, (std::vector<float>{1024 / 5000.0f, 2048 / 5000.0f, 3072 / 5000.0f, 4096 / 5000.0f, 1.0f}));
+
+  LogRecorder log;
+  const std::string missing = (dir.Path() / "gone").string();
+  EXPECT_FALSE(HotFixMgr::_DownloadElevation(missing, buffer, nullptr));
+  EXPECT_FALSE(HotFixMgr::_DownloadElevation(missing, buffer, nullptr));
+  EXPECT_EQ(log.Count(LogType::Log, "加载出错：file not found: " + missing), 1);
+  EXPECT_EQ(log.Count(LogType::Log, "文件：" + missing + " 加载失败!"), 1);
+}
+
+TEST(HotFixLoad, ThrottleLetsOneReportThroughPerIntervalAndCountsTheRest) {
+  using Clock = Tavrel::LogThrottle::Clock;
+  using std::chrono::milliseconds;
+  Tavrel::LogThrottle throttle(std::chrono::seconds(1));
+  const Clock::time_point t0{};
+  const struct {
+    int atMs;
+    bool allowed;
+    int64_t heldBack;
+  } steps[] = {{0, true, 0}, {20, false, 0}, {999, false, 0}, {1000, true, 2}, {1500, false, 0}, {3000, true, 1}, {3001, false, 0}};
+  for (const auto& s : steps) {
+    int64_t heldBack = -1;
+    EXPECT_EQ(throttle.Allow(t0 + milliseconds(s.atMs), heldBack), s.allowed) << s.atMs;
+    if (s.allowed) {
+      EXPECT_EQ(heldBack, s.heldBack) << s.atMs;
+    }
+  }
+}
+
+}  // namespace
