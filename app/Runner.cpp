@@ -19,6 +19,11 @@
 #include "engine/script/ScriptError.h"
 #include "engine/script/ScriptObject.h"
 #include "engine/script/ScriptRuntime.h"
+#include "engine/render/PngBackend.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/SdlWindowBackend.h"
+#include "engine/web/CurlTransport.h"
+#include "DemoUi.h"
 #include "host/AppConfig.h"
 #include "host/DeploymentSettings.h"
 #include "host/HostScenes.h"
@@ -139,11 +144,6 @@ void RunRealClock(engine::Engine& e, std::optional<double> seconds, std::optiona
 }  // namespace
 
 int RunHost(const RunnerFlags& flags, const std::string& programDir) {
-  if (flags.render != RenderMode::None) {
-    Debug::Write(engine::LogType::Error, "--render: this build draws nothing yet; only \"none\" is available", {});
-    return 2;
-  }
-
   const std::string settingsFile = flags.settingsFile.empty() ? programDir + "/config/tavrel.toml" : flags.settingsFile;
   try {
     ApplyDeploymentSettings(Common::DeploymentSettings::Load(settingsFile));
@@ -177,9 +177,27 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
 
   {
     engine::Engine e(options);
-    Common::AppConfig::Reset();
-    RegisterHostScenes(flags.scene);
-    BootHost();
+    try {
+      if (flags.render == RenderMode::Window) {
+        e.AddSystem(std::make_unique<engine::SdlWindowBackend>());
+      } else if (flags.render == RenderMode::Png) {
+        e.AddSystem(std::make_unique<engine::PngBackend>(flags.renderDir, flags.renderEvery));
+      } else {
+        e.AddSystem(std::make_unique<engine::HeadlessBackend>());
+      }
+    } catch (const std::exception& ex) {
+      Debug::Write(engine::LogType::Error, ex.what(), {});
+      return 2;
+    }
+    // http and https for every request of this engine.
+    engine::web::InstallCurlTransport({.caBundlePath = Common::DeploymentSettings::Current().caBundle});
+    if (flags.demoUi) {
+      BuildDemoUi();
+    } else {
+      Common::AppConfig::Reset();
+      RegisterHostScenes(flags.scene);
+      BootHost();
+    }
     if (flags.frames) {
       RunFrames(e, flags, *flags.frames, flags.fps.value_or(60));
     } else {

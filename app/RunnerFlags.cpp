@@ -30,6 +30,8 @@ const char* RunnerUsage() {
          "  --screen WxH          screen size in pixels (default 1920x1080)\n"
          "  --platform CODE       0 desktop, 1 Android, 2 iOS (default 0)\n"
          "  --render MODE         none (default), window, or png:DIR\n"
+         "  --render-every N      with --render png:DIR, one file every N frames (default 1)\n"
+         "  --demo-ui             show the interface demo instead of the app\n"
          "  --flavour NAME        build flavour: none, test, stable or release (default none)\n"
          "  --channel N           edition: 0 Android, 1 Android TV, 2 iOS (default 0)\n"
          "  --log                 the build's extra log lines on\n"
@@ -92,6 +94,10 @@ RunnerFlags ParseRunnerFlags(const std::vector<std::string>& args) {
       } else {
         throw std::invalid_argument(flag + ": \"" + mode + "\" is not none, window or png:DIR");
       }
+    } else if (flag == "--render-every") {
+      flags.renderEvery = Number<int>(flag, value(), 1);
+    } else if (flag == "--demo-ui") {
+      flags.demoUi = true;
     } else if (flag == "--flavour") {
       const std::string& name = value();
       flags.scene.mIsOutTestBuild = name == "test";

@@ -25,6 +25,8 @@ struct RunnerFlags {
   int platform = 0;
   RenderMode render = RenderMode::None;
   std::string renderDir;  // with --render png:DIR
+  int renderEvery = 1;    // --render-every N: a PNG every N frames
+  bool demoUi = false;    // --demo-ui: the interface demo instead of the app
   HostSceneSettings scene;
   // Events of a stepped run, before the frame of that number counted from the frame in which
   // the game layer started (1 is the frame after it): the app is paused, resumed, or the host

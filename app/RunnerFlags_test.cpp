@@ -53,6 +53,7 @@ TEST(RunnerFlags, BadInputNamesTheFlag) {
       {{"--render", "gl"}, "--render: \"gl\" is not none, window or png:DIR"},
       {{"--render", "png:"}, "--render: \"png:\" is not none"},
       {{"--flavour", "beta"}, "--flavour: \"beta\" is not none, test, stable or release"},
+      {{"--render-every", "0"}, "--render-every: \"0\" is not a number of at least 1"},
       {{"--frames", "1", "--seconds", "1"}, "give one of them"},
       {{"--bogus"}, "--bogus: unknown flag"},
       {{"--frames", "9", "--pause-at", "0"}, "--pause-at: \"0\" is not a number of at least 1"},

@@ -235,6 +235,16 @@ class Reader {
     return Secret(Text(table, key, check));
   }
 
+  // A text that may be absent (with its table): empty then.
+  std::string OptionalText(const char* table, const char* key) {
+    const toml::node* section = root_.get(table);
+    if (!section || !section->as_table() || !section->as_table()->get(key)) return {};
+    const toml::node* node = Find(table, key, nullptr);
+    const auto* value = node->as_string();
+    if (!value) Fail(node->source().begin.line, table, key, std::string("expected a string, found ") + TypeName(node->type()));
+    return value->get();
+  }
+
   // A whole number in [min, max]; `fallback` when the key (or its table) is absent.
   int64_t Integer(const char* table, const char* key, int64_t fallback, int64_t min, int64_t max) {
     const toml::node* section = root_.get(table);
@@ -328,6 +338,7 @@ DeploymentSettings DeploymentSettings::Load(const std::string& path) {
   s.loginCredential = r.SecretText("login", "credential", "TAVREL_LOGIN_CREDENTIAL");
   s.assemblyPublicKey = r.Text("script_domain", "assembly_public_key", PublicKeyHex);
   s.debuggerPort = static_cast<int>(r.Integer("script_domain", "debugger_port", 56000, 1, 65535));
+  s.caBundle = r.OptionalText("tls", "ca_bundle");
   return s;
 }
 

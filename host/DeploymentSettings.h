@@ -79,6 +79,8 @@ struct DeploymentSettings {
   std::string assemblyPublicKey;
   // Port of the script domain's debugging service (loopback only, never in the release flavour).
   int debuggerPort = 56000;
+  // A CA bundle for https to a private server; empty: the system's certificates.
+  std::string caBundle;
 
   // Reads and checks the file at `path`; throws SettingsError naming the file, line and key.
   static DeploymentSettings Load(const std::string& path);
