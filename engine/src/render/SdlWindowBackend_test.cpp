@@ -66,6 +66,9 @@ void RunOnVirtualDisplay() {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   env.push_back(std::string(kMarkVariable) + "=" + mark);
+  // The display's client libraries (the message bus, the GL driver) keep allocations for the
+  // life of the process; the window test checks drawing, so leak reports are off in it.
+  env.push_back("LSAN_OPTIONS=detect_leaks=0");
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   for (auto& e : env) envp.push_back(e.data());
