@@ -9,6 +9,7 @@
 #include "engine/Time.h"
 #include "engine/WebRequest.h"
 #include "scheduling/ThreadMgr.h"
+#include "update/DownLoadHelper.h"
 
 namespace Common {
 
@@ -52,8 +53,29 @@ void CoroutineHelper::Awake() {
   ScriptToHostQueueEvent.RemoveAllListeners();
 }
 
+CoroutineHelper::CoroutineHelper() = default;
+CoroutineHelper::~CoroutineHelper() = default;
+
+void CoroutineHelper::Start() {
+  if (!_loadHelper) _loadHelper = std::make_unique<DownLoadHelper>(*this);
+}
+
 void CoroutineHelper::OnDestroy() {
+  _loadHelper.reset();
   if (_instance == this) _instance = nullptr;
+}
+
+bool CoroutineHelper::DownLoadRes(const std::string& key, std::vector<std::string> srcPath, std::vector<std::string> desPath,
+                                  std::function<void(float, const std::string&)> progressAC, Action completeAC) {
+  auto info = std::make_shared<DownLoadInfo>();
+  info->srcPath = std::move(srcPath);
+  info->desPath = std::move(desPath);
+  info->updateAC = std::move(progressAC);
+  info->completeAC = std::move(completeAC);
+  info->threadCount = 10;
+  // A batch handed over before the first frame finds the downloader made already.
+  if (!_loadHelper) Start();
+  return _loadHelper->AddDownLoad(key, std::move(info), 1);
 }
 
 void CoroutineHelper::Update() {

@@ -20,9 +20,8 @@
 // action ends that frame's pass (the engine logs it); the record is left as it was, so it
 // runs again in the next frame.
 //
-// Downloads join with the bulk downloader: Start() will create it as `_loadHelper`, and
-// `DownLoadRes` will hand it its batches. Until then the helper has no download operation;
-// nothing stands in for one.
+// Downloads: Start() creates the bulk downloader `_loadHelper` (update/DownLoadHelper.h), and
+// `DownLoadRes` hands it batches in transfer mode 1 with 10 transfers at a time.
 //
 // Thread rules: main thread only. PreLoadFile may be invoked from whichever thread reads a
 // preloaded file; it is set on the main thread before that work starts, and what it calls
@@ -31,6 +30,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <queue>
 #include <string>
@@ -43,6 +43,8 @@
 #include "scheduling/TimeFunc.h"
 
 namespace Common {
+
+class DownLoadHelper;
 
 class CoroutineHelper : public engine::Behaviour {
  public:
@@ -71,7 +73,11 @@ class CoroutineHelper : public engine::Behaviour {
   // Delivers one dequeued command to its listeners.
   static inline StringEvent ScriptToHostQueueEvent;
 
+  // Out of line: the downloader's type is complete only there.
+  CoroutineHelper();
+  ~CoroutineHelper() override;
   void Awake() override;
+  void Start() override;
   void Update() override;
   void OnDestroy() override;
 
@@ -95,6 +101,14 @@ class CoroutineHelper : public engine::Behaviour {
   // GETs `path` (a URL) in a routine of this component; ac receives the whole body. A
   // failed request is logged as a warning with its error text, and ac is not called.
   void LoadBytes(const std::string& path, BytesAction ac);
+
+  // Hands a batch to the bulk downloader: srcPath[i] is downloaded to desPath[i] in transfer
+  // mode 1, 10 at a time; progressAC(completed fraction, URL) after each file, completeAC once
+  // at the end. False when a batch with this key is still running (or the batch is refused).
+  bool DownLoadRes(const std::string& key, std::vector<std::string> srcPath, std::vector<std::string> desPath,
+                   std::function<void(float, const std::string&)> progressAC, Action completeAC);
+  // The bulk downloader, made when the helper starts.
+  std::unique_ptr<DownLoadHelper> _loadHelper;
 
   // The host-to-game-layer command hook; the host controller may set the field directly.
   void SetHandleCMD(TextAction ac) { _handleCMD = std::move(ac); }

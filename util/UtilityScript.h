@@ -16,10 +16,11 @@
 #include "util/DateTime.h"
 #include "util/UtilitySceneObjects.h"
 #include "util/UtilityTween.h"
+#include "util/UtilityWeb.h"
 
 namespace Common {
 
-class UtilityScript : public UtilityTween, public UtilitySceneObjects {
+class UtilityScript : public UtilityWeb, public UtilityTween, public UtilitySceneObjects {
  public:
   UtilityScript() = delete;
 

@@ -1,0 +1,268 @@
+// The bulk downloader on a game-like content set served by nginx on loopback, against
+// `curl --parallel --parallel-max 10` and `aria2c -j 10` on the same set in the same run:
+// 300 files of 1 to 64 KiB, 90 of 64 KiB to 2 MiB and 10 of 4 to 16 MiB (fixed seed),
+// downloaded into a fresh folder 10 at a time, in transfer mode 1 (the update check's) and
+// mode 0 (workers of the pool). Our frame loop runs as the app's does: at its target rate of
+// 200 frames a second, sleeping until the next frame is due.
+//
+// Each figure is the median of several runs; between runs the folder is removed and dirty pages
+// are flushed, outside the timing. Printed too: peak resident memory of each downloader and the
+// main thread's host work per frame (the time of Engine::Step) while the batch runs.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/web/CurlTransport.h"
+#include "scheduling/CoroutineHelper.h"
+#include "update/DownLoadHelper.h"
+
+// The benchmark serves its content with the same real nginx as the tests.
+#include "../tests/support/NginxServer.cpp"
+#include "../tests/support/TestSupport.cpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRuns = 5;
+constexpr int kParallel = 10;
+constexpr int kFps = 200;
+
+struct ContentSet {
+  std::vector<std::string> names;  // relative paths
+  int64_t bytes = 0;
+};
+
+ContentSet MakeContent(const fs::path& root) {
+  std::mt19937_64 random(20261223);
+  ContentSet set;
+  auto add = [&](const char* group, int count, int64_t low, int64_t high) {
+    std::uniform_int_distribution<int64_t> size(low, high);
+    for (int i = 0; i < count; ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, "%s/%03d.bin", group, i);
+      std::string bytes(static_cast<size_t>(size(random)), '\0');
+      for (size_t at = 0; at < bytes.size(); at += 8) {
+        const uint64_t word = random();
+        std::memcpy(bytes.data() + at, &word, std::min<size_t>(8, bytes.size() - at));
+      }
+      fs::create_directories((root / name).parent_path());
+      std::ofstream(root / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      set.names.push_back(name);
+      set.bytes += static_cast<int64_t>(bytes.size());
+    }
+  };
+  add("small", 300, 1 << 10, 64 << 10);
+  add("medium", 90, 64 << 10, 2 << 20);
+  add("large", 10, 4 << 20, 16 << 20);
+  return set;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
+}
+
+// Peak resident memory of this process since the last reset, in MiB.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double PeakMemoryMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+struct Run {
+  double millis = 0;
+  double peakMiB = 0;
+  std::vector<double> frameMicros;  // host work per frame, ours only
+  std::vector<double> idleMicros;   // the same without a batch
+};
+
+// Runs a program to its end; its peak resident memory comes from the kernel's accounting.
+Run RunProgram(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  Run run;
+  const auto t0 = Clock::now();
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", argv[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
+  run.millis = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
+    std::exit(1);
+  }
+  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return run;
+}
+
+Run RunCurl(const ContentSet& set, const std::string& base, const fs::path& out, const fs::path& work) {
+  std::ofstream config(work / "curl.conf");
+  for (const auto& name : set.names) config << "url = \"" << base << name << "\"\noutput = \"" << (out / name).string() << "\"\n";
+  config.close();
+  return RunProgram({"curl", "--parallel", "--parallel-max", std::to_string(kParallel), "--create-dirs", "--fail", "--no-progress-meter", "-K",
+                     (work / "curl.conf").string()});
+}
+
+Run RunAria2(const ContentSet& set, const std::string& base, const fs::path& out, const fs::path& work) {
+  std::ofstream list(work / "aria2.txt");
+  for (const auto& name : set.names) list << base << name << "\n  out=" << name << "\n";
+  list.close();
+  return RunProgram({"aria2c", "-j", std::to_string(kParallel), "-i", (work / "aria2.txt").string(), "--dir=" + out.string(),
+                     "--allow-overwrite=true", "--auto-file-renaming=false", "--file-allocation=none", "--console-log-level=error",
+                     "--summary-interval=0", "--download-result=hide", "-q"});
+}
+
+Run RunOurs(int mode, const ContentSet& set, const std::string& base, const fs::path& out) {
+  engine::EngineOptions options;
+  options.persistentDataPath = out.string();
+  engine::Engine e(options);
+  engine::web::InstallCurlTransport();
+  auto* helper = engine::GameObject::Create("Helpers")->AddComponent<Common::CoroutineHelper>();
+  const auto period = std::chrono::nanoseconds(1'000'000'000LL / kFps);
+  e.Step(1.0 / kFps);
+
+  auto info = std::make_shared<Common::DownLoadInfo>();
+  for (const auto& name : set.names) {
+    info->srcPath.push_back(base + name);
+    info->desPath.push_back((out / name).string());
+  }
+  info->threadCount = kParallel;
+  bool done = false;
+  info->completeAC = [&] { done = true; };
+
+  Run run;
+  // The same loop without a batch, for comparison.
+  for (int i = 0; i < 100; ++i) {
+    const auto s = Clock::now();
+    e.Step(1.0 / kFps);
+    run.idleMicros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - s).count());
+  }
+  ResetPeakMemory();
+  const auto t0 = Clock::now();
+  if (!helper->_loadHelper->AddDownLoad("bench", info, mode)) std::exit(1);
+  auto next = Clock::now();
+  while (!done) {
+    const auto s = Clock::now();
+    e.Step(1.0 / kFps);
+    run.frameMicros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - s).count());
+    next += period;
+    std::this_thread::sleep_until(next);
+  }
+  run.millis = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  run.peakMiB = PeakMemoryMiB();
+  return run;
+}
+
+void CheckComplete(const ContentSet& set, const fs::path& www, const fs::path& out, const char* who) {
+  for (const auto& name : set.names) {
+    std::error_code ec;
+    if (fs::file_size(out / name, ec) != fs::file_size(www / name)) {
+      std::fprintf(stderr, "%s: %s did not arrive whole\n", who, name.c_str());
+      std::exit(1);
+    }
+  }
+}
+
+}  // namespace
+
+int main() {
+  engine::Debug::SetConsoleOutput(false);
+  tavrel::test::TempDir dir;
+  const fs::path www = dir.Path() / "www";
+  const ContentSet set = MakeContent(www);
+  tavrel::test::NginxServer nginx(www);
+  const std::string base = nginx.Url("");
+
+  struct Tool {
+    const char* name;
+    std::function<Run(const fs::path&)> run;
+    std::vector<Run> runs;
+  };
+  std::vector<Tool> tools{
+      {"curl", [&](const fs::path& out) { return RunCurl(set, base, out, dir.Path()); }, {}},
+      {"aria2c", [&](const fs::path& out) { return RunAria2(set, base, out, dir.Path()); }, {}},
+      {"mode1", [&](const fs::path& out) { return RunOurs(1, set, base, out); }, {}},
+      {"mode0", [&](const fs::path& out) { return RunOurs(0, set, base, out); }, {}},
+  };
+  // One warm-up pass puts the content in the page cache; then the tools take turns.
+  for (int r = -1; r < kRuns; ++r) {
+    for (Tool& tool : tools) {
+      const fs::path out = dir.Path() / ("out-" + std::string(tool.name));
+      fs::remove_all(out);
+      ::sync();
+      Run run = tool.run(out);
+      CheckComplete(set, www, out, tool.name);
+      fs::remove_all(out);
+      ::sync();
+      if (r >= 0) tool.runs.push_back(std::move(run));
+    }
+  }
+
+  auto medianMillis = [](const Tool& t) {
+    std::vector<double> v;
+    for (const Run& r : t.runs) v.push_back(r.millis);
+    return Median(v);
+  };
+  auto medianPeak = [](const Tool& t) {
+    std::vector<double> v;
+    for (const Run& r : t.runs) v.push_back(r.peakMiB);
+    return Median(v);
+  };
+  std::printf("download.set: %zu files, %.1f MiB (300 of 1-64 KiB, 90 of 64 KiB-2 MiB, 10 of 4-16 MiB), %d at a time, median of %d runs\n",
+              set.names.size(), static_cast<double>(set.bytes) / (1 << 20), kParallel, kRuns);
+  for (const Tool& tool : tools) {
+    std::printf("download.%s: %.0f ms, peak resident memory %.1f MiB", tool.name, medianMillis(tool), medianPeak(tool));
+    if (!tool.runs.front().frameMicros.empty()) {
+      std::vector<double> all;
+      for (const Run& r : tool.runs) all.insert(all.end(), r.frameMicros.begin(), r.frameMicros.end());
+      std::vector<double> idle;
+      for (const Run& r : tool.runs) idle.insert(idle.end(), r.idleMicros.begin(), r.idleMicros.end());
+      std::printf(", host work per frame %.1f us median, %.1f us at the 99th percentile (%d fps; %.1f us without a batch)", Percentile(all, 0.5),
+                  Percentile(all, 0.99), kFps, Percentile(idle, 0.5));
+    }
+    std::printf("\n");
+  }
+  const double curl = medianMillis(tools[0]);
+  std::printf("download: ratio %.2f against curl --parallel (goal 1.25), mode 1\n", medianMillis(tools[2]) / curl);
+  std::printf("download: ratio %.2f against curl --parallel (goal 1.25), mode 0\n", medianMillis(tools[3]) / curl);
+  return 0;
+}

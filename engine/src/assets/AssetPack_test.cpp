@@ -1,0 +1,171 @@
+// Asset packs written to real files and read back through a stream on the loader's worker:
+// the pixels and texts that come out, and the packs that must fail as a whole.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "TestSupport.h"
+#include "engine/assets/AssetPack.h"
+#include "engine/ui/Texture.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+using engine::AssetPack;
+using engine::AssetPackLoad;
+using engine::AssetPackWriter;
+using tavrel::test::TempDir;
+
+namespace {
+
+std::vector<uint8_t> Encode(int width, int height, const std::vector<uint8_t>& rgba, bool jpeg) {
+  std::vector<uint8_t> out;
+  auto append = [](void* context, void* data, int size) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+    bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  };
+  if (jpeg)
+    stbi_write_jpg_to_func(append, &out, width, height, 4, rgba.data(), 95);
+  else
+    stbi_write_png_to_func(append, &out, width, height, 4, rgba.data(), width * 4);
+  return out;
+}
+
+// 2x2: red, green / blue, half-transparent white.
+const std::vector<uint8_t> kPixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+
+std::vector<uint8_t> Grey(int size, uint8_t value) { return std::vector<uint8_t>(static_cast<size_t>(size) * size * 4, value); }
+
+// Reads a file through the loader's stream interface, in small pieces.
+std::shared_ptr<AssetPackLoad> LoadFile(const std::string& path) {
+  auto in = std::make_shared<std::ifstream>(path, std::ios::binary);
+  return AssetPack::LoadAsync(
+      [in](uint8_t* buffer, size_t capacity) {
+        in->read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(std::min<size_t>(capacity, 1000)));
+        return static_cast<size_t>(in->gcount());
+      },
+      path);
+}
+
+bool AwaitDone(const AssetPackLoad& request) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!request.IsDone()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A zip with exactly these entries, for packs the writer would never make.
+void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+  int code = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  ASSERT_NE(archive, nullptr);
+  for (const auto& [name, bytes] : entries)
+    ASSERT_GE(zip_file_add(archive, name.c_str(), zip_source_buffer(archive, bytes.data(), bytes.size(), 0), 0), 0);
+  ASSERT_EQ(zip_close(archive), 0);
+}
+
+}  // namespace
+
+TEST(AssetPack, ReadsTexturesAndTextsFromAStreamWithTheirExactContent) {
+  TempDir dir;
+  const std::string text = "拳击\n第二行\r\n";
+  AssetPackWriter writer;
+  writer.AddTexture("ui/quad", Encode(2, 2, kPixels, false));
+  writer.AddText("lang/zh", text);
+  writer.AddTexture("photo", Encode(16, 16, Grey(16, 200), true), "pictures/photo.jpg");
+  const std::string path = (dir.Path() / "ui.pack").string();
+  writer.Save(path);
+
+  auto request = LoadFile(path);
+  ASSERT_TRUE(AwaitDone(*request));
+  ASSERT_EQ(request->Error(), "");
+  auto pack = request->Pack();
+  ASSERT_NE(pack, nullptr);
+  EXPECT_EQ(pack->GetAllAssetNames(), (std::vector<std::string>{"ui/quad", "lang/zh", "photo"}));
+
+  auto quad = pack->LoadTexture("ui/quad");
+  ASSERT_NE(quad, nullptr);
+  EXPECT_EQ(quad->Width(), 2);
+  EXPECT_EQ(quad->Height(), 2);
+  EXPECT_EQ(quad->Format(), engine::TextureFormat::RGBA32);
+  EXPECT_EQ(quad->Pixels(), kPixels) << "a PNG keeps every pixel and its alpha, top row first";
+  EXPECT_EQ(quad->name, "ui/quad");
+  EXPECT_EQ(pack->LoadTexture("ui/quad"), quad) << "made once";
+
+  auto photo = pack->LoadTexture("photo");
+  ASSERT_NE(photo, nullptr);
+  EXPECT_EQ(photo->Width(), 16);
+  for (size_t i = 0; i < photo->Pixels().size(); i += 4) ASSERT_NEAR(photo->Pixels()[i], 200, 3) << "JPEG decodes within its loss";
+
+  auto zh = pack->LoadText("lang/zh");
+  ASSERT_NE(zh, nullptr);
+  EXPECT_EQ(zh->Text(), text) << "texts keep their bytes, line ends included";
+  EXPECT_EQ(pack->LoadText("ui/quad"), nullptr) << "a texture is not a text";
+  EXPECT_EQ(pack->LoadTexture("missing"), nullptr);
+  EXPECT_FALSE(pack->Contains("missing"));
+  pack->Unload();
+  EXPECT_FALSE(pack->Contains("ui/quad"));
+  EXPECT_EQ(quad->Pixels(), kPixels) << "a texture handed out outlives the pack";
+}
+
+namespace {
+
+struct BadPack {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> entries;  // empty: not a zip at all
+  std::string problem;
+};
+
+class AssetPackBad : public ::testing::TestWithParam<BadPack> {};
+
+const std::string kHead = std::string(AssetPack::kHeader) + "\n";
+
+}  // namespace
+
+TEST_P(AssetPackBad, FailsAsAWholeNamingThePackAndTheProblem) {
+  const BadPack& c = GetParam();
+  TempDir dir;
+  const std::string path = (dir.Path() / "bad.pack").string();
+  if (c.entries.empty())
+    dir.Write("bad.pack", "PK this is not an archive at all");
+  else
+    WriteZip(path, c.entries);
+
+  auto request = LoadFile(path);
+  ASSERT_TRUE(AwaitDone(*request));
+  EXPECT_EQ(request->Pack(), nullptr);
+  EXPECT_NE(request->Error().find(path), std::string::npos) << request->Error();
+  EXPECT_NE(request->Error().find(c.problem), std::string::npos) << request->Error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packs, AssetPackBad,
+    ::testing::Values(BadPack{"NotAZip", {}, "not a zip archive"},
+                      BadPack{"NoManifest", {{"texts/a", "a"}}, "no entry \"manifest.txt\""},
+                      BadPack{"WrongHeader", {{"manifest.txt", "some-other-pack 2\n"}}, "line 1: expected the header"},
+                      BadPack{"UnknownKind", {{"manifest.txt", kHead + "sound\tbeep\tb.wav\n"}, {"b.wav", "x"}}, "line 2: unknown asset kind \"sound\""},
+                      BadPack{"MissingEntry", {{"manifest.txt", kHead + "text\ta\ttexts/a\n"}}, "no entry \"texts/a\""},
+                      BadPack{"TwoFields", {{"manifest.txt", kHead + "text\ta\n"}}, "line 2: expected KIND, NAME and ENTRY"},
+                      BadPack{"DuplicateName",
+                              {{"manifest.txt", kHead + "text\ta\tx\ntext\ta\ty\n"}, {"x", "1"}, {"y", "2"}},
+                              "line 3: the name \"a\" is used twice"},
+                      BadPack{"NotAPicture", {{"manifest.txt", kHead + "texture\tlogo\tlogo.png\n"}, {"logo.png", "<html>404</html>"}},
+                              "not a picture: asset pack"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AssetPack, AReaderThatThrowsFailsTheLoadWithItsText) {
+  auto request = AssetPack::LoadAsync([](uint8_t*, size_t) -> size_t { throw std::runtime_error("disk gone"); }, "/data/x.pack");
+  ASSERT_TRUE(AwaitDone(*request));
+  EXPECT_EQ(request->Pack(), nullptr);
+  EXPECT_EQ(request->Error(), "asset pack /data/x.pack cannot be read: disk gone");
+}

@@ -1,0 +1,465 @@
+#include "update/DownLoadHelper.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/Log.h"
+#include "engine/WebRequest.h"
+#include "engine/web/BlockingClient.h"
+#include "scheduling/CoroutineHelper.h"
+#include "scheduling/ThreadMgr.h"
+#include "util/UtilityScript.h"
+
+namespace Common {
+
+namespace fs = std::filesystem;
+using engine::Debug;
+
+namespace {
+
+constexpr const char* kDownloadError = "下载出错：";
+
+std::string Errno() { return std::strerror(errno); }
+
+int64_t FileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+bool ParseInt64(std::string_view text, int64_t& value) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// The first byte of "bytes FIRST-LAST/SIZE"; -1 when the header is not of that form.
+int64_t RangeFirst(const std::string& contentRange) {
+  const size_t space = contentRange.find(' '), dash = contentRange.find('-');
+  int64_t first = -1;
+  if (space == std::string::npos || dash == std::string::npos || dash < space) return -1;
+  return ParseInt64(std::string_view(contentRange).substr(space + 1, dash - space - 1), first) ? first : -1;
+}
+
+// SIZE of "bytes */SIZE" (or of "bytes FIRST-LAST/SIZE"); -1 when absent.
+int64_t RangeSize(const std::string& contentRange) {
+  const size_t slash = contentRange.rfind('/');
+  int64_t size = -1;
+  return slash != std::string::npos && ParseInt64(std::string_view(contentRange).substr(slash + 1), size) ? size : -1;
+}
+
+// Moves `count` bytes at `from` to the start of the file and cuts the file after them: the
+// whole body that a server sent instead of the asked range, after the partial bytes.
+bool MoveToFront(int fd, int64_t from, int64_t count) {
+  std::vector<uint8_t> buffer(DownLoadHelper::kChunkBytes);
+  for (int64_t done = 0; done < count;) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(count - done, static_cast<int64_t>(buffer.size())));
+    const ssize_t got = ::pread(fd, buffer.data(), want, from + done);
+    if (got <= 0 || ::pwrite(fd, buffer.data(), static_cast<size_t>(got), done) != got) return false;
+    done += got;
+  }
+  return ::ftruncate(fd, count) == 0;
+}
+
+// The blocking client of this worker thread, kept between files so its connections are reused;
+// made again when the settings change or after it was aborted.
+engine::web::BlockingClient& WorkerClient(const engine::web::CurlOptions& options) {
+  struct Kept {
+    engine::web::CurlOptions options;
+    std::unique_ptr<engine::web::BlockingClient> client;
+  };
+  thread_local Kept kept;
+  const auto& o = kept.options;
+  const bool same = kept.client && !kept.client->Aborted() && o.caBundlePath == options.caBundlePath &&
+                    o.maxHostConnections == options.maxHostConnections && o.connectTimeoutSeconds == options.connectTimeoutSeconds &&
+                    o.stallTimeoutSeconds == options.stallTimeoutSeconds && o.maxRedirects == options.maxRedirects &&
+                    o.userAgent == options.userAgent;
+  if (!same) {
+    kept.client.reset();  // its connections close before the new one opens any
+    kept.client = std::make_unique<engine::web::BlockingClient>(options);
+    kept.options = options;
+  }
+  return *kept.client;
+}
+
+// Appends the body through one buffer of kChunkBytes, written whenever it is full.
+class ChunkWriter {
+ public:
+  explicit ChunkWriter(int fd) : fd_(fd) { buffer_.reserve(DownLoadHelper::kChunkBytes); }
+  bool Add(const uint8_t* data, size_t size) {
+    while (size > 0) {
+      const size_t take = std::min(size, static_cast<size_t>(DownLoadHelper::kChunkBytes) - buffer_.size());
+      buffer_.insert(buffer_.end(), data, data + take);
+      data += take;
+      size -= take;
+      if (buffer_.size() == static_cast<size_t>(DownLoadHelper::kChunkBytes) && !Flush()) return false;
+    }
+    return true;
+  }
+  bool Flush() {
+    for (size_t done = 0; done < buffer_.size();) {
+      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = Errno();
+        return false;
+      }
+      done += static_cast<size_t>(n);
+    }
+    buffer_.clear();
+    return true;
+  }
+  const std::string& Error() const { return error_; }
+
+ private:
+  int fd_;
+  std::vector<uint8_t> buffer_;
+  std::string error_;
+};
+
+}  // namespace
+
+DownLoadHelper::DownLoadHelper(CoroutineHelper& owner) : _owner(owner) {}
+
+DownLoadHelper::~DownLoadHelper() {
+  std::lock_guard<std::mutex> g(_clients->mutex);
+  _clients->stopping = true;
+  for (engine::web::BlockingClient* client : _clients->running) client->Abort();
+}
+
+double DownLoadHelper::RetryDelay(int32_t failures) {
+  const int32_t doublings = std::clamp(failures - 1, 0, 30);
+  return std::min(kRetryDelayMax, kRetryDelayFirst * std::ldexp(1.0, doublings));
+}
+
+std::shared_ptr<DownLoadInfo> DownLoadHelper::Batch(const std::string& key) const {
+  auto it = _dic.find(key);
+  return it == _dic.end() ? nullptr : it->second;
+}
+
+ThreadMgr& DownLoadHelper::Pool() const {
+  ThreadMgr* pool = _owner.GetComponent<ThreadMgr>();
+  if (!pool) pool = ThreadMgr::Instance();
+  if (!pool) throw std::logic_error("the bulk downloader needs the worker pool (ThreadMgr) on its object");
+  return *pool;
+}
+
+bool DownLoadHelper::AddDownLoad(const std::string& key, std::shared_ptr<DownLoadInfo> info, int32_t dType) {
+  _downloadType = dType;
+  if (!info) {
+    Debug::LogError("download batch \"" + key + "\" refused: it has no record");
+    return false;
+  }
+  if (info->srcPath.size() != info->desPath.size()) {
+    Debug::LogError("download batch \"" + key + "\" refused: " + std::to_string(info->srcPath.size()) + " sources but " +
+                    std::to_string(info->desPath.size()) + " destinations");
+    return false;
+  }
+  for (const std::string& des : info->desPath) {
+    if (des.empty() || UtilityWeb::EscapesItsFolder(des)) {
+      Debug::LogError("download batch \"" + key + "\" refused: the destination \"" + des + "\" is not a file inside its folder");
+      return false;
+    }
+  }
+  const size_t count = info->srcPath.size();
+  info->downloaded.assign(count, false);
+  auto it = _dic.find(key);
+  if (it != _dic.end()) {
+    if (it->second) return false;
+    it->second = info;
+  } else {
+    _dic.emplace(key, info);
+    _keys.push_back(key);
+  }
+  info->completeCount = 0;
+  info->failures.assign(count, 0);
+  info->waitingRetry.assign(count, false);
+  info->running = 0;
+  if (info->threadCount < 1) {
+    Debug::LogWarning("download batch \"" + key + "\": " + std::to_string(info->threadCount) + " transfers at a time is taken as 1");
+    info->threadCount = 1;
+  }
+  _StartDownLoad(key);
+  return true;
+}
+
+void DownLoadHelper::_StartDownLoad(const std::string& key) {
+  const std::shared_ptr<DownLoadInfo> info = Batch(key);
+  if (_downloadType == 0) Pool().SetMaxThreadCount(info->threadCount);
+  for (const std::string& des : info->desPath) {
+    for (const std::string& path : {des, UtilityWeb::PartFilePath(des)}) {
+      std::error_code ec;
+      if (fs::exists(fs::symlink_status(path, ec)) && !fs::remove(path, ec))
+        Debug::LogWarning("download: cannot delete the old file " + path + " (" + ec.message() + ")");
+    }
+  }
+  if (info->srcPath.empty()) {
+    // Nothing to transfer: the batch completes at the pool's next frame, like any other.
+    std::weak_ptr<DownLoadHelper*> alive = _alive;
+    const int32_t id = Pool().GetActionIdOfOther([this, alive, key, info](int32_t) {
+      if (alive.lock() && Batch(key) == info) _UpdateP(key, SIZE_MAX, false);
+    });
+    Pool().EnqueueComplete(id);
+    return;
+  }
+  _Check(key);
+}
+
+void DownLoadHelper::_Check(const std::string& key) {
+  const std::shared_ptr<DownLoadInfo> info = Batch(key);
+  if (!info) return;
+  const Busy busy(_busy);
+  const size_t count = info->srcPath.size();
+  while (info->running < info->threadCount) {
+    size_t index = 0;
+    while (index < count && (info->downloaded[index] || info->waitingRetry[index])) ++index;
+    if (index == count) return;
+    if (_downloadType == 0) {
+      info->downloaded[index] = _DownLoad(key, index);
+      if (!info->downloaded[index]) {
+        // The pool is full (it serves others too): look again shortly.
+        _owner.DoCoroutine(_CheckLater(key, kPoolRetryDelay, info, -1));
+        return;
+      }
+    } else {
+      _DownLoad1(key, index);
+    }
+    ++info->running;
+  }
+}
+
+bool DownLoadHelper::_DownLoad(const std::string& key, size_t index) {
+  const std::shared_ptr<DownLoadInfo> info = Batch(key);
+  const std::string src = info->srcPath[index], des = info->desPath[index];
+  UtilityWeb::MakeFolderOf(des);
+  auto outcome = std::make_shared<std::atomic<bool>>(false);
+  std::weak_ptr<DownLoadHelper*> alive = _alive;
+  const int32_t id = Pool().ThreadFunc(
+      [src, des, outcome, options = _clientOptions, clients = _clients] {
+        outcome->store(_DownloadElevation(src, des, options, *clients));
+        return true;
+      },
+      0, [this, alive, key, index, info, outcome](int32_t) {
+        if (alive.lock() && Batch(key) == info) _UpdateP(key, index, outcome->load());
+      },
+      false, 100);
+  return id != -1;
+}
+
+void DownLoadHelper::_DownLoad1(const std::string& key, size_t index) {
+  const std::shared_ptr<DownLoadInfo> info = Batch(key);
+  const std::string src = info->srcPath[index], des = info->desPath[index];
+  UtilityWeb::MakeFolderOf(des);
+  std::weak_ptr<DownLoadHelper*> alive = _alive;
+  auto complete = [this, alive, key, index, info](bool ok) {
+    if (alive.lock() && Batch(key) == info) _UpdateP(key, index, ok);
+  };
+  info->downloaded[index] = true;
+  // The transfer ends in a routine of the main-thread helper, so its completion is counted
+  // there and then, and the next file starts in the same frame. A transfer that ends while
+  // the batch is being worked on (it failed to start) is counted at the pool's next update.
+  auto ac = [alive, info, index, complete](bool ok) {
+    const auto self = alive.lock();
+    if (!self) return;
+    info->downloaded[index] = ok;
+    DownLoadHelper& helper = **self;
+    if (helper._busy == 0) {
+      complete(ok);
+      return;
+    }
+    ThreadMgr& pool = helper.Pool();
+    pool.EnqueueComplete(pool.GetActionIdOfOther([complete, ok](int32_t) { complete(ok); }));
+  };
+  auto failed = ac;
+  try {
+    _owner.DoCoroutine2(_downloadType == 2 ? _DownloadWebRequest2(src, des, std::move(ac)) : _DownloadWebRequestProgress(src, des, std::move(ac)));
+  } catch (const std::exception& e) {
+    // Counted as a failed transfer, so the file is tried again later.
+    Debug::Log(std::string("download of ") + src + " could not start: " + e.what());
+    failed(false);
+  }
+}
+
+void DownLoadHelper::_UpdateP(const std::string& key, size_t index, bool isSucc) {
+  const std::shared_ptr<DownLoadInfo> info = Batch(key);
+  if (!info) return;
+  std::exception_ptr failure;
+  {
+    const Busy busy(_busy);
+    std::lock_guard<std::mutex> g(info->lock);
+    const size_t count = info->srcPath.size();
+    if (index < count) {
+      --info->running;
+      if (isSucc) {
+        info->downloaded[index] = true;
+        info->failures[index] = 0;
+        info->completeCount = std::min(info->completeCount + 1, static_cast<int32_t>(count));
+        try {
+          if (info->updateAC) info->updateAC(static_cast<float>(info->completeCount) / static_cast<float>(count), info->srcPath[index]);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      } else {
+        // Retried after a pause that grows with each failure; the other files use its place meanwhile.
+        info->downloaded[index] = false;
+        info->waitingRetry[index] = true;
+        const int32_t failures = ++info->failures[index];
+        _owner.DoCoroutine(_CheckLater(key, RetryDelay(failures), info, static_cast<int64_t>(index)));
+      }
+    }
+    // A failing action does not hold up the batch: the next transfer and the completion
+    // still happen, and the failure reaches the caller afterwards.
+    try {
+      _Check(key);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+    if (info->completeCount >= static_cast<int32_t>(count)) {
+      try {
+        if (info->completeAC) info->completeAC();
+      } catch (...) {
+        if (!failure) failure = std::current_exception();
+      }
+      _dic[key] = nullptr;
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+engine::Routine DownLoadHelper::_CheckLater(std::string key, double seconds, std::shared_ptr<DownLoadInfo> info, int64_t index) {
+  std::weak_ptr<DownLoadHelper*> alive = _alive;
+  co_await engine::WaitForRealSeconds(seconds);
+  if (!alive.lock() || Batch(key) != info) co_return;
+  if (index >= 0) info->waitingRetry[static_cast<size_t>(index)] = false;
+  _Check(key);
+}
+
+bool DownLoadHelper::_DownloadElevation(const std::string& url, const std::string& filePath, const engine::web::CurlOptions& options,
+                                        Clients& clients) {
+  const std::string part = UtilityWeb::PartFilePath(filePath);
+  std::string error;
+  const int fd = ::open(part.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cannot open " + part + " (" + Errno() + ")";
+  } else {
+    const int64_t had = ::lseek(fd, 0, SEEK_END);
+    engine::web::CurlOptions o = options;
+    o.maxHostConnections = 100;
+    o.connectTimeoutSeconds = 3.1;  // the time an answer may take to begin
+    o.stallTimeoutSeconds = 3.0;    // the time a read may wait for bytes
+    engine::web::BlockingClient& client = WorkerClient(o);
+    {
+      std::lock_guard<std::mutex> g(clients.mutex);
+      if (clients.stopping) client.Abort();
+      clients.running.insert(&client);
+    }
+    ChunkWriter writer(fd);
+    const engine::web::BlockingClient::Result result =
+        client.Get({.url = url, .rangeFirst = had >= 1 ? had : -1}, [&writer](const uint8_t* data, size_t size) { return writer.Add(data, size); });
+    {
+      std::lock_guard<std::mutex> g(clients.mutex);
+      clients.running.erase(&client);
+    }
+    const bool flushed = writer.Flush();
+    error = !writer.Error().empty() ? "cannot write " + part + " (" + writer.Error() + ")" : result.error;
+    if (had > 0 && result.responseCode == 200 && result.bodyBytes > 0 && flushed) {
+      // The server ignored the range and sent the whole file after the partial bytes.
+      if (!MoveToFront(fd, had, result.bodyBytes) && error.empty()) error = "cannot write " + part + " (" + Errno() + ")";
+    } else if (had > 0 && result.responseCode == 206 && RangeFirst(result.Header("Content-Range")) != had) {
+      error = "the answer to bytes=" + std::to_string(had) + "- starts elsewhere (" + result.Header("Content-Range") + "): " + url;
+      if (::ftruncate(fd, had) != 0) error += "; " + part + " cannot be cut back (" + Errno() + ")";
+    } else if (!error.empty() && had > 0 && result.responseCode == 416) {
+      if (RangeSize(result.Header("Content-Range")) == had) {
+        error.clear();  // the partial file already holds every byte
+      } else if (::ftruncate(fd, 0) == 0) {
+        error += " (the partial file does not fit the server's file; it starts over)";
+      }
+    }
+    if (::close(fd) != 0 && error.empty()) error = "cannot write " + part + " (" + Errno() + ")";
+  }
+  if (error.empty()) error = UtilityWeb::FinishPartFile(filePath);
+  if (error.empty()) return true;
+  Debug::Log(kDownloadError + error);
+  Debug::Log("文件：" + url + " 下载失败!");
+  return false;
+}
+
+engine::Routine DownLoadHelper::_DownloadWebRequestProgress(std::string url, std::string filePath, std::function<void(bool)> ac) {
+  // Made apart from the co_await: this compiler destroys temporaries of a co_await expression twice.
+  engine::Routine download = UtilityWeb::_DownloadToFile(
+      url, std::move(filePath), std::move(ac),
+      [url](float progress) {
+        if (TestProgressAC) TestProgressAC(url, progress);
+      },
+      engine::LogType::Warning);
+  co_await std::move(download);
+}
+
+engine::Routine DownLoadHelper::_DownloadWebRequest2(std::string url, std::string filePath, std::function<void(bool)> ac) {
+  auto head = std::make_shared<engine::WebRequest>("HEAD", url);
+  std::string error = UtilityWeb::SendRequest(head);
+  int64_t total = -1;
+  if (error.empty()) {
+    co_await engine::WaitForRequest(head);
+    error = head->Error();
+    if (error.empty() && !ParseInt64(head->GetResponseHeader("Content-Length"), total))
+      error = "the answer to HEAD has no usable Content-Length (\"" + head->GetResponseHeader("Content-Length") + "\")";
+  }
+  head.reset();
+  UtilityWeb::MakeFolderOf(filePath);
+  if (!error.empty() || total < 0) {
+    Debug::LogWarning(kDownloadError + url + "\n" + error);
+    co_await engine::WaitForRealSeconds(UtilityScript::GetRandomFloat(0.5f, 1.5f));
+    if (ac) ac(false);
+    co_return;
+  }
+
+  const std::string part = UtilityWeb::PartFilePath(filePath);
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  int64_t had = fd < 0 ? -1 : ::lseek(fd, 0, SEEK_END);
+  if (had > 0) Debug::Log("断点续传：" + filePath);
+  if (had > total) {
+    Debug::LogWarning("download: " + part + " holds more than the " + std::to_string(total) + " bytes of " + url + "; it starts over");
+    had = ::ftruncate(fd, 0) == 0 ? 0 : -1;
+  }
+  if (fd >= 0) ::close(fd);
+  if (had < 0) error = "cannot open " + part + " (" + Errno() + ")";
+
+  if (error.empty() && had < total) {
+    auto get = engine::WebRequest::Get(url);
+    get->SetRange(had, total);
+    get->SetDownloadFile(part, had);
+    error = UtilityWeb::SendRequest(get);
+    if (error.empty()) {
+      co_await engine::WaitForRequest(get);
+      error = get->Error();
+      if (error.empty() && get->ResponseCode() == 206 && RangeFirst(get->GetResponseHeader("Content-Range")) != had) {
+        error = "the answer starts elsewhere (" + get->GetResponseHeader("Content-Range") + ")";
+        if (::truncate(part.c_str(), had) != 0) error += "; " + part + " cannot be cut back (" + Errno() + ")";
+      }
+    }
+  }
+  if (!error.empty()) Debug::LogWarning(kDownloadError + url + "\n" + error);
+  bool whole = FileSize(part) == total;
+  if (whole) {
+    if (const std::string moved = UtilityWeb::FinishPartFile(filePath); !moved.empty()) {
+      Debug::LogWarning(kDownloadError + url + "\n" + moved);
+      whole = false;
+    }
+  }
+  if (ac) ac(whole);
+}
+
+}  // namespace Common

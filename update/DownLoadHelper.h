@@ -1,0 +1,131 @@
+// The bulk downloader: batches of files, each a list of source URLs and a parallel list of
+// destination files, fetched with a bounded number of transfers at a time and retried until
+// every file has arrived. A batch is registered under a key; while it runs, another batch with
+// the same key is refused. The main-thread helper owns the one instance (`_loadHelper`).
+//
+// Transfer modes, chosen per AddDownLoad (the latest choice governs every batch):
+//   0  blocking request on a worker of the pool, streamed to the file in 40,960-byte chunks;
+//      a retry asks for the rest of a partial file with a byte range;
+//   1  engine web request from byte 0 on every attempt (the body goes to the partial file as
+//      it arrives, off the main thread, and takes the destination's place at the end); reports
+//      each file's progress to TestProgressAC (the fraction while it runs, 1 on success, 0 on
+//      failure);
+//   2  a HEAD for the size, then an engine web request for the missing byte range, written as
+//      it arrives; a retry resumes after the bytes already there.
+//
+// Files: every destination of a batch (and a partial file beside it) is deleted when the batch
+// starts. Bytes are written to UtilityWeb::PartFilePath(destination) and moved onto the
+// destination only when the file is whole, so a destination is never seen cut short, and an
+// error page never lands in a file. A server that answers a range with the whole file (200)
+// gets that body written from byte 0; a partial file that already holds every byte is taken as
+// complete when the server says so (416 naming that size).
+//
+// Failures: a failed file is retried without limit, each time after a growing delay
+// (kRetryDelayFirst, doubling, at most kRetryDelayMax, counted in unscaled time) during which
+// its place goes to the other files of the batch. The batch's actions hear only of successes.
+// A batch whose destination climbs out of its folder ("..") is refused with an error line.
+// A batch without files completes at the next frame of the pool. Transfers to one host are
+// never queued behind a connection limit: the curl transport allows 100 connections a host by
+// default, and mode 0's clients are made with that limit.
+//
+// Thread rules: main thread only. Mode-0 transfers run on the pool's workers and touch only
+// their own file and request; their completions come back through the pool's queue. Mode-1 and
+// mode-2 transfers are routines of the main-thread helper and are counted when they end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Routine.h"
+#include "engine/web/CurlOptions.h"
+#include "update/DownLoadInfo.h"
+
+namespace engine::web {
+class BlockingClient;
+}
+
+namespace Common {
+
+class CoroutineHelper;
+class ThreadMgr;
+
+class DownLoadHelper {
+ public:
+  static constexpr int64_t kChunkBytes = 40960;
+  static constexpr double kRetryDelayFirst = 0.25;
+  static constexpr double kRetryDelayMax = 30.0;
+  // When the pool has no free worker for a mode-0 file, the batch looks again after this.
+  static constexpr double kPoolRetryDelay = 0.1;
+
+  using ProgressAction = std::function<void(const std::string&, float)>;
+  // The shared per-file progress listener (source URL, progress), called on the main thread.
+  static inline ProgressAction TestProgressAC;
+
+  // Transfers start as routines of `owner`, or on the pool on its object (mode 0).
+  explicit DownLoadHelper(CoroutineHelper& owner);
+  // Stops the mode-0 transfers still running (their workers see an aborted request).
+  ~DownLoadHelper();
+  DownLoadHelper(const DownLoadHelper&) = delete;
+  DownLoadHelper& operator=(const DownLoadHelper&) = delete;
+
+  // Registers and starts a batch in mode dType; false (with nothing started) when a batch
+  // with this key is still running, or when the batch is unusable (logged).
+  bool AddDownLoad(const std::string& key, std::shared_ptr<DownLoadInfo> info, int32_t dType);
+
+  // Settings of the blocking client of mode 0 (certificate bundle and the like); its time-outs
+  // are the downloader's own.
+  void SetClientOptions(engine::web::CurlOptions options) { _clientOptions = std::move(options); }
+
+  // The running batch of a key; null when there is none.
+  std::shared_ptr<DownLoadInfo> Batch(const std::string& key) const;
+  const std::vector<std::string>& Keys() const { return _keys; }
+  int32_t DownloadType() const { return _downloadType; }
+  // The pause before retry number `failures` (1 for the first) of a file.
+  static double RetryDelay(int32_t failures);
+
+ private:
+  // The blocking clients of running mode-0 transfers, so the destructor can stop them.
+  struct Clients {
+    std::mutex mutex;
+    std::set<engine::web::BlockingClient*> running;
+    bool stopping = false;
+  };
+
+  // Counts the downloader's own calls under way (see _DownLoad1).
+  struct Busy {
+    explicit Busy(int32_t& depth) : depth_(depth) { ++depth_; }
+    ~Busy() { --depth_; }
+    int32_t& depth_;
+  };
+
+  void _StartDownLoad(const std::string& key);
+  bool _DownLoad(const std::string& key, size_t index);
+  void _DownLoad1(const std::string& key, size_t index);
+  void _Check(const std::string& key);
+  void _UpdateP(const std::string& key, size_t index, bool isSucc);
+  engine::Routine _CheckLater(std::string key, double seconds, std::shared_ptr<DownLoadInfo> info, int64_t index);
+  ThreadMgr& Pool() const;
+
+  static bool _DownloadElevation(const std::string& url, const std::string& filePath, const engine::web::CurlOptions& options,
+                                 Clients& clients);
+  static engine::Routine _DownloadWebRequestProgress(std::string url, std::string filePath, std::function<void(bool)> ac);
+  static engine::Routine _DownloadWebRequest2(std::string url, std::string filePath, std::function<void(bool)> ac);
+
+  CoroutineHelper& _owner;
+  std::unordered_map<std::string, std::shared_ptr<DownLoadInfo>> _dic;
+  std::vector<std::string> _keys;
+  int32_t _downloadType = 1;
+  int32_t _busy = 0;
+  engine::web::CurlOptions _clientOptions;
+  std::shared_ptr<Clients> _clients = std::make_shared<Clients>();
+  // Completions and timers that outlive this downloader find it expired.
+  std::shared_ptr<DownLoadHelper*> _alive = std::make_shared<DownLoadHelper*>(this);
+};
+
+}  // namespace Common

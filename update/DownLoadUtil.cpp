@@ -1,0 +1,197 @@
+#include "update/DownLoadUtil.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <utility>
+
+#include "engine/Log.h"
+#include "scheduling/CoroutineHelper.h"
+#include "util/UtilityWeb.h"
+
+namespace Common {
+
+using engine::Debug;
+
+namespace {
+
+int64_t FileLength(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+void Forget(std::vector<std::string>& list, const std::string& url) { std::erase(list, url); }
+
+// Starts a routine on the main-thread helper; false (logged) when there is none.
+bool StartOnHelper(engine::Routine routine, engine::Coroutine* handle, const std::string& what) {
+  CoroutineHelper* helper = CoroutineHelper::Instance();
+  if (!helper) {
+    Debug::LogError("download queue: no main-thread helper to run " + what + " on");
+    return false;
+  }
+  try {
+    engine::Coroutine started = helper->DoCoroutine2(std::move(routine));
+    if (handle) *handle = started;
+    return true;
+  } catch (const std::exception& e) {
+    Debug::LogError("download queue: " + what + " could not start: " + e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+void TaskInfo::Abort(bool deleteFile) {
+  if (CoroutineHelper* helper = CoroutineHelper::Instance(); helper && !Routine.IsDone()) helper->StopCoroutine(Routine);
+  Routine = {};
+  OnProgress = nullptr;
+  OnCompleted = nullptr;
+  if (Request) Request->Abort();
+  Request.reset();
+  if (deleteFile && FileLength(savePath) >= 0) ::unlink(savePath.c_str());
+}
+
+void DownLoadUtil::Download(uint64_t totalLength, const std::string& loadPath, const std::string& savePath, std::function<void(float)> onProgress,
+                            std::function<void()> onFinish) {
+  std::shared_ptr<TaskInfo> task;
+  if (auto it = m_taskCallBack.find(loadPath); it != m_taskCallBack.end()) {
+    task = it->second;
+  } else {
+    if (savePath.empty() || UtilityWeb::EscapesItsFolder(savePath)) {
+      Debug::LogError("download refused: the save path \"" + savePath + "\" of " + loadPath + " is not a file inside its folder");
+      if (DownloadException) DownloadException();
+      return;
+    }
+    task = std::make_shared<TaskInfo>();
+    task->totalLength = totalLength;
+    task->loadPath = loadPath;
+    task->savePath = savePath;
+    task->Request = engine::WebRequest::Get(loadPath);
+    task->OnProgress = std::move(onProgress);
+    task->OnCompleted = std::move(onFinish);
+    m_taskCallBack.emplace(loadPath, task);
+  }
+  if (!isExist(loadPath)) CastTask(task);
+}
+
+void DownLoadUtil::CastTask(const std::shared_ptr<TaskInfo>& taskInfo) {
+  if (IsOutofBound()) {
+    Debug::Log("并发下载数大于3了：" + taskInfo->loadPath);
+    return;
+  }
+  m_curDownloadTask.push_back(taskInfo->loadPath);
+  Debug::Log("当前任务数量：" + std::to_string(m_curDownloadTask.size()) + "，\n下载路径：" + taskInfo->loadPath);
+  if (!taskInfo->Request || taskInfo->Request->IsSent()) taskInfo->Request = engine::WebRequest::Get(taskInfo->loadPath);
+  if (!StartOnHelper(RealDownload(taskInfo, false), &taskInfo->Routine, "the download of " + taskInfo->loadPath))
+    Forget(m_curDownloadTask, taskInfo->loadPath);
+}
+
+engine::Routine DownLoadUtil::RealDownload(std::shared_ptr<TaskInfo> task, bool replacing) {
+  // A replaced request lets go of the file on the network thread; give it that frame.
+  if (replacing) co_await engine::NextFrame{};
+  const std::shared_ptr<engine::WebRequest> request = task->Request;
+  const int64_t length = FileLength(task->savePath);
+  const uint64_t had = length > 0 ? static_cast<uint64_t>(length) : 0;
+  // A replacement that finds no more on disk than its predecessor started from faces a server
+  // that ignores ranges: let the request run to its end instead.
+  if (replacing && had <= task->requestStart) task->rotate = false;
+  task->requestStart = had;
+  std::string error;
+  if (had < task->totalLength) {
+    UtilityWeb::MakeFolderOf(task->savePath);
+    try {
+      request->SetRange(static_cast<int64_t>(had));
+      request->SetDownloadFile(task->savePath, static_cast<int64_t>(had));
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    if (error.empty()) error = UtilityWeb::SendRequest(request);
+    while (error.empty() && !request->IsDone()) {
+      const int64_t received = request->DownloadedBytes();
+      if (task->OnProgress)
+        task->OnProgress(static_cast<float>(static_cast<double>(received + static_cast<int64_t>(had)) / static_cast<double>(task->totalLength)));
+      if (task->rotate && static_cast<double>(received) >= loadedBytes && m_taskCallBack.count(task->loadPath)) {
+        request->Abort();
+        task->Request = engine::WebRequest::Get(task->loadPath);
+        if (StartOnHelper(RealDownload(task, true), &task->Routine, "the download of " + task->loadPath)) co_return;
+        error = "the download of " + task->loadPath + " could not go on";
+        break;
+      }
+      co_await engine::NextFrame{};
+    }
+    if (error.empty()) error = request->Error();
+  }
+  task->Request.reset();
+  if (error.empty()) {
+    if (std::find(m_cacheDownload.begin(), m_cacheDownload.end(), task->loadPath) == m_cacheDownload.end())
+      m_cacheDownload.push_back(task->loadPath);
+    if (task->OnCompleted) task->OnCompleted();
+  } else {
+    Debug::LogError("download failed:" + error);
+    if (DownloadException) DownloadException();
+  }
+  DownloadEnd(task->loadPath);
+}
+
+void DownLoadUtil::DownloadEnd(const std::string& url) {
+  m_taskCallBack.erase(url);
+  Forget(m_curDownloadTask, url);
+}
+
+bool DownLoadUtil::IsOutofBound() { return static_cast<int64_t>(m_curDownloadTask.size()) >= m_maxDownloadNum; }
+
+bool DownLoadUtil::isDownLoad() { return !m_curDownloadTask.empty(); }
+
+bool DownLoadUtil::isExist(const std::string& loadPath) {
+  return std::find(m_waitDownloadTask.begin(), m_waitDownloadTask.end(), loadPath) != m_waitDownloadTask.end() ||
+         std::find(m_curDownloadTask.begin(), m_curDownloadTask.end(), loadPath) != m_curDownloadTask.end();
+}
+
+void DownLoadUtil::GetResSize(const std::string& loadPath, std::function<void(uint64_t)> callback, std::function<void()> netCallBack) {
+  StartOnHelper(GetPackageSize(loadPath, std::move(callback), netCallBack), nullptr, "the size request of " + loadPath);
+}
+
+engine::Routine DownLoadUtil::GetPackageSize(std::string loadPath, std::function<void(uint64_t)> callback, std::function<void()> netCallBack) {
+  auto head = std::make_shared<engine::WebRequest>("HEAD", loadPath);
+  std::string error = UtilityWeb::SendRequest(head);
+  if (error.empty()) {
+    co_await engine::WaitForRequest(head);
+    error = head->Error();
+  }
+  if (!error.empty()) {
+    if (netCallBack) netCallBack();
+    co_return;
+  }
+  const std::string text = head->GetResponseHeader("Content-Length");
+  uint64_t size = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+    Debug::LogWarning("size of " + loadPath + " unknown: the answer has no usable Content-Length (\"" + text + "\")");
+    if (netCallBack) netCallBack();
+    co_return;
+  }
+  if (callback) callback(size);
+}
+
+void DownLoadUtil::RemoveTaskHandle(const std::string& url) {
+  auto it = m_taskCallBack.find(url);
+  if (it == m_taskCallBack.end()) return;
+  const std::shared_ptr<TaskInfo> task = it->second;
+  m_taskCallBack.erase(it);
+  task->Abort(true);
+  Forget(m_waitDownloadTask, url);
+  Forget(m_curDownloadTask, url);
+}
+
+void DownLoadUtil::DisposeAll(bool deleteFile) {
+  auto tasks = std::move(m_taskCallBack);
+  m_taskCallBack.clear();
+  for (auto& [url, task] : tasks) task->Abort(deleteFile);
+  m_waitDownloadTask.clear();
+  m_curDownloadTask.clear();
+}
+
+}  // namespace Common
