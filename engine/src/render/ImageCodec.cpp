@@ -1,6 +1,5 @@
 #include "engine/render/ImageCodec.h"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <climits>
@@ -12,26 +11,20 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/assets/ImageDecode.h"
 #include "engine/ui/Texture.h"
 
 namespace engine {
 
 namespace fs = std::filesystem;
 
+// One decoder serves the whole engine: the asset facility's.
 RgbaImage ImageCodec::Decode(const void* data, size_t size, const std::string& what) {
-  if (size == 0) throw std::runtime_error("cannot decode image " + what + ": it is empty");
-  if (size > static_cast<size_t>(INT_MAX)) throw std::runtime_error("cannot decode image " + what + ": it is too large");
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &channels, 4);
-  if (!pixels) {
-    const char* reason = stbi_failure_reason();
-    throw std::runtime_error("cannot decode image " + what + ": " + (reason ? reason : "unknown format"));
-  }
+  DecodedImage decoded = DecodeImage(static_cast<const uint8_t*>(data), size, what);
   RgbaImage image;
-  image.width = w;
-  image.height = h;
-  image.pixels.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-  stbi_image_free(pixels);
+  image.width = decoded.width;
+  image.height = decoded.height;
+  image.pixels = std::move(decoded.rgba);
   return image;
 }
 
@@ -44,11 +37,7 @@ RgbaImage ImageCodec::ReadFile(const std::string& path) {
 }
 
 std::shared_ptr<Texture> ImageCodec::ToTexture(const RgbaImage& image, std::string name) {
-  auto texture = std::make_shared<Texture>(image.width, image.height, TextureFormat::RGBA32);
-  if (texture->MutablePixels().size() == image.pixels.size()) texture->MutablePixels() = image.pixels;
-  texture->name = std::move(name);
-  texture->MarkChanged();
-  return texture;
+  return MakeTexture({image.width, image.height, image.pixels}, std::move(name));
 }
 
 std::shared_ptr<Texture> ImageCodec::LoadTexture(const std::string& path) {
