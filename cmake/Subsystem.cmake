@@ -17,6 +17,8 @@ function(tavrel_subsystem name)
     target_link_libraries(tavrel_${name} PUBLIC tavrel_${dep})
   endforeach()
   target_link_libraries(tavrel_core INTERFACE tavrel_${name})
+  # Folders may use each other both ways; repeat the libraries enough on link lines for that.
+  set_property(TARGET tavrel_${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   if(tests AND TAVREL_BUILD_TESTS)
     tavrel_test_linking(${name}_tests "tavrel_${name}" ${tests})
   endif()
