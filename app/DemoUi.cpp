@@ -25,7 +25,7 @@
 #include "ui/CanvasGroupNew.h"
 #include "ui/GradientUI2.h"
 #include "ui/TextExtend.h"
-#include "ui/UiPerspectiveFx.h"
+#include "ui/UiPerspFx.h"
 
 namespace Tavrel {
 

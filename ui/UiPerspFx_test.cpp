@@ -11,7 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "ui/GraphicExtend.h"
-#include "ui/UiPerspectiveFx.h"
+#include "ui/UiPerspFx.h"
 #include "ui/UiTestMesh.h"
 
 using namespace engine;

@@ -1,3 +1,4 @@
+// Holds the component UiPerspectiveFx (the file name is shortened).
 // A mesh modifier that gives a flat UI element a perspective look when it is tilted out of the
 // screen plane: every vertex is scaled about the element's origin by (world depth of the vertex
 // x perspectiveScale + 1): vertices at positive depth move outwards, at negative depth inwards.

@@ -1,4 +1,4 @@
-#include "ui/UiPerspectiveFx.h"
+#include "ui/UiPerspFx.h"
 
 #include "engine/Log.h"
 #include "engine/ui/Graphic.h"
