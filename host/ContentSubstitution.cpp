@@ -1,6 +1,8 @@
 #include "host/ContentSubstitution.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 
 namespace Tavrel {
 
@@ -43,12 +45,28 @@ std::optional<SubstitutionTable> TableFromHex(std::string_view hex, std::string*
     if (problem) *problem = std::move(why);
     return std::nullopt;
   };
-  if (hex.size() != 512) return fail("expected 512 hexadecimal digits (256 bytes), found " + std::to_string(hex.size()) + " characters");
+  if (hex.size() != 512) return fail("expected 512 hexadecimal digits (256 bytes), found " + std::to_string(hex.size()));
   const auto bytes = DecodeHex(hex);
-  if (!bytes) return fail("not hexadecimal digits");
+  if (!bytes) {
+    size_t bad = 0;
+    while (bad < hex.size() && std::isxdigit(static_cast<unsigned char>(hex[bad]))) ++bad;
+    return fail("character " + std::to_string(bad + 1) + " is not a hexadecimal digit");
+  }
+  // The tables must be permutations: content is prepared with their inverses.
   SubstitutionTable table{};
-  std::copy(bytes->begin(), bytes->end(), table.begin());
-  if (!InvertTable(table)) return fail("not a permutation of 0..255 (a byte value repeats)");
+  std::array<int, 256> firstAt;
+  firstAt.fill(-1);
+  for (size_t i = 0; i < 256; ++i) {
+    const uint8_t value = (*bytes)[i];
+    if (firstAt[value] >= 0) {
+      static const char* const digits = "0123456789abcdef";
+      const std::string v{digits[value >> 4], digits[value & 15]};
+      return fail("not a permutation of 0..255: byte " + std::to_string(i) + " repeats the value 0x" + v + " of byte " +
+                  std::to_string(firstAt[value]));
+    }
+    firstAt[value] = static_cast<int>(i);
+    table[i] = value;
+  }
   return table;
 }
 

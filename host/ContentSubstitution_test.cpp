@@ -73,7 +73,7 @@ TEST(ContentSubstitution, TableFromHex) {
       {"upper case", upper, ""},
       {"short", good.substr(0, 510), "found 510"},
       {"long", good + "00", "found 514"},
-      {"not hex", notHex, "not hexadecimal"},
+      {"not hex", notHex, "character 101 is not a hexadecimal digit"},
       {"repeated value", repeated, "not a permutation"},
   };
   for (const auto& c : cases) {

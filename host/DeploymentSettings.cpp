@@ -17,6 +17,8 @@
 
 #include <toml++/toml.h>
 
+#include "host/ContentSubstitution.h"
+
 namespace Common {
 
 void PrintTo(const Secret& secret, std::ostream* out) { *out << (secret.Empty() ? "Secret(empty)" : "Secret(...)"); }
@@ -133,33 +135,6 @@ std::string SigningKey(std::string_view v) {
   return ok ? "" : "expected 32 lower-case hexadecimal digits";
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
-
-// Decodes a substitution table into `out`; returns the problem, or an empty text.
-std::string DecodeTable(std::string_view hex, std::array<uint8_t, 256>& out) {
-  if (hex.size() != 512) return "expected 512 hexadecimal digits (256 bytes), found " + std::to_string(hex.size());
-  for (size_t i = 0; i < hex.size(); ++i) {
-    if (!IsHexDigit(hex[i])) return "character " + std::to_string(i + 1) + " is not a hexadecimal digit";
-  }
-  std::array<int, 256> firstAt;
-  firstAt.fill(-1);
-  for (size_t i = 0; i < 256; ++i) {
-    const int value = HexValue(hex[2 * i]) * 16 + HexValue(hex[2 * i + 1]);
-    if (firstAt[value] >= 0) {
-      static const char* const digits = "0123456789abcdef";
-      const std::string v{digits[value >> 4], digits[value & 15]};
-      return "not a permutation of 0..255: byte " + std::to_string(i) + " repeats the value 0x" + v + " of byte " + std::to_string(firstAt[value]);
-    }
-    firstAt[value] = static_cast<int>(i);
-    out[i] = static_cast<uint8_t>(value);
-  }
-  return "";
-}
-
 const char* TypeName(toml::node_type t) {
   switch (t) {
     case toml::node_type::table: return "a table";
@@ -260,11 +235,10 @@ class Reader {
 
   std::array<uint8_t, 256> ByteTable(const char* table, const char* key) {
     const std::string hex = Text(table, key, [](std::string_view) { return std::string(); });
-    std::array<uint8_t, 256> out{};
-    if (std::string problem = DecodeTable(hex, out); !problem.empty()) {
-      Fail(root_[table][key].node()->source().begin.line, table, key, problem);
-    }
-    return out;
+    std::string problem;
+    const auto decoded = Tavrel::TableFromHex(hex, &problem);
+    if (!decoded) Fail(root_[table][key].node()->source().begin.line, table, key, problem);
+    return *decoded;
   }
 
  private:
