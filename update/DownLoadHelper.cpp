@@ -197,6 +197,7 @@ bool DownLoadHelper::AddDownLoad(const std::string& key, std::shared_ptr<DownLoa
 
 void DownLoadHelper::_StartDownLoad(const std::string& key) {
   const std::shared_ptr<DownLoadInfo> info = Batch(key);
+  _groups.erase(key);
   if (_downloadType == 0) Pool().SetMaxThreadCount(info->threadCount);
   for (const std::string& des : info->desPath) {
     for (const std::string& path : {des, UtilityWeb::PartFilePath(des)}) {
@@ -222,7 +223,9 @@ void DownLoadHelper::_Check(const std::string& key) {
   if (!info) return;
   const Busy busy(_busy);
   const size_t count = info->srcPath.size();
-  while (info->running < info->threadCount) {
+  // Modes 1 and 2 start more files than run: the extra ones wait in the batch's transfer group.
+  const int32_t started = _downloadType == 0 ? info->threadCount : info->threadCount + kQueuedAhead;
+  while (info->running < started) {
     size_t index = 0;
     while (index < count && (info->downloaded[index] || info->waitingRetry[index])) ++index;
     if (index == count) return;
@@ -284,12 +287,20 @@ void DownLoadHelper::_DownLoad1(const std::string& key, size_t index) {
   };
   auto failed = ac;
   try {
-    _owner.DoCoroutine2(_downloadType == 2 ? _DownloadWebRequest2(src, des, std::move(ac)) : _DownloadWebRequestProgress(src, des, std::move(ac)));
+    std::shared_ptr<engine::WebTransferGroup> group = _Group(key, *info);
+    _owner.DoCoroutine2(_downloadType == 2 ? _DownloadWebRequest2(src, des, std::move(ac), std::move(group))
+                                           : _DownloadWebRequestProgress(src, des, std::move(ac), std::move(group)));
   } catch (const std::exception& e) {
     // Counted as a failed transfer, so the file is tried again later.
     Debug::Log(std::string("download of ") + src + " could not start: " + e.what());
     failed(false);
   }
+}
+
+std::shared_ptr<engine::WebTransferGroup> DownLoadHelper::_Group(const std::string& key, const DownLoadInfo& info) {
+  std::shared_ptr<engine::WebTransferGroup>& group = _groups[key];
+  if (!group) group = std::make_shared<engine::WebTransferGroup>(static_cast<size_t>(info.threadCount));
+  return group;
 }
 
 void DownLoadHelper::_UpdateP(const std::string& key, size_t index, bool isSucc) {
@@ -333,6 +344,7 @@ void DownLoadHelper::_UpdateP(const std::string& key, size_t index, bool isSucc)
         if (!failure) failure = std::current_exception();
       }
       _dic[key] = nullptr;
+      _groups.erase(key);
     }
   }
   if (failure) std::rethrow_exception(failure);
@@ -396,19 +408,22 @@ bool DownLoadHelper::_DownloadElevation(const std::string& url, const std::strin
   return false;
 }
 
-engine::Routine DownLoadHelper::_DownloadWebRequestProgress(std::string url, std::string filePath, std::function<void(bool)> ac) {
+engine::Routine DownLoadHelper::_DownloadWebRequestProgress(std::string url, std::string filePath, std::function<void(bool)> ac,
+                                                            std::shared_ptr<engine::WebTransferGroup> group) {
   // Made apart from the co_await: this compiler destroys temporaries of a co_await expression twice.
   engine::Routine download = UtilityWeb::_DownloadToFile(
       url, std::move(filePath), std::move(ac),
       [url](float progress) {
         if (TestProgressAC) TestProgressAC(url, progress);
       },
-      engine::LogType::Warning);
+      engine::LogType::Warning, std::move(group));
   co_await std::move(download);
 }
 
-engine::Routine DownLoadHelper::_DownloadWebRequest2(std::string url, std::string filePath, std::function<void(bool)> ac) {
+engine::Routine DownLoadHelper::_DownloadWebRequest2(std::string url, std::string filePath, std::function<void(bool)> ac,
+                                                     std::shared_ptr<engine::WebTransferGroup> group) {
   auto head = std::make_shared<engine::WebRequest>("HEAD", url);
+  head->SetGroup(group);
   std::string error = UtilityWeb::SendRequest(head);
   int64_t total = -1;
   if (error.empty()) {
@@ -439,6 +454,7 @@ engine::Routine DownLoadHelper::_DownloadWebRequest2(std::string url, std::strin
 
   if (error.empty() && had < total) {
     auto get = engine::WebRequest::Get(url);
+    get->SetGroup(group);
     get->SetRange(had, total);
     get->SetDownloadFile(part, had);
     error = UtilityWeb::SendRequest(get);

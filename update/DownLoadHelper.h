@@ -12,6 +12,11 @@
 //      failure);
 //   2  a HEAD for the size, then an engine web request for the missing byte range, written as
 //      it arrives; a retry resumes after the bytes already there.
+// In modes 1 and 2 a batch's requests form one transfer group of threadCount places, and up
+// to kQueuedAhead more files wait in it: a transfer that ends hands its place to the next file
+// at once on the network thread, so small files do not each wait for a frame to start. The
+// bound on transfers at a time holds at the network; the routines of the waiting files
+// report a progress of 0 until their turn.
 //
 // Files: every destination of a batch (and a partial file beside it) is deleted when the batch
 // starts. Bytes are written to UtilityWeb::PartFilePath(destination) and moved onto the
@@ -46,6 +51,9 @@
 #include "engine/web/CurlOptions.h"
 #include "update/DownLoadInfo.h"
 
+namespace engine {
+class WebTransferGroup;
+}
 namespace engine::web {
 class BlockingClient;
 }
@@ -62,6 +70,10 @@ class DownLoadHelper {
   static constexpr double kRetryDelayMax = 30.0;
   // When the pool has no free worker for a mode-0 file, the batch looks again after this.
   static constexpr double kPoolRetryDelay = 0.1;
+  // Files of a mode-1 or mode-2 batch started beyond its threadCount, waiting in its transfer
+  // group: enough for the network to go through a frame's worth of small files on loopback
+  // at 200 frames a second, few enough to keep their requests' memory small.
+  static constexpr int32_t kQueuedAhead = 96;
 
   using ProgressAction = std::function<void(const std::string&, float)>;
   // The shared per-file progress listener (source URL, progress), called on the main thread.
@@ -114,11 +126,16 @@ class DownLoadHelper {
 
   static bool _DownloadElevation(const std::string& url, const std::string& filePath, const engine::web::CurlOptions& options,
                                  Clients& clients);
-  static engine::Routine _DownloadWebRequestProgress(std::string url, std::string filePath, std::function<void(bool)> ac);
-  static engine::Routine _DownloadWebRequest2(std::string url, std::string filePath, std::function<void(bool)> ac);
+  static engine::Routine _DownloadWebRequestProgress(std::string url, std::string filePath, std::function<void(bool)> ac,
+                                                     std::shared_ptr<engine::WebTransferGroup> group);
+  static engine::Routine _DownloadWebRequest2(std::string url, std::string filePath, std::function<void(bool)> ac,
+                                              std::shared_ptr<engine::WebTransferGroup> group);
+  // The transfer group of a batch's mode-1 and mode-2 requests, made when first needed.
+  std::shared_ptr<engine::WebTransferGroup> _Group(const std::string& key, const DownLoadInfo& info);
 
   CoroutineHelper& _owner;
   std::unordered_map<std::string, std::shared_ptr<DownLoadInfo>> _dic;
+  std::unordered_map<std::string, std::shared_ptr<engine::WebTransferGroup>> _groups;  // by key, while the batch runs
   std::vector<std::string> _keys;
   int32_t _downloadType = 1;
   int32_t _busy = 0;

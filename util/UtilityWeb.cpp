@@ -131,10 +131,11 @@ engine::Routine UtilityWeb::DownloadWebRequestProgress(std::string url, std::str
 }
 
 engine::Routine UtilityWeb::_DownloadToFile(std::string url, std::string filePath, BoolAction ac, ProgressAction progressAc,
-                                            engine::LogType failureLevel) {
+                                            engine::LogType failureLevel, std::shared_ptr<engine::WebTransferGroup> group) {
   const std::string part = PartFilePath(filePath);
   MakeFolderOf(filePath);
   auto request = engine::WebRequest::Get(url);
+  request->SetGroup(std::move(group));
   request->SetTimeout(3100);
   request->SetDownloadFile(part, 0);  // every attempt from byte 0
   std::string error = SendRequest(request);

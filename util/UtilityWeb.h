@@ -37,6 +37,7 @@ namespace engine {
 class AssetPack;
 class Texture;
 class WebRequest;
+class WebTransferGroup;
 }  // namespace engine
 
 namespace Tavrel {
@@ -71,9 +72,10 @@ class UtilityWeb {
   // progressAc(0) and ac(false); the file is left as it was. The body goes to the part file
   // as it arrives (on the network thread), so neither memory nor the frame carries it.
   static engine::Routine DownloadWebRequestProgress(std::string url, std::string filePath, BoolAction ac, ProgressAction progressAc);
-  // The same, with the failure line written at `failureLevel` (the bulk downloader warns).
+  // The same, with the failure line written at `failureLevel` (the bulk downloader warns),
+  // and the request carried out as one of `group`'s when one is given.
   static engine::Routine _DownloadToFile(std::string url, std::string filePath, BoolAction ac, ProgressAction progressAc,
-                                         engine::LogType failureLevel);
+                                         engine::LogType failureLevel, std::shared_ptr<engine::WebTransferGroup> group = nullptr);
 
   // Loads an asset pack from the stream on the engine's pack loader and hands it to ac. A pack
   // that cannot be loaded is not handed on: "解压ab出错：" + the stream's file path is logged

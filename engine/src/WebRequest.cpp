@@ -249,16 +249,21 @@ void WebTransfer::CloseFile() {
 }
 
 void WebTransfer::Finish(WebResponse response) {
-  std::lock_guard<std::mutex> g(mutex_);
-  if (finished_) return;
-  finished_ = true;
-  const bool success = response.error.empty() && response.responseCode >= 200 && response.responseCode < 300;
-  if (success && !bodyOpened_ && !EqualsNoCase(method_, "head")) OpenTarget(response.responseCode);  // an empty body
-  CloseFile();
-  if (response.error.empty() && !bodyError_.empty()) response.error = bodyError_ + ": " + url_;
-  if (response.body.empty()) response.body = std::move(memoryBody_);
-  response_ = std::move(response);
-  progress_.store(1.0f, std::memory_order_relaxed);
+  std::function<void()> handler;
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (finished_) return;
+    finished_ = true;
+    const bool success = response.error.empty() && response.responseCode >= 200 && response.responseCode < 300;
+    if (success && !bodyOpened_ && !EqualsNoCase(method_, "head")) OpenTarget(response.responseCode);  // an empty body
+    CloseFile();
+    if (response.error.empty() && !bodyError_.empty()) response.error = bodyError_ + ": " + url_;
+    if (response.body.empty()) response.body = std::move(memoryBody_);
+    response_ = std::move(response);
+    progress_.store(1.0f, std::memory_order_relaxed);
+    handler = std::move(endHandler_);
+  }
+  if (handler) handler();
 }
 
 bool WebTransfer::Finished() const {
@@ -282,14 +287,78 @@ void WebTransfer::SetAbortHandler(std::function<void()> handler) {
   if (handler) handler();
 }
 
+void WebTransfer::SetEndHandler(std::function<void()> handler) {
+  std::lock_guard<std::mutex> g(mutex_);
+  endHandler_ = std::move(handler);
+}
+
 void WebTransfer::Abort() {
-  std::function<void()> handler;
+  std::function<void()> handler, ended;
   {
     std::lock_guard<std::mutex> g(mutex_);
     if (aborted_.exchange(true, std::memory_order_acq_rel)) return;
     handler = std::move(abortHandler_);
+    ended = std::move(endHandler_);
   }
   if (handler) handler();
+  if (ended) ended();
+}
+
+// ---- WebTransferGroup ---------------------------------------------------------------------
+
+WebTransferGroup::WebTransferGroup(size_t maxActive) : maxActive_(std::max<size_t>(maxActive, 1)) {}
+
+size_t WebTransferGroup::Active() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return active_;
+}
+
+size_t WebTransferGroup::Queued() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return queue_.size();
+}
+
+void WebTransferGroup::Submit(std::shared_ptr<WebTransport> transport, std::shared_ptr<WebTransfer> transfer) {
+  // Weak: the queue holds the transfer, and the transfer must not keep its group alive.
+  transfer->SetEndHandler([weak = weak_from_this(), key = transfer.get()] {
+    if (auto group = weak.lock()) group->Ended(key);
+  });
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    queue_.push_back({std::move(transport), std::move(transfer)});
+  }
+  Drain();
+}
+
+void WebTransferGroup::Ended(const WebTransfer* transfer) {
+  {
+    // Started is set under this lock (in Drain), so a transfer ending as its turn comes is
+    // counted exactly once.
+    std::lock_guard<std::mutex> g(mutex_);
+    if (transfer->Started()) {
+      if (active_ > 0) --active_;
+    } else {
+      std::erase_if(queue_, [&](const Entry& e) { return e.transfer.get() == transfer; });
+    }
+  }
+  Drain();
+}
+
+void WebTransferGroup::Drain() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (draining_) return;
+  draining_ = true;
+  while (active_ < maxActive_ && !queue_.empty()) {
+    Entry next = std::move(queue_.front());
+    queue_.pop_front();
+    if (next.transfer->Aborted()) continue;
+    next.transfer->MarkStarted();
+    ++active_;
+    lock.unlock();
+    WebRequestSystem::Start(*next.transport, next.transfer);
+    lock.lock();
+  }
+  draining_ = false;
 }
 
 // ---- WebRequest ---------------------------------------------------------------------------
@@ -320,6 +389,12 @@ void WebRequest::SetDownloadFile(std::string path, int64_t resumeFrom) {
   if (resumeFrom < -1) throw std::invalid_argument("bad resume offset " + std::to_string(resumeFrom) + " for " + url_);
   if (path.empty()) throw std::invalid_argument("empty download file for " + url_);
   target_ = {std::move(path), resumeFrom};
+}
+
+void WebRequest::SetGroup(std::shared_ptr<WebTransferGroup> group) {
+  if (group && group->weak_from_this().expired())
+    throw std::invalid_argument("a transfer group must be owned by a std::shared_ptr: " + url_);
+  group_ = std::move(group);
 }
 
 void WebRequest::Send() {
@@ -388,11 +463,20 @@ void WebRequestSystem::Begin(const std::shared_ptr<WebRequest>& request) {
     transfer->Finish(std::move(r));
     return;
   }
+  if (request->group_) {
+    request->group_->Submit(it->second, transfer);
+  } else {
+    Start(*it->second, transfer);
+  }
+}
+
+void WebRequestSystem::Start(WebTransport& transport, const std::shared_ptr<WebTransfer>& transfer) {
+  transfer->MarkStarted();
   try {
-    it->second->StartTransfer(transfer);
+    transport.StartTransfer(transfer);
   } catch (const std::exception& e) {
     WebResponse r;
-    r.error = "request could not start: " + request->Url() + " (" + e.what() + ")";
+    r.error = "request could not start: " + transfer->Url() + " (" + e.what() + ")";
     transfer->Finish(std::move(r));
   }
 }
@@ -410,6 +494,10 @@ void WebRequestSystem::OnPreUpdate() {
     if (request->transfer_->Finished()) {
       request->Complete(request->transfer_->TakeResponse());
       return true;
+    }
+    if (!request->transfer_->Started()) {
+      request->sentTime_ = now;  // its time-out counts from its turn
+      return false;
     }
     if (request->timeout_ > 0 && now - request->sentTime_ >= request->timeout_) {
       request->transfer_->Abort();

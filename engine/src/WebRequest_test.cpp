@@ -2,6 +2,7 @@
 // transport interface with fakes that finish late, from another thread, or never.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -274,4 +275,100 @@ TEST(WebRequest, ADroppedRequestIsAbortedAndShutdownStopsEachTransportOnce) {
   harness.reset();
   EXPECT_EQ(transport->shutdowns, 1);
   EXPECT_EQ(kept->Error(), "request aborted: test2://host/kept");
+}
+
+namespace {
+std::vector<std::shared_ptr<WebRequest>> SendInGroup(const std::shared_ptr<WebTransferGroup>& group, const std::string& prefix, int count,
+                                                     double timeout = 0) {
+  std::vector<std::shared_ptr<WebRequest>> requests;
+  for (int i = 0; i < count; ++i) {
+    requests.push_back(WebRequest::Get(prefix + std::to_string(i)));
+    requests.back()->SetGroup(group);
+    requests.back()->SetTimeout(timeout);
+    requests.back()->Send();
+  }
+  return requests;
+}
+
+std::vector<std::string> Urls(const std::vector<std::shared_ptr<WebTransfer>>& transfers) {
+  std::vector<std::string> urls;
+  for (const auto& t : transfers) urls.push_back(t->Url());
+  return urls;
+}
+}  // namespace
+
+TEST(WebTransferGroup, RunsAtMostItsLimitAndAnEndedTransferStartsTheNextOnItsOwnThread) {
+  EngineHarness harness;
+  auto transport = InstallHeld();
+  auto group = std::make_shared<WebTransferGroup>(2);
+  auto requests = SendInGroup(group, "test://host/", 6);
+  EXPECT_EQ(Urls(transport->transfers), (std::vector<std::string>{"test://host/0", "test://host/1"}));
+  EXPECT_EQ(group->Active(), 2u);
+  EXPECT_EQ(group->Queued(), 4u);
+
+  // Ended on another thread, between frames: the next one starts there and then.
+  std::thread([t = transport->transfers[0]] { t->Finish({"", 200, {}, {'a'}}); }).join();
+  EXPECT_EQ(Urls(transport->transfers).back(), "test://host/2");
+
+  // Waiting requests that are aborted or dropped never start, and lose their place.
+  requests[3]->Abort();
+  requests[4].reset();
+  harness.Engine().Step(kFrame);
+  EXPECT_EQ(group->Queued(), 1u);
+  std::thread([t = transport->transfers[1]] { t->Finish({"failed", 500, {}, {}}); }).join();
+  std::thread([t = transport->transfers[2]] { t->Finish({"", 200, {}, {}}); }).join();
+  EXPECT_EQ(Urls(transport->transfers), (std::vector<std::string>{"test://host/0", "test://host/1", "test://host/2", "test://host/5"}));
+  EXPECT_EQ(group->Active(), 1u) << "a failed transfer gives its place back too";
+
+  harness.Engine().Step(kFrame);
+  EXPECT_EQ(requests[0]->Text(), "a");
+  EXPECT_EQ(requests[1]->Error(), "failed");
+  EXPECT_EQ(requests[3]->Error(), "request aborted: test://host/3");
+  EXPECT_FALSE(requests[5]->IsDone());
+}
+
+TEST(WebTransferGroup, AWaitingRequestsTimeOutCountsFromItsTurn) {
+  auto harness = std::make_unique<EngineHarness>();
+  auto transport = InstallHeld();
+  auto group = std::make_shared<WebTransferGroup>(1);
+  auto requests = SendInGroup(group, "test://host/", 3, 0.35);
+  harness->StepFrames(3, kFrame);
+  ASSERT_EQ(transport->transfers.size(), 1u);
+  transport->transfers[0]->Finish({"", 200, {}, {}});  // at 0.3 s: the second one's turn
+  harness->StepFrames(3, kFrame);                        // 0.6 s since it was sent, 0.2 s since its turn
+  EXPECT_EQ(requests[0]->Error(), "");
+  EXPECT_FALSE(requests[1]->IsDone()) << "time spent waiting does not count";
+  EXPECT_FALSE(requests[2]->IsDone());
+  harness->StepFrames(2, kFrame);
+  EXPECT_EQ(requests[1]->Error(), "request timed out after 0.35 s: test://host/1");
+  EXPECT_EQ(transport->transfers.size(), 3u) << "its place went to the third one";
+
+  harness.reset();  // shutdown ends what still waits or runs
+  EXPECT_EQ(requests[2]->Error(), "request aborted: test://host/2");
+}
+
+TEST(WebTransferGroup, TransfersThatEndWhileStartingRunThroughOneLoop) {
+  // File URLs finish inside their start: a long queue behind a held transfer is started by one
+  // loop when it ends, not by one nested call per file.
+  EngineHarness harness;
+  auto transport = InstallHeld();
+  harness.Persistent().Write("f.txt", "x");
+  auto group = std::make_shared<WebTransferGroup>(1);
+  auto first = SendInGroup(group, "test://host/", 1);
+  const std::string file = "file://" + harness.Persistent().Str() + "/f.txt";
+  std::vector<std::shared_ptr<WebRequest>> requests;
+  for (int i = 0; i < 50000; ++i) {
+    requests.push_back(WebRequest::Get(file));
+    requests.back()->SetGroup(group);
+    requests.back()->Send();
+  }
+  EXPECT_EQ(group->Queued(), 50000u);
+  transport->transfers.at(0)->Finish({"", 200, {}, {}});
+  EXPECT_EQ(group->Active(), 0u);
+  EXPECT_EQ(group->Queued(), 0u);
+  harness.Engine().Step(kFrame);
+  EXPECT_TRUE(std::all_of(requests.begin(), requests.end(), [](auto& r) { return r->Text() == "x"; }));
+
+  WebTransferGroup unowned(1);
+  EXPECT_THROW(requests[0]->SetGroup(std::shared_ptr<WebTransferGroup>(std::shared_ptr<void>(), &unowned)), std::invalid_argument);
 }

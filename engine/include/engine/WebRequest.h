@@ -21,7 +21,15 @@
 // Results become visible on the main thread in the pre-update stage of a later frame, never
 // in the frame the request was sent: until then IsDone() is false and the response is empty.
 // Error() is empty on success and a text naming what failed and where otherwise.
-// The time-out counts unscaled frame time from Send; it ends the request with an error.
+// The time-out counts unscaled frame time from Send (for a request of a transfer group, from
+// the frame in which its turn came); it ends the request with an error.
+//
+// A transfer group (SetGroup) bounds how many of its requests are carried out at a time;
+// the rest wait in the order they were sent. A transfer that ends hands its place to the next
+// one at once, on whatever thread it ended, so a batch of small files keeps the network busy
+// between frames instead of waiting for the frame loop to start the next one. An aborted
+// transfer gives its place back when it is aborted (its transport may take a moment more to
+// close its connection).
 //
 // A request that its owner drops while it runs (no one else holds it) is aborted in the next
 // frame, so its transport lets go of it.
@@ -32,6 +40,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -112,6 +121,13 @@ class WebTransfer {
   // Called once by Abort, on the aborting thread: a transport that waits on something else
   // (a socket poll) wakes up with it. Set before the transfer can be aborted (in StartTransfer).
   void SetAbortHandler(std::function<void()> handler);
+  // Called once, when the transfer finishes or is aborted (whichever comes first), on that
+  // thread, outside every lock of the transfer. Set before the transfer can end.
+  void SetEndHandler(std::function<void()> handler);
+  // True once the transfer has been handed to its transport (a transfer of a group waits for
+  // its turn first).
+  bool Started() const { return started_.load(std::memory_order_acquire); }
+  void MarkStarted() { started_.store(true, std::memory_order_release); }
 
   // Request side.
   float Progress() const { return progress_.load(std::memory_order_relaxed); }
@@ -136,6 +152,8 @@ class WebTransfer {
   bool finished_ = false;
   WebResponse response_;
   std::function<void()> abortHandler_;
+  std::function<void()> endHandler_;
+  std::atomic<bool> started_{false};
   std::atomic<float> progress_{0.0f};
   std::atomic<bool> aborted_{false};
   std::atomic<int64_t> downloaded_{0};
@@ -151,11 +169,45 @@ class WebTransport {
  public:
   virtual ~WebTransport() = default;
   // Starts the transfer; the result is handed back through transfer->Finish, now or later,
-  // from any thread. The request system polls it.
+  // from any thread. The request system polls it. Called on the main thread, and (for the
+  // next transfer of a group) on any thread a transfer finishes on, the transport's own too.
   virtual void StartTransfer(std::shared_ptr<WebTransfer> transfer) = 0;
   // The engine is stopping and every request has been aborted: let go of all transfers and
   // stop any thread of the transport before returning.
   virtual void Shutdown() {}
+};
+
+// Requests that share a bound on how many of them are carried out at a time. Made with
+// std::make_shared. Thread-safe.
+class WebTransferGroup : public std::enable_shared_from_this<WebTransferGroup> {
+ public:
+  // A limit below 1 is taken as 1.
+  explicit WebTransferGroup(size_t maxActive);
+  size_t MaxActive() const { return maxActive_; }
+  // Transfers handed to their transport and not yet finished.
+  size_t Active() const;
+  // Transfers waiting for their turn.
+  size_t Queued() const;
+
+ private:
+  friend class WebRequestSystem;
+  struct Entry {
+    std::shared_ptr<WebTransport> transport;
+    std::shared_ptr<WebTransfer> transfer;
+  };
+  void Submit(std::shared_ptr<WebTransport> transport, std::shared_ptr<WebTransfer> transfer);
+  // A transfer finished or was aborted: a started one gives its place back, a waiting one
+  // leaves the queue.
+  void Ended(const WebTransfer* transfer);
+  // Starts queued transfers while places are free. One thread drains at a time; a transfer
+  // that finishes while it is being started (a file URL) is picked up by the same loop.
+  void Drain();
+
+  const size_t maxActive_;
+  mutable std::mutex mutex_;
+  size_t active_ = 0;
+  bool draining_ = false;
+  std::deque<Entry> queue_;
 };
 
 class WebRequest : public std::enable_shared_from_this<WebRequest> {
@@ -188,6 +240,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // whole body) rewrites the file from its start, so it never holds the head twice.
   void SetDownloadFile(std::string path, int64_t resumeFrom = -1);
   const std::string& DownloadFile() const { return target_.file; }
+  // Carries the request out as one of the group's (see WebTransferGroup); null: on its own.
+  // A group not owned by a std::shared_ptr throws std::invalid_argument.
+  void SetGroup(std::shared_ptr<WebTransferGroup> group);
 
   // Hands the request to its transport. Needs a running engine; a request is sent once
   // (a second Send throws std::logic_error).
@@ -219,6 +274,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   std::vector<uint8_t> requestBody_;
   double timeout_ = 0;
   WebDownloadTarget target_;
+  std::shared_ptr<WebTransferGroup> group_;
   bool sent_ = false;
   bool done_ = false;
   int64_t sentFrame_ = 0;
@@ -250,7 +306,10 @@ class WebRequestSystem : public EngineSystem {
 
  private:
   friend class WebRequest;
+  friend class WebTransferGroup;
   void Begin(const std::shared_ptr<WebRequest>& request);
+  // Hands a transfer to its transport; a transport that throws ends it with the reason.
+  static void Start(WebTransport& transport, const std::shared_ptr<WebTransfer>& transfer);
 
   std::unordered_map<std::string, std::shared_ptr<WebTransport>> transports_;
   std::vector<std::shared_ptr<WebRequest>> inFlight_;

@@ -351,6 +351,34 @@ TEST_F(CurlWeb, TheHostConnectionLimitBoundsABatchWithoutStarvingIt) {
   }
 }
 
+TEST_F(CurlWeb, AGroupsNextTransferStartsOnTheNetworkThreadWithoutAFrame) {
+  Install();
+  std::vector<std::string> bodies;
+  for (int i = 0; i < 12; ++i) {
+    bodies.push_back(tavrel::test::web::RandomBytes(2000 + i, 60 + i));
+    fault.SetRoute("/g/" + std::to_string(i), {.body = bodies.back()});
+  }
+  fault.SetRoute("/g/held", {.mode = Mode::Hold, .body = bodies[0], .cutAt = 10});
+  auto group = std::make_shared<WebTransferGroup>(3);
+  std::vector<std::shared_ptr<WebRequest>> requests;
+  auto send = [&](const std::string& path) {
+    requests.push_back(WebRequest::Get(fault.Url(path)));
+    requests.back()->SetGroup(group);
+    requests.back()->Send();
+  };
+  send("/g/held");
+  for (int i = 0; i < 12; ++i) send("/g/" + std::to_string(i));
+  // No frame runs: the network thread passes each ended transfer's place on by itself.
+  ASSERT_TRUE(fault.WaitFor([&] { return fault.Requests().size() == 13 && group->Active() == 1; }, 10s))
+      << fault.Requests().size() << " requests seen, " << group->Active() << " active";
+  EXPECT_EQ(group->Queued(), 0u);
+  EXPECT_LE(fault.MaxOpen(), 3);
+  fault.Release();
+  ASSERT_TRUE(StepUntil(harness->Engine(), [&] { return std::all_of(requests.begin(), requests.end(), [](auto& r) { return r->IsDone(); }); }));
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(Sha256(requests[i + 1]->Body()), Sha256(bodies[i])) << i;
+  EXPECT_EQ(Sha256(requests[0]->Body()), Sha256(bodies[0]));
+}
+
 namespace {
 
 // A transfer stalled in mid-body that its owner ends: the network thread lets go (the server

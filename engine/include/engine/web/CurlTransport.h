@@ -14,8 +14,9 @@
 // host: ...", "Failed to connect to ...", "SSL certificate problem: ...", a body that ended
 // short), "HTTP 404 Not Found: URL" for an answer of 400 or more.
 //
-// Thread rules: InstallCurlTransport, StartTransfer and Shutdown on the main thread; the
-// network thread reports through each WebTransfer. The counters may be read from any thread.
+// Thread rules: InstallCurlTransport and Shutdown on the main thread; StartTransfer on any
+// thread (the next transfer of a group starts on the network thread itself). The network
+// thread reports through each WebTransfer. The counters may be read from any thread.
 #pragma once
 
 #include <atomic>
