@@ -8,6 +8,7 @@
 // Each figure is the median of several runs; between runs the folder is removed and dirty pages
 // are flushed, outside the timing. Printed too: peak resident memory of each downloader and the
 // main thread's host work per frame (the time of Engine::Step) while the batch runs.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -34,8 +35,7 @@
 #include "update/DownLoadHelper.h"
 
 // The benchmark serves its content with the same real nginx as the tests.
-#include "../tests/support/NginxServer.cpp"
-#include "../tests/support/TestSupport.cpp"
+#include "NginxServer.h"
 
 extern char** environ;
 

@@ -18,6 +18,7 @@
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
 #include "engine/web/BlockingClient.h"
+#include "engine/web/CurlTransport.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/ThreadMgr.h"
 #include "util/UtilityScript.h"
@@ -81,12 +82,7 @@ engine::web::BlockingClient& WorkerClient(const engine::web::CurlOptions& option
     std::unique_ptr<engine::web::BlockingClient> client;
   };
   thread_local Kept kept;
-  const auto& o = kept.options;
-  const bool same = kept.client && !kept.client->Aborted() && o.caBundlePath == options.caBundlePath &&
-                    o.maxHostConnections == options.maxHostConnections && o.connectTimeoutSeconds == options.connectTimeoutSeconds &&
-                    o.stallTimeoutSeconds == options.stallTimeoutSeconds && o.maxRedirects == options.maxRedirects &&
-                    o.userAgent == options.userAgent;
-  if (!same) {
+  if (!kept.client || kept.client->Aborted() || kept.options != options) {
     kept.client.reset();  // its connections close before the new one opens any
     kept.client = std::make_unique<engine::web::BlockingClient>(options);
     kept.options = options;
@@ -250,7 +246,7 @@ bool DownLoadHelper::_DownLoad(const std::string& key, size_t index) {
   auto outcome = std::make_shared<std::atomic<bool>>(false);
   std::weak_ptr<DownLoadHelper*> alive = _alive;
   const int32_t id = Pool().ThreadFunc(
-      [src, des, outcome, options = _clientOptions, clients = _clients] {
+      [src, des, outcome, options = _clientOptions.value_or(engine::web::InstalledCurlOptions()), clients = _clients] {
         outcome->store(_DownloadElevation(src, des, options, *clients));
         return true;
       },

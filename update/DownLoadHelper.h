@@ -42,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -91,7 +92,7 @@ class DownLoadHelper {
   bool AddDownLoad(const std::string& key, std::shared_ptr<DownLoadInfo> info, int32_t dType);
 
   // Settings of the blocking client of mode 0 (certificate bundle and the like); its time-outs
-  // are the downloader's own.
+  // are the downloader's own. Until set, those of the engine's http transport.
   void SetClientOptions(engine::web::CurlOptions options) { _clientOptions = std::move(options); }
 
   // The running batch of a key; null when there is none.
@@ -139,7 +140,7 @@ class DownLoadHelper {
   std::vector<std::string> _keys;
   int32_t _downloadType = 1;
   int32_t _busy = 0;
-  engine::web::CurlOptions _clientOptions;
+  std::optional<engine::web::CurlOptions> _clientOptions;
   std::shared_ptr<Clients> _clients = std::make_shared<Clients>();
   // Completions and timers that outlive this downloader find it expired.
   std::shared_ptr<DownLoadHelper*> _alive = std::make_shared<DownLoadHelper*>(this);

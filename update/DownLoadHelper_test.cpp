@@ -108,6 +108,18 @@ TEST_P(DownLoadHelperModes, DeletesEveryDestinationAndPartialFileBeforeAnyTransf
   for (int i = 0; i < 5; ++i) EXPECT_EQ(FileHash(Dest(names[i])), Sha256(content.batch[i])) << names[i];
 }
 
+TEST_P(DownLoadHelperModes, TrustsTheServersTheEnginesTransportTrusts) {
+  // A private server, trusted through the CA bundle the app installs its transport with:
+  // every mode, the workers' blocking clients too, reaches it.
+  Content& content = Content::Get();
+  engine::web::InstallCurlTransport({.caBundlePath = content.tls.certificate.string()});
+  const std::vector<std::string> urls = {content.nginx->HttpsUrl("batch/3.bin"), content.nginx->HttpsUrl("batch/4.bin")};
+  ASSERT_TRUE(Loader().AddDownLoad("tls", Batch(urls, {"tls/3.bin", "tls/4.bin"}, 2), GetParam()));
+  ASSERT_TRUE(StepUntil([&] { return !completions.empty(); }));
+  EXPECT_EQ(FileHash(Dest("tls/3.bin")), Sha256(content.batch[3]));
+  EXPECT_EQ(FileHash(Dest("tls/4.bin")), Sha256(content.batch[4]));
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, DownLoadHelperModes, ::testing::Values(0, 1, 2), ModeName);
 
 TEST_F(DownloadTest, ARunningKeyIsRefusedAndAFinishedKeyIsTakenAgain) {

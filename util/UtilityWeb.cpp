@@ -137,7 +137,7 @@ engine::Routine UtilityWeb::_DownloadToFile(std::string url, std::string filePat
   auto request = engine::WebRequest::Get(url);
   request->SetGroup(std::move(group));
   request->SetTimeout(3100);
-  request->SetDownloadFile(part, 0);  // every attempt from byte 0
+  request->SetDownloadFile(part, 0, filePath);  // every attempt from byte 0; moved into place when whole
   std::string error = SendRequest(request);
   if (error.empty()) {
     while (!request->IsDone()) {
@@ -149,11 +149,8 @@ engine::Routine UtilityWeb::_DownloadToFile(std::string url, std::string filePat
   request.reset();
   if (error.empty()) {
     if (progressAc) progressAc(1.0f);
-    error = FinishPartFile(filePath);
-    if (error.empty()) {
-      if (ac) ac(true);
-      co_return;
-    }
+    if (ac) ac(true);
+    co_return;
   }
   ::unlink(part.c_str());
   const std::string line = kDownloadError + url + "\n" + error;

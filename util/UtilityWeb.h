@@ -70,7 +70,8 @@ class UtilityWeb {
   // then replaces filePath with the whole body (an empty body gives an empty file), calls
   // progressAc(1) and ac(true). On failure: the error "下载出错：" + url + "\n" + error,
   // progressAc(0) and ac(false); the file is left as it was. The body goes to the part file
-  // as it arrives (on the network thread), so neither memory nor the frame carries it.
+  // as it arrives and is moved onto filePath when whole, both on the network thread, so
+  // neither memory nor the frame carries it.
   static engine::Routine DownloadWebRequestProgress(std::string url, std::string filePath, BoolAction ac, ProgressAction progressAc);
   // The same, with the failure line written at `failureLevel` (the bulk downloader warns),
   // and the request carried out as one of `group`'s when one is given.

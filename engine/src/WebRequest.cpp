@@ -249,16 +249,25 @@ void WebTransfer::CloseFile() {
 }
 
 void WebTransfer::Finish(WebResponse response) {
+  {
+    std::lock_guard<std::mutex> g(mutex_);
+    if (finished_ || finishing_) return;
+    finishing_ = true;
+  }
+  // The target is closed (and moved) outside the lock, so the frame's look at Finished()
+  // never waits on the file system.
+  const bool success = response.error.empty() && response.responseCode >= 200 && response.responseCode < 300;
+  if (success && !bodyOpened_ && !EqualsNoCase(method_, "head")) OpenTarget(response.responseCode);  // an empty body
+  CloseFile();
+  if (response.error.empty() && !bodyError_.empty()) response.error = bodyError_ + ": " + url_;
+  if (success && response.error.empty() && bodyOpened_ && !target_.file.empty() && !target_.moveTo.empty() &&
+      ::rename(target_.file.c_str(), target_.moveTo.c_str()) != 0)
+    response.error = "cannot move " + target_.file + " onto " + target_.moveTo + " (" + std::strerror(errno) + "): " + url_;
+  if (response.body.empty()) response.body = std::move(memoryBody_);
   std::function<void()> handler;
   {
     std::lock_guard<std::mutex> g(mutex_);
-    if (finished_) return;
     finished_ = true;
-    const bool success = response.error.empty() && response.responseCode >= 200 && response.responseCode < 300;
-    if (success && !bodyOpened_ && !EqualsNoCase(method_, "head")) OpenTarget(response.responseCode);  // an empty body
-    CloseFile();
-    if (response.error.empty() && !bodyError_.empty()) response.error = bodyError_ + ": " + url_;
-    if (response.body.empty()) response.body = std::move(memoryBody_);
     response_ = std::move(response);
     progress_.store(1.0f, std::memory_order_relaxed);
     handler = std::move(endHandler_);
@@ -385,10 +394,10 @@ void WebRequest::SetRange(int64_t first, int64_t last) {
   SetRequestHeader("Range", "bytes=" + std::to_string(first) + "-" + (last >= 0 ? std::to_string(last) : std::string()));
 }
 
-void WebRequest::SetDownloadFile(std::string path, int64_t resumeFrom) {
+void WebRequest::SetDownloadFile(std::string path, int64_t resumeFrom, std::string moveTo) {
   if (resumeFrom < -1) throw std::invalid_argument("bad resume offset " + std::to_string(resumeFrom) + " for " + url_);
   if (path.empty()) throw std::invalid_argument("empty download file for " + url_);
-  target_ = {std::move(path), resumeFrom};
+  target_ = {std::move(path), resumeFrom, std::move(moveTo)};
 }
 
 void WebRequest::SetGroup(std::shared_ptr<WebTransferGroup> group) {
@@ -451,6 +460,11 @@ WebRequestSystem& WebRequestSystem::Current() {
 
 void WebRequestSystem::SetTransport(std::string scheme, std::shared_ptr<WebTransport> transport) {
   transports_[Lower(scheme)] = std::move(transport);
+}
+
+std::shared_ptr<WebTransport> WebRequestSystem::Transport(std::string_view scheme) const {
+  auto it = transports_.find(Lower(scheme));
+  return it == transports_.end() ? nullptr : it->second;
 }
 
 void WebRequestSystem::Begin(const std::shared_ptr<WebRequest>& request) {

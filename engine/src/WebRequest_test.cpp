@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -371,4 +372,37 @@ TEST(WebTransferGroup, TransfersThatEndWhileStartingRunThroughOneLoop) {
 
   WebTransferGroup unowned(1);
   EXPECT_THROW(requests[0]->SetGroup(std::shared_ptr<WebTransferGroup>(std::shared_ptr<void>(), &unowned)), std::invalid_argument);
+}
+
+TEST(WebRequest, ADownloadFileIsMovedIntoPlaceOnlyWhenTheTransferSucceeds) {
+  EngineHarness harness;
+  const TempDir& dir = harness.Persistent();
+  dir.Write("src.bin", "whole body");
+  struct Case {
+    std::string source;
+    std::string moveTo;
+    std::string error;  // a part of it; empty: success
+  };
+  const std::vector<Case> cases = {
+      {"src.bin", dir.Str() + "/done.bin", ""},
+      {"missing.bin", dir.Str() + "/never.bin", "file not found"},
+      {"src.bin", dir.Str() + "/no/such/folder/x.bin", "cannot move " + dir.Str() + "/part2 onto " + dir.Str() + "/no/such/folder/x.bin"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string part = dir.Str() + "/part" + std::to_string(i);
+    auto request = WebRequest::Get("file://" + dir.Str() + "/" + c.source);
+    request->SetDownloadFile(part, 0, c.moveTo);
+    request->Send();
+    harness.Engine().Step(kFrame);
+    ASSERT_TRUE(request->IsDone()) << i;
+    if (c.error.empty()) {
+      EXPECT_EQ(request->Error(), "") << i;
+      EXPECT_EQ(tavrel::test::ReadFile(c.moveTo), "whole body") << i;
+      EXPECT_FALSE(std::filesystem::exists(part)) << i;
+    } else {
+      EXPECT_NE(request->Error().find(c.error), std::string::npos) << i << ": " << request->Error();
+      EXPECT_FALSE(std::filesystem::exists(c.moveTo)) << i;
+    }
+  }
 }

@@ -77,6 +77,10 @@ struct WebDownloadTarget {
   // -1: the body is appended to the file's end. N >= 0: the file keeps its first N bytes and
   // the body follows them; a ranged request answered 200 (the whole body) starts at byte 0.
   int64_t resumeFrom = -1;
+  // Not empty: when the transfer ends successfully, the file is moved onto this path (on the
+  // transport's thread, so the frame does not wait on the file system); a failed transfer
+  // leaves it where it is.
+  std::string moveTo;
 };
 
 // Reads a "file:" URL as a transport does: GET or HEAD, honouring a "Range: bytes=first-" or
@@ -149,6 +153,7 @@ class WebTransfer {
   const double timeoutSeconds_;
   const WebDownloadTarget target_;
   mutable std::mutex mutex_;
+  bool finishing_ = false;  // the first Finish is closing the target
   bool finished_ = false;
   WebResponse response_;
   std::function<void()> abortHandler_;
@@ -238,7 +243,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // request fails when it holds fewer) and the body follows; for N > 0 the request asks for the
   // body from byte N on, unless SetRange chose a range. A ranged request answered 200 (the
   // whole body) rewrites the file from its start, so it never holds the head twice.
-  void SetDownloadFile(std::string path, int64_t resumeFrom = -1);
+  // moveTo: see WebDownloadTarget (a move that fails ends the request with an error naming
+  // both files).
+  void SetDownloadFile(std::string path, int64_t resumeFrom = -1, std::string moveTo = {});
   const std::string& DownloadFile() const { return target_.file; }
   // Carries the request out as one of the group's (see WebTransferGroup); null: on its own.
   // A group not owned by a std::shared_ptr throws std::invalid_argument.
@@ -297,6 +304,8 @@ class WebRequestSystem : public EngineSystem {
 
   // Registers (or replaces) the transport for a scheme, compared without case.
   void SetTransport(std::string scheme, std::shared_ptr<WebTransport> transport);
+  // The transport of a scheme (compared without case); null when none is registered.
+  std::shared_ptr<WebTransport> Transport(std::string_view scheme) const;
   size_t InFlight() const { return inFlight_.size(); }
 
   // Publishes finished requests, ends timed-out ones and aborts those no one holds any more.

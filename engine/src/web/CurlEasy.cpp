@@ -59,6 +59,7 @@ CurlEasy::CurlEasy(const CurlOptions& options, std::string url, const std::strin
   if (!options.caBundlePath.empty()) curl_easy_setopt(easy_, CURLOPT_CAINFO, options.caBundlePath.c_str());
   curl_easy_setopt(easy_, CURLOPT_USERAGENT, options.userAgent.c_str());
   curl_easy_setopt(easy_, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, options.receiveBufferBytes);
   followRedirects_ = options.maxRedirects > 0;
   curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, followRedirects_ ? 1L : 0L);
   curl_easy_setopt(easy_, CURLOPT_MAXREDIRS, options.maxRedirects);

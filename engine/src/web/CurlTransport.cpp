@@ -172,6 +172,8 @@ void CurlTransport::Shutdown() {
   for (auto& transfer : late) transfer->Finish({"web transport shut down: " + transfer->Url(), 0, {}, {}});
 }
 
+const CurlOptions& CurlTransport::Options() const { return core_->options; }
+
 size_t CurlTransport::ActiveTransfers() const { return core_->active.load(std::memory_order_acquire); }
 
 std::shared_ptr<CurlTransport> InstallCurlTransport(const CurlOptions& options) {
@@ -180,6 +182,11 @@ std::shared_ptr<CurlTransport> InstallCurlTransport(const CurlOptions& options) 
   system.SetTransport("http", transport);
   system.SetTransport("https", transport);
   return transport;
+}
+
+CurlOptions InstalledCurlOptions() {
+  const auto* curl = dynamic_cast<const CurlTransport*>(WebRequestSystem::Current().Transport("http").get());
+  return curl ? curl->Options() : CurlOptions{};
 }
 
 }  // namespace engine::web

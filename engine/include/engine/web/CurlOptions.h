@@ -25,6 +25,11 @@ struct CurlOptions {
   // Redirects followed before a transfer fails; 0: none are followed (the 3xx is the answer).
   long maxRedirects = 10;
   std::string userAgent = "tavrel-host";
+  // Bytes curl reads from a socket at a time (one buffer per transport on recent libcurl):
+  // larger pieces mean fewer writes to download files. 1024 to 10 MiB.
+  long receiveBufferBytes = 128 * 1024;
+
+  bool operator==(const CurlOptions&) const = default;
 };
 
 }  // namespace engine::web

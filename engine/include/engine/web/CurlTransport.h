@@ -39,6 +39,7 @@ class CurlTransport : public WebTransport {
   void StartTransfer(std::shared_ptr<WebTransfer> transfer) override;
   void Shutdown() override;
 
+  const CurlOptions& Options() const;
   // Transfers whose curl handle the network thread holds now.
   size_t ActiveTransfers() const;
   // False once Shutdown has joined the network thread.
@@ -55,5 +56,10 @@ class CurlTransport : public WebTransport {
 // Registers a new curl transport for "http" and "https" on the running engine's request system,
 // which owns it from then on (the returned pointer lets a caller watch it). Main thread.
 std::shared_ptr<CurlTransport> InstallCurlTransport(const CurlOptions& options = {});
+
+// The settings of the curl transport that carries the running engine's http requests, so
+// other clients (the blocking ones of workers) trust the same servers; the defaults when
+// there is none. Main thread.
+CurlOptions InstalledCurlOptions();
 
 }  // namespace engine::web
