@@ -498,6 +498,10 @@ void WebRequestSystem::Start(WebTransport& transport, const std::shared_ptr<WebT
 void WebRequestSystem::OnPreUpdate() {
   const int64_t frame = Time::FrameCount();
   const double now = Time::UnscaledTime();
+  // Dropped requests still waiting in a group go first, so the places that dropped running
+  // ones give back are not handed to transfers no one wants any more.
+  for (const auto& request : inFlight_)
+    if (request.use_count() == 1 && !request->done_ && !request->transfer_->Started()) request->Abort();
   std::erase_if(inFlight_, [&](const std::shared_ptr<WebRequest>& request) {
     if (request->done_) return true;  // aborted
     if (request.use_count() == 1) {  // dropped by its owner: the transport lets go of it
@@ -529,6 +533,9 @@ void WebRequestSystem::OnPreUpdate() {
 void WebRequestSystem::OnShutdown() {
   auto requests = std::move(inFlight_);
   inFlight_.clear();
+  // Waiting ones first, so no place given back starts another transfer.
+  for (auto& request : requests)
+    if (!request->done_ && !request->transfer_->Started()) request->Abort();
   for (auto& request : requests) request->Abort();
   std::vector<WebTransport*> done;
   for (auto& [scheme, transport] : transports_) {

@@ -406,3 +406,22 @@ TEST(WebRequest, ADownloadFileIsMovedIntoPlaceOnlyWhenTheTransferSucceeds) {
     }
   }
 }
+
+TEST(WebTransferGroup, DroppingOrShuttingDownAWholeGroupStartsNoneOfItsWaitingTransfers) {
+  for (const bool shutdown : {false, true}) {
+    SCOPED_TRACE(shutdown ? "shutdown" : "dropped");
+    auto harness = std::make_unique<EngineHarness>();
+    auto transport = InstallHeld();
+    auto group = std::make_shared<WebTransferGroup>(1);
+    auto requests = SendInGroup(group, "test://host/", 3);
+    if (shutdown) {
+      harness.reset();
+    } else {
+      requests.clear();
+      harness->Engine().Step(kFrame);
+    }
+    EXPECT_EQ(Urls(transport->transfers), std::vector<std::string>{"test://host/0"});
+    EXPECT_EQ(group->Queued(), 0u);
+    EXPECT_EQ(group->Active(), 0u);
+  }
+}
