@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "WebTestContent.h"
@@ -368,9 +369,12 @@ TEST_F(CurlWeb, AGroupsNextTransferStartsOnTheNetworkThreadWithoutAFrame) {
   };
   send("/g/held");
   for (int i = 0; i < 12; ++i) send("/g/" + std::to_string(i));
-  // No frame runs: the network thread passes each ended transfer's place on by itself.
-  ASSERT_TRUE(fault.WaitFor([&] { return fault.Requests().size() == 13 && group->Active() == 1; }, 10s))
-      << fault.Requests().size() << " requests seen, " << group->Active() << " active";
+  // No frame runs: the network thread passes each ended transfer's place on by itself. (The
+  // group's count changes after the server's last event, so it is polled.)
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!(fault.Requests().size() == 13 && group->Active() == 1) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(fault.Requests().size() == 13 && group->Active() == 1) << fault.Requests().size() << " requests seen, " << group->Active() << " active";
   EXPECT_EQ(group->Queued(), 0u);
   EXPECT_LE(fault.MaxOpen(), 3);
   fault.Release();
