@@ -13,11 +13,13 @@
 #include "engine/ui/Gradient.h"
 #include "engine/ui/IMeshModifier.h"
 #include "engine/ui/UIVertex.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
 class GradientUI : public engine::BaseMeshEffect {
  public:
+  GradientUI() { EnsureUiCopiers(); }
   enum class Type : int32_t { Vertical = 0, Horizontal = 1 };
 
   Type GradientType = Type::Vertical;

@@ -20,11 +20,13 @@
 
 #include "engine/ui/IMeshModifier.h"
 #include "engine/ui/UIVertex.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
 class GradientUI2 : public engine::BaseMeshEffect {
  public:
+  GradientUI2() { EnsureUiCopiers(); }
   enum class EGradientDir : int32_t { TopToBottom = 0, BottomToTop = 1, LeftToRight = 2, RightToLeft = 3 };
   using ColorList = std::shared_ptr<std::vector<engine::Color32>>;
 

@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/ui/SceneObjectCopy.h"
 
 namespace Tavrel {
 
@@ -98,37 +99,10 @@ void InputFieldEx::_SetUp() {
 }
 
 engine::GameObject* InputFieldEx::_CopyTextObject(const engine::Text& source) {
-  engine::GameObject& from = source.GetGameObject();
-  const RectTransform& fromRect = *RectOf(from);
-  engine::GameObject* copy = engine::GameObject::CreateWith<RectTransform>(kTextName);
-  copy->SetActive(from.ActiveSelf());
-  auto& rect = *RectOf(*copy);
-  rect.SetParent(fromRect.Parent(), false);
-  rect.SetAnchorMin(fromRect.AnchorMin());
-  rect.SetAnchorMax(fromRect.AnchorMax());
-  rect.SetPivot(fromRect.Pivot());
-  rect.SetSizeDelta(fromRect.SizeDelta());
-  rect.SetAnchoredPosition3D(fromRect.AnchoredPosition3D());
-  rect.SetLocalRotation(fromRect.LocalRotation());
-  rect.SetLocalScale(fromRect.LocalScale());
-  rect.SetParent(&GetTransform(), true);
-
-  auto* text = copy->AddComponent<engine::Text>();
-  text->SetFont(source.GetFont());
-  text->SetFontSize(source.FontSize());
-  text->SetLineSpacing(source.LineSpacing());
-  text->SetAlignment(source.Alignment());
-  text->SetHorizontalOverflow(source.HorizontalOverflow());
-  text->SetVerticalOverflow(source.VerticalOverflow());
-  text->SetColor(source.GetColor());
-  text->SetRaycastTarget(source.RaycastTarget());
-  text->SetMaskable(source.Maskable());
-  text->SetText(source.GetText());
-  if (const auto* fitter = from.GetComponent<engine::ContentSizeFitter>()) {
-    auto* f = copy->AddComponent<engine::ContentSizeFitter>();
-    f->SetHorizontalFit(fitter->HorizontalFit());
-    f->SetVerticalFit(fitter->VerticalFit());
-  }
+  // The whole text object, with its effects and children, placed under the field where it was.
+  engine::GameObject* copy = engine::SceneObjectCopy::Copy(source.GetGameObject());
+  copy->SetName(kTextName);
+  copy->GetTransform().SetParent(&GetTransform(), true);
   return copy;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/src/ui/UiTestScene.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Shadow.h"
 #include "ui/InputFieldEx.h"
 
 using namespace engine;
@@ -89,6 +90,22 @@ TEST_F(InputFieldExTest, SetUpMovesThePivotAndBuildsTheCopyAndTheCursor) {
   EXPECT_EQ(persistent, (std::vector<std::string>{"abc"}));
   EXPECT_TRUE(runtime.empty()) << "run-time listeners from before the start are dropped";
   EXPECT_EQ(copy->GetText(), "abc");
+}
+
+TEST_F(InputFieldExTest, TheCopyIsTheWholeTextObjectWithItsEffects) {
+  InputFieldEx* field = MakeField(false);
+  auto* outline = label->GetGameObject().AddComponent<Outline>();
+  outline->SetEffectColor({1, 0, 0, 1});
+  outline->SetEffectDistance({2, -2});
+  Frames(1);
+  const auto* copied = field->DisplayText()->GetComponent<Outline>();
+  ASSERT_NE(copied, nullptr) << "the display shows the text as the field would have";
+  EXPECT_EQ(copied->EffectColor(), (Color{1, 0, 0, 1}));
+  EXPECT_EQ(copied->EffectDistance(), (Vector2{2, -2}));
+  int copies = 0;
+  for (int i = 0; i < fieldObject->GetTransform().ChildCount(); ++i)
+    copies += fieldObject->GetTransform().GetChild(i)->GetGameObject().Name() == "Text2";
+  EXPECT_EQ(copies, 1);
 }
 
 TEST_F(InputFieldExTest, AnExistingCopyAndItsFirstChildAreUsed) {

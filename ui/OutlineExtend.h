@@ -6,11 +6,13 @@
 #pragma once
 
 #include "engine/ui/Shadow.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
 class OutlineExtend : public engine::Outline {
  public:
+  OutlineExtend() { EnsureUiCopiers(); }
   static constexpr float kFadeSeconds = 0.1f;
 
   void Start() override;

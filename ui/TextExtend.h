@@ -11,11 +11,13 @@
 #include "engine/Object.h"
 #include "engine/ui/IMeshModifier.h"
 #include "engine/ui/Text.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
 class TextExtend : public engine::BaseMeshEffect {
  public:
+  TextExtend() { EnsureUiCopiers(); }
   enum class HorizontalAligmentType : int32_t { Left = 0, Center = 1, Right = 2 };
 
   float fSpacing = 3;

@@ -15,11 +15,13 @@
 
 #include "engine/Math.h"
 #include "engine/ui/IMeshModifier.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
 class UiPerspectiveFx : public engine::BaseMeshEffect {
  public:
+  UiPerspectiveFx() { EnsureUiCopiers(); }
   int32_t subdivision = 2;
   float perspectiveScale = 1;
   bool alwaysRefresh = true;

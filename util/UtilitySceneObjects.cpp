@@ -10,7 +10,7 @@
 #include "engine/ui/RectTransformUtility.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
-#include "util/SceneObjectCopy.h"
+#include "engine/ui/SceneObjectCopy.h"
 
 namespace Common {
 
@@ -148,7 +148,7 @@ GameObject* UtilitySceneObjects::InitstanceObj(GameObject* obj, bool isReset) {
     LogMissing("InitstanceObj", "object");
     return nullptr;
   }
-  GameObject* copy = SceneObjectCopy::Copy(*obj);
+  GameObject* copy = engine::SceneObjectCopy::Copy(*obj);
   if (isReset) ReSetObj(copy);
   return copy;
 }
@@ -180,7 +180,7 @@ RectTransform* UtilitySceneObjects::Setparent2D(GameObject* obj, Transform* pare
     LogMissing("Setparent2D", "object");
     return nullptr;
   }
-  GameObject* placed = isInstantiate ? SceneObjectCopy::Copy(*obj, true) : obj;
+  GameObject* placed = isInstantiate ? engine::SceneObjectCopy::Copy(*obj, true) : obj;
   auto* rect = dynamic_cast<RectTransform*>(&placed->GetTransform());
   if (!rect) {
     LogPlainTransform("Setparent2D", *obj);
@@ -196,7 +196,7 @@ Transform* UtilitySceneObjects::Setparent3D(GameObject* obj, Transform* parent, 
     LogMissing("Setparent3D", "object");
     return nullptr;
   }
-  GameObject* placed = isInstantiate ? SceneObjectCopy::Copy(*obj) : obj;
+  GameObject* placed = isInstantiate ? engine::SceneObjectCopy::Copy(*obj) : obj;
   Transform& t = placed->GetTransform();
   t.SetParent(parent, true);
   if (isRest) ResetPlacement(t);

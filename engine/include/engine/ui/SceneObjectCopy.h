@@ -1,5 +1,5 @@
-// Copies of scene objects, for the helpers that place copies (UtilityScript's InitstanceObj and
-// the Setparent operations). A copy holds the object and everything below it: names, active
+// Copies of scene objects, for whatever places copies (the helpers' InitstanceObj and Setparent
+// operations, the input field's display copy). A copy holds the object and everything below it: names, active
 // switches, enabled switches, transforms (rectangle transforms with anchors, pivot, size and
 // position) and the components, each through the copier registered for its exact kind. The
 // engine's interface components, cameras and lights have copiers here; other kinds register
@@ -21,7 +21,9 @@
 #include "engine/GameObject.h"
 #include "engine/Object.h"
 
-namespace Common {
+namespace engine {
+
+class Shadow;
 
 class SceneObjectCopy {
  public:
@@ -35,13 +37,13 @@ class SceneObjectCopy {
       return it == copies_.end() ? original : static_cast<T*>(it->second);
     }
     template <class T>
-    engine::Handle<T> Of(const engine::Handle<T>& original) const {
-      return engine::Handle<T>(Of(original.Get()));
+    Handle<T> Of(const Handle<T>& original) const {
+      return Handle<T>(Of(original.Get()));
     }
-    void Add(const engine::Object* original, engine::Object* copy) { copies_[original] = copy; }
+    void Add(const Object* original, Object* copy) { copies_[original] = copy; }
 
    private:
-    std::unordered_map<const engine::Object*, engine::Object*> copies_;
+    std::unordered_map<const Object*, Object*> copies_;
   };
 
   // Registers how components of kind T are copied: `copy` takes the settings over (on the new
@@ -55,21 +57,24 @@ class SceneObjectCopy {
   // A copy of `original` at the root of the scene being built (or the active scene). With
   // `rootAsRect`, the copy's own object has a rectangle transform even where the original has
   // a plain one (its pose kept).
-  static engine::GameObject* Copy(const engine::GameObject& original, bool rootAsRect = false);
+  static GameObject* Copy(const GameObject& original, bool rootAsRect = false);
+
+  // The settings of a shadow or outline effect, for the copiers of kinds built on them.
+  static void CopyShadowSettings(const Shadow& original, Shadow& copy);
 
  private:
   struct Kind {
-    std::function<engine::Component*(engine::GameObject&)> make;
-    std::function<void(const engine::Component&, engine::Component&)> copy;
-    std::function<void(const engine::Component&, engine::Component&, const Map&)> link;
+    std::function<Component*(GameObject&)> make;
+    std::function<void(const Component&, Component&)> copy;
+    std::function<void(const Component&, Component&, const Map&)> link;
   };
   template <class T>
   static Kind MakeKind(std::function<void(const T&, T&)> copy, std::function<void(const T&, T&, const Map&)> link) {
-    return Kind{[](engine::GameObject& go) -> engine::Component* { return go.AddComponent<T>(); },
-                [copy](const engine::Component& o, engine::Component& c) {
+    return Kind{[](GameObject& go) -> Component* { return go.AddComponent<T>(); },
+                [copy](const Component& o, Component& c) {
                   if (copy) copy(static_cast<const T&>(o), static_cast<T&>(c));
                 },
-                [link](const engine::Component& o, engine::Component& c, const Map& m) {
+                [link](const Component& o, Component& c, const Map& m) {
                   if (link) link(static_cast<const T&>(o), static_cast<T&>(c), m);
                 }};
   }
@@ -82,4 +87,4 @@ class SceneObjectCopy {
   static std::unordered_map<std::type_index, Kind>& Kinds();
 };
 
-}  // namespace Common
+}  // namespace engine

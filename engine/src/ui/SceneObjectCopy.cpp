@@ -1,4 +1,4 @@
-#include "util/SceneObjectCopy.h"
+#include "engine/ui/SceneObjectCopy.h"
 
 #include <cxxabi.h>
 
@@ -30,9 +30,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 
-namespace Common {
-
-using namespace engine;
+namespace engine {
 
 namespace {
 
@@ -233,13 +231,8 @@ void SceneObjectCopy::AddBuiltIns() {
           c.content = m.Of(o.content);
           c.viewport = m.Of(o.viewport);
         });
-    auto copyShadow = [](const Shadow& o, Shadow& c) {
-      c.SetEffectColor(o.EffectColor());
-      c.SetEffectDistance(o.EffectDistance());
-      c.SetUseGraphicAlpha(o.UseGraphicAlpha());
-    };
-    BuiltIn<Shadow>(copyShadow);
-    BuiltIn<Outline>([copyShadow](const Outline& o, Outline& c) { copyShadow(o, c); });
+    BuiltIn<Shadow>(&CopyShadowSettings);
+    BuiltIn<Outline>([](const Outline& o, Outline& c) { CopyShadowSettings(o, c); });
     BuiltIn<EventTrigger>([](const EventTrigger& o, EventTrigger& c) {
       c.triggers = o.triggers;
       for (auto& entry : c.triggers) entry.callback.RemoveAllListeners();
@@ -265,6 +258,12 @@ void SceneObjectCopy::AddBuiltIns() {
     return true;
   }();
   (void)added;
+}
+
+void SceneObjectCopy::CopyShadowSettings(const Shadow& o, Shadow& c) {
+  c.SetEffectColor(o.EffectColor());
+  c.SetEffectDistance(o.EffectDistance());
+  c.SetUseGraphicAlpha(o.UseGraphicAlpha());
 }
 
 GameObject* SceneObjectCopy::Copy(const GameObject& original, bool rootAsRect) {
@@ -319,4 +318,4 @@ GameObject* SceneObjectCopy::Copy(const GameObject& original, bool rootAsRect) {
   return root;
 }
 
-}  // namespace Common
+}  // namespace engine

@@ -1,0 +1,13 @@
+// Copiers of the app's interface components for engine::SceneObjectCopy, so a copied object
+// keeps its gradients, outlines, spacing and perspective. Each of those components registers
+// them when the first one is made, so they are known whenever there is one to copy.
+// Settings held by pointer (a gradient, a colour list) are copied, not shared, so changing
+// one copy's colours leaves the original as it was.
+// Thread rules: main thread only.
+#pragma once
+
+namespace Tavrel {
+
+void EnsureUiCopiers();
+
+}  // namespace Tavrel
