@@ -13,7 +13,7 @@
 
 namespace engine {
 
-DecodedImage DecodeImage(const uint8_t* data, size_t size, const std::string& what) {
+RgbaImage DecodeImage(const uint8_t* data, size_t size, const std::string& what) {
   if (!data || size == 0) throw std::runtime_error("not a picture: " + what + " is empty");
   if (size > static_cast<size_t>(INT_MAX)) throw std::runtime_error("not a picture: " + what + " is too large to decode");
   int width = 0, height = 0, channels = 0;
@@ -22,17 +22,17 @@ DecodedImage DecodeImage(const uint8_t* data, size_t size, const std::string& wh
     const char* reason = stbi_failure_reason();
     throw std::runtime_error("not a picture: " + what + " (" + (reason ? reason : "unknown format") + ")");
   }
-  DecodedImage image;
+  RgbaImage image;
   image.width = width;
   image.height = height;
-  image.rgba.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  image.pixels.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   stbi_image_free(pixels);
   return image;
 }
 
-std::shared_ptr<Texture> MakeTexture(DecodedImage image, std::string name) {
+std::shared_ptr<Texture> MakeTexture(RgbaImage image, std::string name) {
   auto texture = std::make_shared<Texture>(image.width, image.height, TextureFormat::RGBA32);
-  texture->MutablePixels() = std::move(image.rgba);
+  texture->MutablePixels() = std::move(image.pixels);
   texture->name = std::move(name);
   texture->MarkChanged();
   return texture;

@@ -20,12 +20,7 @@ namespace fs = std::filesystem;
 
 // One decoder serves the whole engine: the asset facility's.
 RgbaImage ImageCodec::Decode(const void* data, size_t size, const std::string& what) {
-  DecodedImage decoded = DecodeImage(static_cast<const uint8_t*>(data), size, what);
-  RgbaImage image;
-  image.width = decoded.width;
-  image.height = decoded.height;
-  image.pixels = std::move(decoded.rgba);
-  return image;
+  return DecodeImage(static_cast<const uint8_t*>(data), size, what);
 }
 
 RgbaImage ImageCodec::ReadFile(const std::string& path) {
@@ -36,12 +31,10 @@ RgbaImage ImageCodec::ReadFile(const std::string& path) {
   return Decode(bytes.data(), bytes.size(), "\"" + path + "\"");
 }
 
-std::shared_ptr<Texture> ImageCodec::ToTexture(const RgbaImage& image, std::string name) {
-  return MakeTexture({image.width, image.height, image.pixels}, std::move(name));
-}
+std::shared_ptr<Texture> ImageCodec::ToTexture(const RgbaImage& image, std::string name) { return MakeTexture(image, std::move(name)); }
 
 std::shared_ptr<Texture> ImageCodec::LoadTexture(const std::string& path) {
-  return ToTexture(ReadFile(path), fs::path(path).stem().string());
+  return MakeTexture(ReadFile(path), fs::path(path).stem().string());  // the pixels move into the texture
 }
 
 std::string ImageCodec::EncodePng(int width, int height, const uint8_t* rgba, int stride) {

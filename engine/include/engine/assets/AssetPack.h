@@ -82,7 +82,7 @@ class AssetPack {
  private:
   struct Entry {
     bool isTexture = false;
-    DecodedImage image;  // textures, until first loaded
+    RgbaImage image;  // textures, until first loaded
     std::shared_ptr<Texture> texture;
     std::shared_ptr<PackText> text;
   };

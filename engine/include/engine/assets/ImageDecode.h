@@ -14,17 +14,19 @@ namespace engine {
 
 class Texture;
 
-struct DecodedImage {
+struct RgbaImage {
   int width = 0;
   int height = 0;
-  std::vector<uint8_t> rgba;  // width * height * 4 bytes
+  std::vector<uint8_t> pixels;  // width * height * 4 bytes
+
+  const uint8_t* At(int x, int y) const { return pixels.data() + (static_cast<size_t>(y) * width + x) * 4; }
 };
 
 // Throws std::runtime_error naming `what` (a URL, a pack entry) and the decoder's reason when
 // the bytes are not a picture it reads.
-DecodedImage DecodeImage(const uint8_t* data, size_t size, const std::string& what);
+RgbaImage DecodeImage(const uint8_t* data, size_t size, const std::string& what);
 
 // A readable RGBA texture holding the pixels.
-std::shared_ptr<Texture> MakeTexture(DecodedImage image, std::string name);
+std::shared_ptr<Texture> MakeTexture(RgbaImage image, std::string name);
 
 }  // namespace engine

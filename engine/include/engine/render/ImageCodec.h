@@ -10,17 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/ImageDecode.h"
+
 namespace engine {
 
 class Texture;
-
-struct RgbaImage {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;  // width * height * 4 bytes
-
-  const uint8_t* At(int x, int y) const { return pixels.data() + (static_cast<size_t>(y) * width + x) * 4; }
-};
 
 class ImageCodec {
  public:
