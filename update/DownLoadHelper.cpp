@@ -220,8 +220,8 @@ void DownLoadHelper::_Check(const std::string& key) {
   const Busy busy(_busy);
   const size_t count = info->srcPath.size();
   // Modes 1 and 2 start more files than run: the extra ones wait in the batch's transfer group.
-  const int32_t started = _downloadType == 0 ? info->threadCount : info->threadCount + kQueuedAhead;
-  while (info->running < started) {
+  const int32_t limit = _downloadType == 0 ? info->threadCount : info->threadCount + kQueuedAhead;
+  while (info->running < limit) {
     size_t index = 0;
     while (index < count && (info->downloaded[index] || info->waitingRetry[index])) ++index;
     if (index == count) return;

@@ -478,14 +478,14 @@ void WebRequestSystem::Begin(const std::shared_ptr<WebRequest>& request) {
     return;
   }
   if (request->group_) {
-    request->group_->Submit(it->second, transfer);
+    request->group_->Submit(it->second, transfer);  // started when its turn comes
   } else {
+    transfer->MarkStarted();
     Start(*it->second, transfer);
   }
 }
 
 void WebRequestSystem::Start(WebTransport& transport, const std::shared_ptr<WebTransfer>& transfer) {
-  transfer->MarkStarted();
   try {
     transport.StartTransfer(transfer);
   } catch (const std::exception& e) {

@@ -317,7 +317,8 @@ class WebRequestSystem : public EngineSystem {
   friend class WebRequest;
   friend class WebTransferGroup;
   void Begin(const std::shared_ptr<WebRequest>& request);
-  // Hands a transfer to its transport; a transport that throws ends it with the reason.
+  // Hands a transfer, marked started by the caller, to its transport; a transport that throws
+  // ends it with the reason.
   static void Start(WebTransport& transport, const std::shared_ptr<WebTransfer>& transfer);
 
   std::unordered_map<std::string, std::shared_ptr<WebTransport>> transports_;
