@@ -249,12 +249,7 @@ class EventBindingTest : public ::testing::Test {
     go->AddComponent<Image>();
     return go->AddComponent<T>();
   }
-  void Click(Vector2 canvasPoint) {
-    scene.Input().MoveMouse(scene.Screen(canvasPoint));
-    scene.Input().PressMouse(0);
-    scene.Input().ReleaseMouse(0);
-    scene.Step(2);
-  }
+  void Click(Vector2 canvasPoint) { scene.Click(canvasPoint); }
   UiScene scene{800, 600};
 };
 

@@ -44,12 +44,7 @@ class InputFieldTest : public ::testing::Test {
     t->SetRaycastTarget(false);
     return t;
   }
-  void Click(Vector2 canvasPoint) {
-    scene.Input().MoveMouse(scene.Screen(canvasPoint));
-    scene.Input().PressMouse(0);
-    scene.Input().ReleaseMouse(0);
-    scene.Step(2);
-  }
+  void Click(Vector2 canvasPoint) { scene.Click(canvasPoint); }
   void Type(const std::string& text) {
     scene.Input().TypeText(text);
     scene.Step();

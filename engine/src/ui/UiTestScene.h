@@ -74,6 +74,14 @@ class UiScene {
   engine::Vector2 Screen(engine::Vector2 canvasPoint) const {
     return {canvasPoint.x + engine::Screen::Width() * 0.5f, canvasPoint.y + engine::Screen::Height() * 0.5f};
   }
+  // A click at a canvas point: the mouse moves there, is pressed and released within one
+  // frame, and a second frame lets the click's effects land.
+  void Click(engine::Vector2 canvasPoint) {
+    Input().MoveMouse(Screen(canvasPoint));
+    Input().PressMouse(0);
+    Input().ReleaseMouse(0);
+    Step(2);
+  }
 
   EngineHarness harness;
   engine::GameObject* canvasObject = nullptr;
