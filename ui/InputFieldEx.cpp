@@ -99,9 +99,11 @@ void InputFieldEx::_SetUp() {
 }
 
 engine::GameObject* InputFieldEx::_CopyTextObject(const engine::Text& source) {
-  // The whole text object, with its effects and children, placed under the field where it was.
+  // The whole text object, with its effects and children, placed under the field where it was:
+  // beside the original with its local pose first, so its world pose is the original's.
   engine::GameObject* copy = engine::SceneObjectCopy::Copy(source.GetGameObject());
   copy->SetName(kTextName);
+  copy->GetTransform().SetParent(source.GetTransform().Parent(), false);
   copy->GetTransform().SetParent(&GetTransform(), true);
   return copy;
 }

@@ -97,7 +97,12 @@ TEST_F(InputFieldExTest, TheCopyIsTheWholeTextObjectWithItsEffects) {
   auto* outline = label->GetGameObject().AddComponent<Outline>();
   outline->SetEffectColor({1, 0, 0, 1});
   outline->SetEffectDistance({2, -2});
+  // Text inside a tilted box: the copy keeps the text's pose in the world.
+  GameObject* box = scene.Rect("Box", fieldObject, {0, 0}, {280, 40});
+  box->GetTransform().SetLocalEulerAngles({0, 0, 30});
+  label->GetTransform().SetParent(&box->GetTransform(), false);
   Frames(1);
+  EXPECT_EQ(field->DisplayText()->GetTransform().Rotation().EulerAngles().z, label->GetTransform().Rotation().EulerAngles().z);
   const auto* copied = field->DisplayText()->GetComponent<Outline>();
   ASSERT_NE(copied, nullptr) << "the display shows the text as the field would have";
   EXPECT_EQ(copied->EffectColor(), (Color{1, 0, 0, 1}));
