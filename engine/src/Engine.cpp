@@ -91,7 +91,7 @@ Engine::~Engine() {
   }
   // Destroy every root of every scene, newest scene first.
   for (auto it = s.scenes.rbegin(); it != s.scenes.rend(); ++it) {
-    for (GameObject* root : (*it)->RootObjects()) s.DestroyNow(*root);
+    for (GameObject* root : std::vector<GameObject*>((*it)->roots_)) s.DestroyNow(*root);  // marked ones too
   }
   s.routines.StopAll();
   s.objects.clear();

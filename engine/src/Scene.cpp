@@ -90,7 +90,9 @@ void Engine::Impl::RunSceneOps() {
   sceneOps.clear();
   auto unload = [&](Scene* scene) {
     scene->unloading_ = true;
-    for (GameObject* root : scene->RootObjects()) DestroyNow(*root);
+    // Every root, also those already marked for destruction: the queue would reach them only
+    // after their scene is gone.
+    for (GameObject* root : std::vector<GameObject*>(scene->roots_)) DestroyNow(*root);
     scene->loaded_ = false;
     if (activeScene == scene) activeScene = nullptr;
     const std::string name = scene->name_;

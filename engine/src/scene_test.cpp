@@ -1,6 +1,7 @@
 // Scenes: builders, additive and single loads, asynchronous unloads, hook order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -114,4 +115,30 @@ TEST_F(SceneTest, ObjectsCreatedOutsideAnySceneLiveInThePersistentScene) {
   EXPECT_EQ(GameObject::Find("Keeper"), keeper);
   GameObject* later = GameObject::Create("Later");
   EXPECT_EQ(later->GetScene()->Name(), "Extra") << "new objects go to the active scene";
+}
+
+TEST_F(SceneTest, ARootMarkedForDestructionGoesWithItsScene) {
+  // Destroyed between frames, so its scene's unload comes before the destroy queue: it is
+  // still destroyed, with its hook, and never outlives its scene.
+  SceneManager::LoadSceneAsync("Main", LoadSceneMode::Additive);
+  h.Engine().Step(0.016);
+  g_events.clear();
+  GameObject::Destroy(GameObject::Find("Controller"));
+  SceneManager::UnloadSceneAsync("Main");
+  h.Engine().Step(0.016);
+  EXPECT_EQ(g_events, std::vector<std::string>{"ctrl.OnDestroy"});
+  EXPECT_EQ(GameObject::Find("Controller"), nullptr);
+}
+
+TEST(SceneEnd, ARootMarkedForDestructionGoesWithItsEngineWithItsHook) {
+  g_events.clear();
+  auto harness = std::make_unique<EngineHarness>();
+  GameObject::Create("Kept")->AddComponent<Probe>("kept");
+  GameObject::Create("Marked")->AddComponent<Probe>("marked");
+  harness->Engine().Step(0.016);
+  g_events.clear();
+  GameObject::Destroy(GameObject::Find("Marked"));
+  harness.reset();
+  std::sort(g_events.begin(), g_events.end());
+  EXPECT_EQ(g_events, (std::vector<std::string>{"kept.OnDestroy", "marked.OnDestroy"}));
 }
