@@ -22,20 +22,12 @@ Engine::Impl& CurrentState() { return Engine::Current().State(); }
 // ---- HookList ---------------------------------------------------------------------------
 
 void HookList::Add(Behaviour* b) {
-  if (iterating_) {
+  if (iterating_ > 0) {
     pending_.push_back(b);
     return;
   }
-  auto it = std::upper_bound(items_.begin(), items_.end(), b, [](const Behaviour* x, const Behaviour* y) {
-    if (!y) return true;
-    return OrderLess(x, y);
-  });
-  // Holes (null entries) break the ordering search; compact before inserting.
-  if (holes_) {
-    MergePending();
-    it = std::upper_bound(items_.begin(), items_.end(), b, OrderLess);
-  }
-  items_.insert(it, b);
+  // Outside a walk the list has no holes: Remove and ForEach compact it.
+  items_.insert(std::upper_bound(items_.begin(), items_.end(), b, OrderLess), b);
 }
 
 void HookList::Remove(Behaviour* b) {
@@ -47,11 +39,11 @@ void HookList::Remove(Behaviour* b) {
       holes_ = true;
     }
   }
-  if (!iterating_) MergePending();
+  if (iterating_ == 0) MergePending();
 }
 
 void HookList::MergePending() {
-  if (iterating_) return;
+  if (iterating_ > 0) return;
   if (holes_) {
     items_.erase(std::remove(items_.begin(), items_.end(), nullptr), items_.end());
     holes_ = false;

@@ -73,7 +73,7 @@ class HookList {
   void MergePending();
   std::vector<Behaviour*> items_;
   std::vector<Behaviour*> pending_;
-  bool iterating_ = false;
+  int iterating_ = 0;  // walks under way: a hook may start another (a pause hook pausing)
   bool holes_ = false;
 };
 
@@ -159,13 +159,14 @@ inline void GuardedCall(Behaviour& b, const char* hook, Call&& call) {
 template <class F>
 void HookList::ForEach(F&& call) {
   MergePending();
-  iterating_ = true;
-  // Index loop: the list does not grow while iterating (new entries wait in pending_).
+  ++iterating_;
+  // Index loop: the list neither grows nor shrinks while walked (new entries wait in pending_,
+  // removed ones leave holes until the last walk ends).
   const size_t n = items_.size();
   for (size_t i = 0; i < n; ++i) {
     if (Behaviour* b = items_[i]) call(*b);
   }
-  iterating_ = false;
+  --iterating_;
   MergePending();
 }
 

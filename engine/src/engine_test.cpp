@@ -184,3 +184,34 @@ TEST_F(EngineTest, TimeScaleScalesFrameTimeAndPhysics) {
   }
   EXPECT_EQ(Time::FrameCount(), 20);
 }
+
+namespace {
+// Pausing answers by resuming at once; the second one switches itself off when resumed.
+struct Resumer : Behaviour {
+  void OnApplicationPause(bool paused) override {
+    g_calls.push_back(std::string("resumer.") + (paused ? "paused" : "resumed"));
+    if (paused) Engine::Current().SetPaused(false);
+  }
+};
+struct QuitsOnResume : Behaviour {
+  void OnApplicationPause(bool paused) override {
+    g_calls.push_back(std::string("quitter.") + (paused ? "paused" : "resumed"));
+    if (!paused) SetEnabled(false);
+  }
+};
+struct PauseWatcher : Behaviour {
+  void OnApplicationPause(bool paused) override { g_calls.push_back(std::string("watcher.") + (paused ? "paused" : "resumed")); }
+};
+}  // namespace
+
+TEST_F(EngineTest, AHookThatStartsTheSameHooksAgainLeavesTheOuterWalkSound) {
+  GameObject::Create("a")->AddComponent<Resumer>();
+  GameObject::Create("b")->AddComponent<QuitsOnResume>();
+  GameObject::Create("c")->AddComponent<PauseWatcher>();
+  h.StepFrames(1, 0.02);
+  g_calls.clear();
+  h.Engine().SetPaused(true);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"resumer.paused", "resumer.resumed", "quitter.resumed", "watcher.resumed",
+                                               "watcher.paused"}))
+      << "each hook once per walk; the switched-off one is not called by the outer walk";
+}
