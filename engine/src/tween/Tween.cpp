@@ -105,18 +105,10 @@ void Tween::TogglePause() {
   }
 }
 void Tween::PlayForward() {
-  if (auto c = Lock(); c && Controllable(*c, "PlayForward")) {
-    c->backwards = false;
-    c->rewindStop = 0;
-    c->Play();
-  }
+  if (auto c = Lock(); c && Controllable(*c, "PlayForward")) c->PlayDirection(false);
 }
 void Tween::PlayBackwards() {
-  if (auto c = Lock(); c && Controllable(*c, "PlayBackwards")) {
-    c->backwards = true;
-    c->rewindStop = 0;
-    c->Play();
-  }
+  if (auto c = Lock(); c && Controllable(*c, "PlayBackwards")) c->PlayDirection(true);
 }
 void Tween::SmoothRewind() {
   if (auto c = Lock(); c && Controllable(*c, "SmoothRewind")) c->SmoothRewind();
@@ -128,10 +120,7 @@ void Tween::Rewind(bool includeDelay) {
   if (auto c = Lock(); c && Controllable(*c, "Rewind")) c->Rewind(includeDelay);
 }
 void Tween::Complete() {
-  if (auto c = Lock(); c && Controllable(*c, "Complete")) {
-    c->CompleteNow();
-    if (c->autoKill) c->Kill(false);
-  }
+  if (auto c = Lock(); c && Controllable(*c, "Complete")) c->CompleteAndAutoKill();
 }
 void Tween::Kill(bool complete) {
   if (auto c = Lock()) c->Kill(complete);

@@ -186,6 +186,17 @@ void Core::SmoothRewind() {
   }
 }
 
+void Core::PlayDirection(bool backwardsNow) {
+  backwards = backwardsNow;
+  rewindStop = 0;
+  Play();
+}
+
+void Core::CompleteAndAutoKill() {
+  CompleteNow();
+  if (autoKill) Kill(false);
+}
+
 // ---- sequences ------------------------------------------------------------------------
 
 bool SequenceCore::Holds(const Core* core) const {

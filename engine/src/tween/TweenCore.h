@@ -72,6 +72,10 @@ class Core {
   void Restart(bool includeDelay);
   void Rewind(bool includeDelay);
   void SmoothRewind();
+  // Plays in the given direction from where it is (a smooth rewind's stop is dropped).
+  void PlayDirection(bool backwardsNow);
+  // Completes, then kills when auto-kill is on.
+  void CompleteAndAutoKill();
 
  protected:
   // The delay is over for the first time: take start values.

@@ -121,18 +121,14 @@ int TweenManager::Pause(const Object* target) {
 int TweenManager::PlayForward(const Object* target) {
   return EachOf(target, [](Core& c) {
     const bool changed = c.backwards || !c.playing;
-    c.backwards = false;
-    c.rewindStop = 0;
-    c.Play();
+    c.PlayDirection(false);
     return changed;
   });
 }
 int TweenManager::PlayBackwards(const Object* target) {
   return EachOf(target, [](Core& c) {
     const bool changed = !c.backwards || !c.playing;
-    c.backwards = true;
-    c.rewindStop = 0;
-    c.Play();
+    c.PlayDirection(true);
     return changed;
   });
 }
@@ -156,8 +152,7 @@ int TweenManager::Rewind(const Object* target, bool includeDelay) {
 }
 int TweenManager::Complete(const Object* target) {
   return EachOf(target, [](Core& c) {
-    c.CompleteNow();
-    if (c.autoKill) c.Kill(false);
+    c.CompleteAndAutoKill();
     return true;
   });
 }
