@@ -125,15 +125,17 @@ engine::Routine DownLoadUtil::RealDownload(std::shared_ptr<TaskInfo> task, bool 
     if (error.empty()) error = request->Error();
   }
   task->Request.reset();
+  // The task ends before its caller hears of it, so an action may start the URL again (a
+  // failed one resumes), start another in the freed place, or remove tasks, safely.
+  DownloadEnd(task->loadPath);
   if (error.empty()) {
     if (std::find(m_cacheDownload.begin(), m_cacheDownload.end(), task->loadPath) == m_cacheDownload.end())
       m_cacheDownload.push_back(task->loadPath);
-    if (task->OnCompleted) task->OnCompleted();
+    if (const std::function<void()> done = std::move(task->OnCompleted)) done();
   } else {
     Debug::LogError("download failed:" + error);
-    if (DownloadException) DownloadException();
+    if (const std::function<void()> failed = DownloadException) failed();
   }
-  DownloadEnd(task->loadPath);
 }
 
 void DownLoadUtil::DownloadEnd(const std::string& url) {

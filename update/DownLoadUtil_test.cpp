@@ -239,6 +239,36 @@ TEST_F(DownLoadUtilTest, FailuresReachTheSharedActionAndNeverCorruptTheFile) {
   EXPECT_FALSE(DownLoadUtil::isExist(fault.Url("/e")));
 }
 
+TEST_F(DownLoadUtilTest, ActionsMayStartRemoveOrRetryTasksAsTheirTaskEnds) {
+  // A failed task restarted from the failure action resumes; a finished one's action may use
+  // the place it freed, and remove tasks.
+  const std::string body = RandomBytes(2500, 21);
+  fault.SetRoute("/retry", {.mode = Mode::FailThenOk, .body = body, .failures = 1});
+  for (const char* name : {"/a", "/b", "/c", "/d"}) fault.SetRoute(name, {.body = body});
+  int failed = 0, finished = 0;
+  DownLoadUtil::DownloadException = [&] {
+    ++failed;
+    DownLoadUtil::Download(2500, fault.Url("/retry"), Dest("retry"), nullptr, Finished(finished));
+  };
+  DownLoadUtil::Download(2500, fault.Url("/retry"), Dest("retry"), nullptr, Finished(finished));
+  ASSERT_TRUE(StepUntil([&] { return finished == 1; }));
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(FileHash(Dest("retry")), Sha256(body));
+  DownLoadUtil::DownloadException = nullptr;
+
+  bool fourthAccepted = false;
+  DownLoadUtil::Download(2500, fault.Url("/a"), Dest("a"), nullptr, [&] {
+    DownLoadUtil::RemoveTaskHandle(fault.Url("/a"));  // already ended: nothing to remove
+    DownLoadUtil::Download(2500, fault.Url("/d"), Dest("d"), nullptr, Finished(finished));
+    fourthAccepted = DownLoadUtil::isExist(fault.Url("/d"));
+  });
+  DownLoadUtil::Download(2500, fault.Url("/b"), Dest("b"), nullptr, Finished(finished));
+  DownLoadUtil::Download(2500, fault.Url("/c"), Dest("c"), nullptr, Finished(finished));
+  ASSERT_TRUE(StepUntil([&] { return finished == 4; }));
+  EXPECT_TRUE(fourthAccepted) << "the ended task's place was free";
+  for (const char* name : {"a", "b", "c", "d"}) EXPECT_EQ(FileHash(Dest(name)), Sha256(body)) << name;
+}
+
 TEST_F(DownLoadUtilTest, GetsTheSizeOfAFileOrReportsTheNetwork) {
   Content& content = Content::Get();
   std::vector<uint64_t> sizes;
