@@ -221,8 +221,8 @@ void DownLoadHelper::_Check(const std::string& key) {
   const size_t count = info->srcPath.size();
   // Modes 1 and 2 start more files than run: the extra ones wait in the batch's transfer group.
   const int32_t limit = _downloadType == 0 ? info->threadCount : info->threadCount + kQueuedAhead;
-  while (info->running < limit) {
-    size_t index = 0;
+  // One pass over the files: those before `index` were looked at and stay unavailable.
+  for (size_t index = 0; info->running < limit; ++index) {
     while (index < count && (info->downloaded[index] || info->waitingRetry[index])) ++index;
     if (index == count) return;
     if (_downloadType == 0) {
@@ -260,19 +260,18 @@ bool DownLoadHelper::_DownLoad(const std::string& key, size_t index) {
 void DownLoadHelper::_DownLoad1(const std::string& key, size_t index) {
   const std::shared_ptr<DownLoadInfo> info = Batch(key);
   const std::string src = info->srcPath[index], des = info->desPath[index];
-  UtilityWeb::MakeFolderOf(des);
-  std::weak_ptr<DownLoadHelper*> alive = _alive;
+  std::weak_ptr<DownLoadHelper*> alive = _alive;  // the transfers make the destination's folder
   auto complete = [this, alive, key, index, info](bool ok) {
     if (alive.lock() && Batch(key) == info) _UpdateP(key, index, ok);
   };
   info->downloaded[index] = true;
   // The transfer ends in a routine of the main-thread helper, so its completion is counted
   // there and then, and the next file starts in the same frame. A transfer that ends while
-  // the batch is being worked on (it failed to start) is counted at the pool's next update.
+  // the batch is being worked on (it failed to start) is counted at the pool's next update;
+  // until then its flag stays set, so the same pass does not start it again and again.
   auto ac = [alive, info, index, complete](bool ok) {
     const auto self = alive.lock();
     if (!self) return;
-    info->downloaded[index] = ok;
     DownLoadHelper& helper = **self;
     if (helper._busy == 0) {
       complete(ok);
