@@ -88,9 +88,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent && parent->IsChildOf(this)) return;  // would make a cycle
   GameObject& go = GetGameObject();
   const bool wasActive = go.ActiveInHierarchy();
-  const Vector3 worldPos = Position();
-  const Quaternion worldRot = Rotation();
-  const Vector3 worldScale = LossyScale();
+  const auto [worldPos, worldRot, worldScale] = World();
 
   Scene* oldScene = go.GetScene();
   if (parent_) {
@@ -117,8 +115,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
   }
   if (worldPositionStays) {
-    SetPosition(worldPos);
-    SetRotation(worldRot);
+    // The local pose that keeps the world pose; MarkChanged below tells the subtree once.
+    localPosition_ = parent ? parent->InverseTransformPoint(worldPos) : worldPos;
+    localRotation_ = parent ? parent->Rotation().Inverse() * worldRot : worldRot;
     const Vector3 parentScale = parent ? parent->LossyScale() : Vector3::One();
     auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
     localScale_ = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y), safeDiv(worldScale.z, parentScale.z)};
@@ -153,33 +152,31 @@ void Transform::SetLocalScale(Vector3 s) {
   MarkChanged();
 }
 
-Vector3 Transform::Position() const {
-  if (!parent_) return localPosition_;
-  return parent_->TransformPoint(localPosition_);
+Transform::WorldPose Transform::World() const {
+  if (!parent_) return {localPosition_, localRotation_, localScale_};
+  const WorldPose p = parent_->World();
+  return {p.rotation * Vector3::Scale(p.scale, localPosition_) + p.position, p.rotation * localRotation_, Vector3::Scale(p.scale, localScale_)};
 }
+
+Vector3 Transform::Position() const { return World().position; }
 
 void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
-Quaternion Transform::Rotation() const {
-  if (!parent_) return localRotation_;
-  return parent_->Rotation() * localRotation_;
-}
+Quaternion Transform::Rotation() const { return World().rotation; }
 
 void Transform::SetRotation(Quaternion q) { SetLocalRotation(parent_ ? parent_->Rotation().Inverse() * q : q); }
 
-Vector3 Transform::LossyScale() const {
-  if (!parent_) return localScale_;
-  return Vector3::Scale(parent_->LossyScale(), localScale_);
-}
+Vector3 Transform::LossyScale() const { return World().scale; }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-  const Vector3 p = Rotation() * Vector3::Scale(LossyScale(), local);
-  return p + Position();
+  const WorldPose w = World();
+  return w.rotation * Vector3::Scale(w.scale, local) + w.position;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
-  const Vector3 rel = Rotation().Inverse() * (world - Position());
-  const Vector3 s = LossyScale();
+  const WorldPose w = World();
+  const Vector3 rel = w.rotation.Inverse() * (world - w.position);
+  const Vector3 s = w.scale;
   auto safeDiv = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
   return {safeDiv(rel.x, s.x), safeDiv(rel.y, s.y), safeDiv(rel.z, s.z)};
 }

@@ -63,6 +63,14 @@ class Transform : public Component {
   friend class Engine;
   void MarkChanged();
   void DetachFromParent();
+  // Position, rotation and scale in the world, composed from the root down in one walk (the
+  // same operations, in the same order, as composing them level by level).
+  struct WorldPose {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+  };
+  WorldPose World() const;
 
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
