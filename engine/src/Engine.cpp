@@ -229,10 +229,15 @@ void Engine::Impl::Activate(Behaviour& b) {
       pendingStarts.push_back(&b);
     }
   } else {
-    if (hooks & kHookUpdate) updates.Add(&b);
-    if (hooks & kHookLateUpdate) lateUpdates.Add(&b);
-    if (hooks & kHookFixedUpdate) fixedUpdates.Add(&b);
+    ListFrameHooks(b);
   }
+}
+
+void Engine::Impl::ListFrameHooks(Behaviour& b) {
+  const uint32_t hooks = b.Hooks();
+  if (hooks & kHookUpdate) updates.Add(&b);
+  if (hooks & kHookLateUpdate) lateUpdates.Add(&b);
+  if (hooks & kHookFixedUpdate) fixedUpdates.Add(&b);
 }
 
 void Engine::Impl::Deactivate(Behaviour& b) {
@@ -258,10 +263,7 @@ void Engine::Impl::RunPendingStarts() {
       b->started_ = true;
       GuardedCall(*b, "Start", [&] { b->Start(); });
       if (!b->listed_ || b->IsDestroying()) continue;
-      const uint32_t hooks = b->Hooks();
-      if (hooks & kHookUpdate) updates.Add(b);
-      if (hooks & kHookLateUpdate) lateUpdates.Add(b);
-      if (hooks & kHookFixedUpdate) fixedUpdates.Add(b);
+      ListFrameHooks(*b);
     }
   }
 }
@@ -282,9 +284,7 @@ void Engine::Impl::DeactivateHierarchy(GameObject& go) {
   for (size_t i = 0; i < go.components_.size(); ++i) {
     if (auto* b = dynamic_cast<Behaviour*>(go.components_[i].get())) {
       Deactivate(*b);
-      for (auto& weak : b->routines_)
-        if (auto st = weak.lock()) routines.Stop(*st);
-      b->routines_.clear();
+      b->StopAllCoroutines();
     }
   }
   auto children = go.GetTransform().Children();
@@ -311,12 +311,9 @@ void Engine::Impl::DestroyComponentNow(Component& c) {
   GameObject& go = c.GetGameObject();
   if (auto* b = dynamic_cast<Behaviour*>(&c)) {
     Deactivate(*b);
-    for (auto& weak : b->routines_)
-      if (auto st = weak.lock()) routines.Stop(*st);
-    b->routines_.clear();
+    b->StopAllCoroutines();
     if (b->awoken_) GuardedCall(*b, "OnDestroy", [&] { b->OnDestroy(); });
-    auto drop = std::remove(pendingStarts.begin(), pendingStarts.end(), b);
-    pendingStarts.erase(drop, pendingStarts.end());
+    std::erase(pendingStarts, b);
   }
   auto& list = go.components_;
   for (auto it = list.begin(); it != list.end(); ++it) {
@@ -335,11 +332,8 @@ void Engine::Impl::DestroyNow(GameObject& go) {
   for (auto& c : go.components_) {
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
       Deactivate(*b);
-      for (auto& weak : b->routines_)
-        if (auto st = weak.lock()) routines.Stop(*st);
-      b->routines_.clear();
-      auto drop = std::remove(pendingStarts.begin(), pendingStarts.end(), b);
-      pendingStarts.erase(drop, pendingStarts.end());
+      b->StopAllCoroutines();
+      std::erase(pendingStarts, b);
     }
   }
   for (auto& c : go.components_) {

@@ -133,6 +133,8 @@ struct Engine::Impl {
   // Behaviour lifecycle.
   void Activate(Behaviour& b);    // object became active in the hierarchy / behaviour enabled
   void Deactivate(Behaviour& b);  // the reverse
+  // Lists a started behaviour for the frame hooks it has (update, late update, physics).
+  void ListFrameHooks(Behaviour& b);
   void RunPendingStarts();
   void ProcessDestroyQueue();
   void DestroyNow(GameObject& go);
