@@ -29,15 +29,15 @@ const ScriptMethod& ForwardedMethod::For(const ScriptObject& instance) {
   return method;
 }
 
-ScriptMethod AdaptHelper::GetMethod(const ScriptClass& type, AdaptMethod& m) {
+const ScriptMethod& AdaptHelper::GetMethod(const ScriptClass& type, AdaptMethod& m) {
   if (m.Method) return m.Method;
   ScriptMethod found = type.FindMethod(m.Name, m.ParamCount);
   if (!found) {
     throw ScriptError("can't find the method: " + type.FullName() + "." + m.Name + ":" + type.FirstHostTypeName() +
                       ", paramCount=" + std::to_string(m.ParamCount));
   }
-  m.Method = found;
-  return found;
+  m.Method = std::move(found);
+  return m.Method;
 }
 
 ScriptObject MyAdaptor::Invoke(int32_t index, std::span<const ScriptObject> args) {
@@ -48,8 +48,8 @@ ScriptObject MyAdaptor::Invoke(int32_t index, std::span<const ScriptObject> args
   if (index < 0 || index >= static_cast<int32_t>(_methods.size())) {
     throw ScriptError("adaptor of " + _instance.Class().FullName() + " has no forwarded method " + std::to_string(index));
   }
-  const ScriptMethod method = AdaptHelper::GetMethod(_instance.Class(), _methods[index]);
-  return method.Invoke(_instance, args);
+  // _methods is filled once, above, so the reference stays valid through the call.
+  return AdaptHelper::GetMethod(_instance.Class(), _methods[index]).Invoke(_instance, args);
 }
 
 }  // namespace engine

@@ -13,13 +13,12 @@ enum class YieldKind { NextFrame, Seconds, RealSeconds, EndOfFrame, Nested };
 YieldKind KindOf(const ScriptObject& yielded) {
   if (!yielded) return YieldKind::NextFrame;
   const ScriptClass type = yielded.Class();
-  if (!type.IsScripted()) {
-    const std::string name = type.FullName();
-    if (name == "Engine.WaitForSeconds") return YieldKind::Seconds;
-    if (name == "Engine.WaitForSecondsRealtime") return YieldKind::RealSeconds;
-    if (name == "Engine.WaitForEndOfFrame") return YieldKind::EndOfFrame;
-  }
-  const ScriptClass enumerator(yielded.Domain(), yielded.Domain()->FindClass("System.Collections.IEnumerator"));
+  const detail::DomainState::YieldClasses& classes = yielded.Domain()->Yields();
+  // The wait classes themselves only, not classes derived from them.
+  if (type.Raw() == classes.waitForSeconds) return YieldKind::Seconds;
+  if (type.Raw() == classes.waitForSecondsRealtime) return YieldKind::RealSeconds;
+  if (type.Raw() == classes.waitForEndOfFrame) return YieldKind::EndOfFrame;
+  const ScriptClass enumerator(yielded.Domain(), classes.enumerator);
   return type.IsAssignableTo(enumerator) ? YieldKind::Nested : YieldKind::NextFrame;
 }
 

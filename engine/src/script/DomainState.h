@@ -32,12 +32,27 @@ struct DomainState : DomainCore {
   int holderCount = 0;
   // Classes the facility itself uses, found on first use.
   MonoClass* valueClasses[3] = {};
+  // The classes the routine runner tells yielded values apart by: the host API's wait
+  // classes and System.Collections.IEnumerator (as FindClass finds it); null for any the
+  // domain lacks. Found again after each assembly load.
+  struct YieldClasses {
+    MonoClass* waitForSeconds = nullptr;
+    MonoClass* waitForSecondsRealtime = nullptr;
+    MonoClass* waitForEndOfFrame = nullptr;
+    MonoClass* enumerator = nullptr;
+  };
+  YieldClasses yieldClasses;
+  bool yieldClassesFound = false;
 
   // The class with this full name in the loaded assemblies, then the core library; null if none.
   MonoClass* FindClass(std::string_view fullName) const;
   // The host API's class for a value kind (Vector2, Vector3, Quaternion); throws ScriptError
   // when the host API assembly is not loaded in this domain.
   MonoClass* ValueClass(AbiKind kind);
+  // The class with this full name in the host API assemblies (the last one loaded that has
+  // it); null if none.
+  MonoClass* HostClass(std::string_view fullName) const;
+  const YieldClasses& Yields();
   bool IsScripted(MonoClass* klass) const;
 
   void Link(ScriptObject* holder);

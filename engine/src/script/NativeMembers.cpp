@@ -6,8 +6,8 @@
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/loader.h>
-#include <mono/metadata/object.h>
 
+#include "DomainState.h"
 #include "engine/script/ScriptHost.h"
 #include "engine/script/ValueBinders.h"
 
@@ -66,9 +66,7 @@ const std::vector<NativeMember>& NativeMembers::All() {
 
 namespace detail {
 
-MonoString* NewCurrentString(std::string_view text) {
-  return mono_string_new_len(mono_domain_get(), text.data(), static_cast<unsigned int>(text.size()));
-}
+MonoString* NewCurrentString(std::string_view text) { return NewString(mono_domain_get(), text); }
 
 NativeMember MakeMember(std::string className, std::string name, std::string_view paramNames, MemberAccess access,
                         const char* resultType, const std::vector<std::string>& paramTypes, const void* function) {
@@ -104,9 +102,7 @@ std::string NativeMembers::CSharpDeclarations() {
   // namespace -> class -> declarations, so each class is one partial declaration.
   std::map<std::string, std::map<std::string, std::vector<std::string>>> grouped;
   for (const NativeMember& m : All()) {
-    const size_t dot = m.className.rfind('.');
-    const std::string ns = dot == std::string::npos ? "" : m.className.substr(0, dot);
-    const std::string cls = dot == std::string::npos ? m.className : m.className.substr(dot + 1);
+    const auto [ns, cls] = detail::SplitFullName(m.className);
     grouped[ns][cls].push_back(m.declaration);
   }
   std::ostringstream out;

@@ -53,17 +53,32 @@ MonoClass* DomainState::ValueClass(AbiKind kind) {
     default: throw ScriptError(std::string("no script value class for ") + AbiKindName(kind));
   }
   if (!valueClasses[index]) {
-    for (const Assembly& a : assemblies) {
-      if (a.role != ScriptAssemblyRole::Host) continue;
-      const auto [ns, name] = SplitFullName(fullName);
-      if (MonoClass* k = mono_class_from_name(a.image, ns.c_str(), name.c_str())) valueClasses[index] = k;
-    }
+    valueClasses[index] = HostClass(fullName);
     if (!valueClasses[index]) {
       throw ScriptError(std::string("script domain \"") + this->name + "\" has no " + fullName +
                         ": the host API assembly is not loaded");
     }
   }
   return valueClasses[index];
+}
+
+MonoClass* DomainState::HostClass(std::string_view fullName) const {
+  const auto [ns, name] = SplitFullName(fullName);
+  MonoClass* found = nullptr;
+  for (const Assembly& a : assemblies) {
+    if (a.role != ScriptAssemblyRole::Host) continue;
+    if (MonoClass* k = mono_class_from_name(a.image, ns.c_str(), name.c_str())) found = k;
+  }
+  return found;
+}
+
+const DomainState::YieldClasses& DomainState::Yields() {
+  if (!yieldClassesFound) {
+    yieldClasses = {HostClass("Engine.WaitForSeconds"), HostClass("Engine.WaitForSecondsRealtime"),
+                    HostClass("Engine.WaitForEndOfFrame"), FindClass("System.Collections.IEnumerator")};
+    yieldClassesFound = true;
+  }
+  return yieldClasses;
 }
 
 bool DomainState::IsScripted(MonoClass* klass) const {
@@ -160,6 +175,7 @@ void ScriptDomain::LoadAssembly(std::string_view fileName, std::span<const uint8
     throw ScriptError("assembly \"" + file + "\" could not be loaded: " + mono_image_strerror(status));
   }
   state_->assemblies.push_back({file, mono_assembly_get_image(loaded), role});
+  state_->yieldClassesFound = false;  // the new assembly may change what they are
 }
 
 ScriptClass ScriptDomain::FindClass(std::string_view fullName) const {
@@ -190,6 +206,7 @@ void ScriptDomain::Unload() {
   mono_domain_try_unload(domain, &failure);
   state_->assemblies.clear();
   for (MonoClass*& k : state_->valueClasses) k = nullptr;
+  state_->yieldClassesFound = false;
   if (failure) {
     MonoObject* inner = nullptr;
     MonoString* text = mono_object_to_string(failure, &inner);

@@ -123,6 +123,34 @@ TEST_F(ScriptMethodTest, InstanceCallsFieldsAndVirtualOverrides) {
   EXPECT_THROW(bump.Call(ScriptObject(), 1), ScriptError);
 }
 
+TEST_F(ScriptMethodTest, InstanceCallOnAnEmptyObjectFailsEveryTimeAlsoAfterTheTypesWereChecked) {
+  const ScriptClass counterClass = domain->FindClass("Probe.Counter");
+  const ScriptObject counter = counterClass.New();
+  // Kind does not touch `this`, so only the native check can stop a call on nothing.
+  const ScriptMethod kind = counterClass.FindMethod("Kind", 0);
+  const ScriptMethod bump = counterClass.FindMethod("Bump", 1);
+  const auto failure = [](const std::function<void()>& call) -> std::string {
+    try {
+      call();
+    } catch (const ScriptError& e) {
+      return (e.IsManaged() ? "managed: " : "") + std::string(e.what());
+    }
+    return "no failure";
+  };
+  const std::string kindOnNothing = "script method Probe.Counter.Kind(0) called on an empty object";
+  const std::string bumpOnNothing = "script method Probe.Counter.Bump(1) called on an empty object";
+  EXPECT_EQ(failure([&] { kind.Call<std::string>(ScriptObject()); }), kindOnNothing);  // the first check of these types
+  EXPECT_EQ(kind.Call<std::string>(counter), "counter");
+  bump.Call(counter, 2);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    EXPECT_EQ(failure([&] { kind.Call<std::string>(ScriptObject()); }), kindOnNothing) << "attempt " << attempt;
+    EXPECT_EQ(failure([&] { bump.Call(ScriptObject(), 5); }), bumpOnNothing) << "attempt " << attempt;
+  }
+  EXPECT_EQ(kind.Call<std::string>(counter), "counter");
+  bump.Call(counter, 1);
+  EXPECT_EQ(counter.Field<int32_t>("Count"), 3);
+}
+
 TEST_F(ScriptMethodTest, GeneralInvokeTakesObjectsAndBoxedValues) {
   const ScriptObject five = Static("Add", 2).Invoke({}, std::vector<ScriptObject>{
                                                            Static("Seven", 0).Invoke({}),

@@ -25,10 +25,11 @@ class AdaptHelper {
     ScriptMethod Method;
   };
 
-  // `m.Method` if already found; otherwise looks it up on `type` and keeps it. Throws
-  // ScriptError "can't find the method: {type}.{name}:{host type}, paramCount={count}" when
-  // the type has no such method ({host type}: ScriptClass::FirstHostTypeName).
-  static ScriptMethod GetMethod(const ScriptClass& type, AdaptMethod& m);
+  // `m.Method` if already found; otherwise looks it up on `type` and keeps it there (the
+  // result refers to `m.Method`). Throws ScriptError "can't find the method:
+  // {type}.{name}:{host type}, paramCount={count}" when the type has no such method
+  // ({host type}: ScriptClass::FirstHostTypeName).
+  static const ScriptMethod& GetMethod(const ScriptClass& type, AdaptMethod& m);
 };
 
 // A method a wrapper forwards to, looked up on the instance's type at most once, also when

@@ -10,6 +10,7 @@
 // value-type results come boxed), and engine::Vector2, Vector3 and Quaternion (by value).
 // The first call with a given set of types checks them against the managed signature and
 // throws ScriptError on a mismatch; later calls with the same types cost one comparison.
+// An instance call on an empty object fails every time, before any managed code runs.
 // A managed exception thrown by the method becomes a ScriptError.
 //
 // A class's virtual method runs the override of the object's class. An abstract or interface
@@ -183,6 +184,7 @@ class ScriptMethod {
   ScriptObject Invoke(const ScriptObject& self, std::span<const ScriptObject> args = {}) const;
 
  private:
+  // Checks a call of these types on `self` (throws ScriptError when it may not run) and gives the thunk.
   void* Prepare(const detail::CallSignature& signature, MonoObject* self) const;
 
   template <class R, bool Instance, class... A>
@@ -190,7 +192,8 @@ class ScriptMethod {
     static_assert(sizeof...(A) <= detail::kMaxCallParams, "too many arguments for a script call");
     constexpr const detail::CallSignature& signature = detail::kSignature<Instance, R, A...>;
     void* thunk = thunk_;
-    if (checked_ != &signature || !core_->alive) [[unlikely]] thunk = Prepare(signature, self);
+    // A call on an empty object goes through the full check too, which rejects it.
+    if (checked_ != &signature || !core_->alive || (Instance && !self)) [[unlikely]] thunk = Prepare(signature, self);
     detail::EnterDomain(monoDomain_);
     detail::DomainState& state = *domain_;
     MonoException* exception = nullptr;
