@@ -25,17 +25,6 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
-// The scheme of an absolute URL, lower case; empty when the text has none.
-std::string SchemeOf(std::string_view url) {
-  const size_t colon = url.find(':');
-  if (colon == std::string_view::npos || colon == 0) return {};
-  if (!std::isalpha(static_cast<unsigned char>(url[0]))) return {};
-  for (size_t i = 1; i < colon; ++i) {
-    const unsigned char c = static_cast<unsigned char>(url[i]);
-    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
-  }
-  return Lower(url.substr(0, colon));
-}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -107,9 +96,29 @@ WebResponse Failure(std::string error, long code = 0) {
   return r;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && Lower(a) == Lower(b); }
 
 }  // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string UrlScheme(std::string_view url) {
+  const size_t colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return {};
+  if (!std::isalpha(static_cast<unsigned char>(url[0]))) return {};
+  for (size_t i = 1; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(url[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return {};
+  }
+  return Lower(url.substr(0, colon));
+}
+
+std::string ByteRangeHeader(int64_t first, int64_t last) {
+  return "bytes=" + std::to_string(first) + "-" + (last >= 0 ? std::to_string(last) : std::string());
+}
 
 std::string FindHeader(const WebHeaders& headers, std::string_view name) {
   for (const auto& [n, v] : headers)
@@ -378,9 +387,8 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url) { return std::make_
 
 void WebRequest::SetRequestHeader(std::string name, std::string value) {
   if (const std::string problem = CheckHeaderField(name, value); !problem.empty()) throw std::invalid_argument(problem + " (" + url_ + ")");
-  const std::string key = Lower(name);
   for (auto& [n, v] : requestHeaders_) {
-    if (Lower(n) == key) {
+    if (EqualsNoCase(n, name)) {
       v = std::move(value);
       return;
     }
@@ -391,7 +399,7 @@ void WebRequest::SetRequestHeader(std::string name, std::string value) {
 void WebRequest::SetRange(int64_t first, int64_t last) {
   if (first < 0 || (last != -1 && last < first))
     throw std::invalid_argument("bad byte range " + std::to_string(first) + "-" + std::to_string(last) + " for " + url_);
-  SetRequestHeader("Range", "bytes=" + std::to_string(first) + "-" + (last >= 0 ? std::to_string(last) : std::string()));
+  SetRequestHeader("Range", ByteRangeHeader(first, last));
 }
 
 void WebRequest::SetDownloadFile(std::string path, int64_t resumeFrom, std::string moveTo) {
@@ -416,7 +424,7 @@ void WebRequest::Send() {
   sentTime_ = Time::UnscaledTime();
   WebHeaders headers = requestHeaders_;
   if (target_.resumeFrom > 0 && FindHeader(headers, "Range").empty())
-    headers.emplace_back("Range", "bytes=" + std::to_string(target_.resumeFrom) + "-");
+    headers.emplace_back("Range", ByteRangeHeader(target_.resumeFrom));
   transfer_ = std::make_shared<WebTransfer>(method_, url_, std::move(headers), requestBody_, timeout_, target_);
   system.Begin(self);
 }
@@ -470,7 +478,7 @@ std::shared_ptr<WebTransport> WebRequestSystem::Transport(std::string_view schem
 void WebRequestSystem::Begin(const std::shared_ptr<WebRequest>& request) {
   const std::shared_ptr<WebTransfer>& transfer = request->transfer_;
   inFlight_.push_back(request);
-  auto it = transports_.find(SchemeOf(request->Url()));
+  auto it = transports_.find(UrlScheme(request->Url()));
   if (it == transports_.end() || !it->second) {
     WebResponse r;
     r.error = "unsupported URL scheme: \"" + request->Url() + "\"";

@@ -67,6 +67,13 @@ struct WebResponse {
 // The first header with this name (compared without case); empty when absent.
 std::string FindHeader(const WebHeaders& headers, std::string_view name);
 
+// Texts compared without case (ASCII), as header names, methods and schemes are.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// The scheme of an absolute URL, lower case; empty when the text has none.
+std::string UrlScheme(std::string_view url);
+// The "Range" value for bytes first to last (last -1: to the end): "bytes=first-last".
+std::string ByteRangeHeader(int64_t first, int64_t last = -1);
+
 // Empty when a request header may be sent as it stands; otherwise why not (an empty name, a
 // name that is not an HTTP token, a line break in the value, which would smuggle in headers).
 std::string CheckHeaderField(std::string_view name, std::string_view value);

@@ -10,13 +10,6 @@ namespace engine::web {
 
 namespace {
 
-std::string SchemeOf(const std::string& url) {
-  const size_t colon = url.find(':');
-  std::string scheme = colon == std::string::npos ? std::string() : url.substr(0, colon);
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return scheme;
-}
-
 CURLM* Multi(void* multi) { return static_cast<CURLM*>(multi); }
 
 }  // namespace
@@ -72,9 +65,9 @@ BlockingClient::Result BlockingClient::Get(const Request& request, const Sink& s
       result.error = "bad byte range " + std::to_string(request.rangeFirst) + "-" + std::to_string(request.rangeLast) + ": " + request.url;
       return result;
     }
-    range = "bytes=" + std::to_string(request.rangeFirst) + "-" + (request.rangeLast >= 0 ? std::to_string(request.rangeLast) : "");
+    range = ByteRangeHeader(request.rangeFirst, request.rangeLast);
   }
-  const std::string scheme = SchemeOf(request.url);
+  const std::string scheme = UrlScheme(request.url);
   if (scheme == "file") return GetFile(request, range, sink);
   if (scheme != "http" && scheme != "https") {
     result.error = "unsupported URL scheme: \"" + request.url + "\"";

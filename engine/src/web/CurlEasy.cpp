@@ -17,12 +17,6 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 }  // namespace
 
 void EnsureCurlReady() {
@@ -68,13 +62,13 @@ CurlEasy::CurlEasy(const CurlOptions& options, std::string url, const std::strin
   stallSeconds_ = options.stallTimeoutSeconds;
   if (headerList_) curl_easy_setopt(easy_, CURLOPT_HTTPHEADER, headerList_);
 
-  if (SameText(method, "HEAD")) {
+  if (EqualsNoCase(method, "HEAD")) {
     curl_easy_setopt(easy_, CURLOPT_NOBODY, 1L);
-  } else if (!body.empty() || SameText(method, "POST")) {
+  } else if (!body.empty() || EqualsNoCase(method, "POST")) {
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(easy_, CURLOPT_POSTFIELDS, body.empty() ? "" : reinterpret_cast<const char*>(body.data()));
-    if (!SameText(method, "POST")) curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
-  } else if (!SameText(method, "GET")) {
+    if (!EqualsNoCase(method, "POST")) curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
+  } else if (!EqualsNoCase(method, "GET")) {
     curl_easy_setopt(easy_, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
 

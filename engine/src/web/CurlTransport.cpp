@@ -53,7 +53,8 @@ struct CurlTransport::Core {
 
   void Wake() { curl_multi_wakeup(multi); }
   void Run();
-  void Release(std::vector<std::unique_ptr<Job>>::iterator job, std::string error);
+  // Ends a job and lets go of it; the iterator after it.
+  std::vector<std::unique_ptr<Job>>::iterator Release(std::vector<std::unique_ptr<Job>>::iterator job, std::string error);
 
   const CurlOptions options;
   CURLM* multi = nullptr;
@@ -64,10 +65,10 @@ struct CurlTransport::Core {
   std::vector<std::unique_ptr<Job>> jobs;  // network thread only
 };
 
-void CurlTransport::Core::Release(std::vector<std::unique_ptr<Job>>::iterator job, std::string error) {
+std::vector<std::unique_ptr<Job>>::iterator CurlTransport::Core::Release(std::vector<std::unique_ptr<Job>>::iterator job, std::string error) {
   curl_multi_remove_handle(multi, (*job)->easy.Handle());
   (*job)->Finish(std::move(error));
-  jobs.erase(job);
+  return jobs.erase(job);
 }
 
 void CurlTransport::Core::Run() {
@@ -97,8 +98,7 @@ void CurlTransport::Core::Run() {
     for (auto it = jobs.begin(); it != jobs.end();) {
       if (stop || (*it)->transfer->Aborted()) {
         const std::string url = (*it)->transfer->Url();
-        Release(it, (stop ? "web transport shut down: " : "request aborted: ") + url);
-        it = jobs.begin();
+        it = Release(it, (stop ? "web transport shut down: " : "request aborted: ") + url);
       } else {
         ++it;
       }
