@@ -12,7 +12,7 @@
 #include "engine/script/ScriptObject.h"
 #include "host/DataHelperGet.h"
 #include "host/HotFixMgr.h"
-#include "host/LogThrottle.h"
+#include "scheduling/LogThrottle.h"
 #include "host/UpdateHandle.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/ThreadMgr.h"
@@ -311,9 +311,9 @@ TEST(HotFixLoad, WorkerReadTakesTheFileInPiecesWithItsSignatureAndLogsFailuresOn
 }
 
 TEST(HotFixLoad, ThrottleLetsOneReportThroughPerIntervalAndCountsTheRest) {
-  using Clock = Tavrel::LogThrottle::Clock;
+  using Clock = Common::LogThrottle::Clock;
   using std::chrono::milliseconds;
-  Tavrel::LogThrottle throttle(std::chrono::seconds(1));
+  Common::LogThrottle throttle(std::chrono::seconds(1));
   const Clock::time_point t0{};
   const struct {
     int atMs;

@@ -362,7 +362,7 @@ bool HotFixMgr::_DownloadElevation(const std::string& location, LayerFile& buffe
     return true;
   } catch (const std::exception& e) {
     int64_t heldBack = 0;
-    if (buffer.failures.Allow(LogThrottle::Clock::now(), heldBack)) {
+    if (buffer.failures.Allow(Common::LogThrottle::Clock::now(), heldBack)) {
       std::string message = e.what();
       if (heldBack > 0) message += " (" + std::to_string(heldBack) + " more failed attempts since the last report)";
       Debug::Log("加载出错：" + message);

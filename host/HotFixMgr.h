@@ -41,7 +41,7 @@
 #include "engine/script/ScriptMethod.h"
 #include "engine/script/ScriptObject.h"
 #include "host/AppConfig.h"
-#include "host/LogThrottle.h"
+#include "scheduling/LogThrottle.h"
 #include "host/UpdateScreenPort.h"
 
 namespace Tavrel {
@@ -133,7 +133,7 @@ class HotFixMgr : public engine::Behaviour {
     std::vector<uint8_t> bytes;
     bool withSignature = false;
     std::vector<uint8_t> signature;
-    LogThrottle failures{std::chrono::seconds(1)};
+    Common::LogThrottle failures{std::chrono::seconds(1)};
   };
   // Reads `location` (a URL, or a plain path read as a file URL) into `buffer` on a worker,
   // reporting the read fraction through `reports` (may be null) after every 1,024 bytes.

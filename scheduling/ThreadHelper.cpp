@@ -149,17 +149,11 @@ class ThreadHelper::Worker {
 
   void ReportFailure(std::unique_lock<std::mutex>& lk, const std::exception_ptr& failure) {
     Shared& s = *shared_;
-    const auto now = std::chrono::steady_clock::now();
-    if (s.failureLogged && now - s.lastFailureLog < kFailureLogInterval) {
-      ++s.failuresNotLogged;
-      return;
-    }
+    int64_t heldBack = 0;
+    if (!s.failureLog.Allow(LogThrottle::Clock::now(), heldBack)) return;
     std::string message = "worker thread " + std::to_string(threadId_) + " (action " + std::to_string(s._actionId) +
                           "): task function failed: " + Describe(failure) + "; calling it again in 20 ms";
-    if (s.failuresNotLogged > 0) message += " (" + std::to_string(s.failuresNotLogged) + " more failures since the last report)";
-    s.failureLogged = true;
-    s.lastFailureLog = now;
-    s.failuresNotLogged = 0;
+    if (heldBack > 0) message += " (" + std::to_string(heldBack) + " more failures since the last report)";
     lk.unlock();
     engine::Debug::LogError(message);
     lk.lock();

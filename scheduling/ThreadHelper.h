@@ -27,6 +27,8 @@
 #include <mutex>
 #include <thread>
 
+#include "scheduling/LogThrottle.h"
+
 namespace Common {
 
 enum class ThreadState : int32_t { Idle = 0, Busing = 1, Pause = 2, Stop = 3 };
@@ -89,9 +91,7 @@ class ThreadHelper {
     bool inTask = false;      // a task function is running
     std::thread::id threadId;
 
-    std::chrono::steady_clock::time_point lastFailureLog{};
-    bool failureLogged = false;
-    int64_t failuresNotLogged = 0;
+    LogThrottle failureLog{kFailureLogInterval};
   };
 
   class Worker;

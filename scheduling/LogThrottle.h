@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace Tavrel {
+namespace Common {
 
 class LogThrottle {
  public:
@@ -36,4 +36,4 @@ class LogThrottle {
   int64_t refused_ = 0;
 };
 
-}  // namespace Tavrel
+}  // namespace Common
