@@ -79,13 +79,10 @@ void CanvasDrawer::Upload(const Texture& source, Cached& entry) {
 SDL_Texture* CanvasDrawer::TextureFor(const std::shared_ptr<const Texture>& texture) {
   if (!texture) return nullptr;
   auto it = cache_.find(texture.get());
-  // An entry whose texture died and whose address was reused belongs to the old one.
-  if (it != cache_.end() && it->second.source.lock() != texture) {
-    SDL_DestroyTexture(it->second.texture);
-    cache_.erase(it);
-    it = cache_.end();
-  }
-  if (it != cache_.end() && (it->second.width != texture->Width() || it->second.height != texture->Height())) {
+  // An entry whose texture died and whose address was reused belongs to the old one; one of
+  // another size is made anew.
+  if (it != cache_.end() && (it->second.source.lock() != texture || it->second.width != texture->Width() ||
+                             it->second.height != texture->Height())) {
     SDL_DestroyTexture(it->second.texture);
     cache_.erase(it);
     it = cache_.end();
@@ -123,25 +120,20 @@ void CanvasDrawer::DrawFrame(UISystem* ui, int screenHeight) {
   // Untextured geometry blends by the renderer's draw mode.
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
-  std::vector<UIDrawItem> items;
-  ui->CollectDrawList(items);
-  std::vector<UIDrawVertex> vertices;
-  std::vector<uint32_t> indices;
-  std::vector<SDL_Vertex> sdlVertices;
-  std::vector<int> sdlIndices;
+  ui->CollectDrawList(items_);
   const float height = static_cast<float>(screenHeight);
   bool clipping = false;
-  for (const UIDrawItem& item : items) {
-    UISystem::WorldGeometry(item, vertices, indices);
-    if (vertices.empty() || indices.empty()) continue;
-    sdlVertices.resize(vertices.size());
-    for (size_t i = 0; i < vertices.size(); ++i) {
-      const UIDrawVertex& v = vertices[i];
-      sdlVertices[i].position = {v.position.x, height - v.position.y};
-      sdlVertices[i].color = {v.color.r, v.color.g, v.color.b, v.color.a};
-      sdlVertices[i].tex_coord = {v.uv.x, 1.0f - v.uv.y};
+  for (const UIDrawItem& item : items_) {
+    UISystem::WorldVertices(item, vertices_);
+    if (vertices_.empty() || item.renderer->Indices().empty()) continue;
+    sdlVertices_.resize(vertices_.size());
+    for (size_t i = 0; i < vertices_.size(); ++i) {
+      const UIDrawVertex& v = vertices_[i];
+      sdlVertices_[i].position = {v.position.x, height - v.position.y};
+      sdlVertices_[i].color = {v.color.r, v.color.g, v.color.b, v.color.a};
+      sdlVertices_[i].tex_coord = {v.uv.x, 1.0f - v.uv.y};
     }
-    sdlIndices.assign(indices.begin(), indices.end());
+    sdlIndices_.assign(item.renderer->Indices().begin(), item.renderer->Indices().end());
 
     if (item.clipped) {
       // Whole pixels that the clip rectangle touches, in target rows from the top.
@@ -163,8 +155,8 @@ void CanvasDrawer::DrawFrame(UISystem* ui, int screenHeight) {
       texture = TextureFor(item.renderer->GetTexture());
       if (!texture) continue;
     }
-    if (SDL_RenderGeometry(renderer_, texture, sdlVertices.data(), static_cast<int>(sdlVertices.size()), sdlIndices.data(),
-                           static_cast<int>(sdlIndices.size())) != 0) {
+    if (SDL_RenderGeometry(renderer_, texture, sdlVertices_.data(), static_cast<int>(sdlVertices_.size()),
+                           sdlIndices_.data(), static_cast<int>(sdlIndices_.size())) != 0) {
       Failed("drawing a mesh");
       continue;
     }

@@ -10,28 +10,19 @@
 
 namespace engine {
 
-float Canvas::ScaleFactor() const {
-  const Canvas* root = this;
-  for (const Transform* t = GetTransform().Parent(); t; t = t->Parent())
-    if (const Canvas* c = t->GetGameObject().GetComponent<Canvas>(); c && c->IsActive()) root = c;
-  return root->appliedScale_;
-}
+float Canvas::ScaleFactor() const { return RootCanvas()->appliedScale_; }
 
 float Canvas::ReferencePixelsPerUnit() const {
   const CanvasScaler* scaler = GetComponent<CanvasScaler>();
   return scaler ? scaler->referencePixelsPerUnit : 100.0f;
 }
 
-bool Canvas::IsRootCanvas() const {
-  for (const Transform* t = GetTransform().Parent(); t; t = t->Parent())
-    if (const Canvas* c = t->GetGameObject().GetComponent<Canvas>(); c && c->IsActive()) return false;
-  return true;
-}
+bool Canvas::IsRootCanvas() const { return RootCanvas() == this; }
 
-Canvas* Canvas::RootCanvas() {
-  Canvas* root = this;
+const Canvas* Canvas::RootCanvas() const {
+  const Canvas* root = this;
   for (const Transform* t = GetTransform().Parent(); t; t = t->Parent())
-    if (Canvas* c = t->GetGameObject().GetComponent<Canvas>(); c && c->IsActive()) root = c;
+    if (const Canvas* c = t->GetGameObject().GetComponent<Canvas>(); c && c->IsActive()) root = c;
   return root;
 }
 

@@ -89,6 +89,50 @@ TEST(DrawListTest, MasksClipAndCullTheirMaskableGraphics) {
   EXPECT_EQ(deep->GetCanvasRenderer().ClipRect(), (Rect{960 + 40, 540 - 50, 60, 100}));
 }
 
+TEST(DrawListTest, DepthIsMinusOneForGraphicsNotDrawn) {
+  UiScene scene;
+  GameObject* view = scene.Rect("View", nullptr, {0, 0}, {200, 100});
+  view->AddComponent<RectMask2D>();
+  auto* first = scene.Add<Image>("First", {0, 0}, {50, 50}, view);
+  auto* second = scene.Add<Image>("Second", {0, 0}, {50, 50}, view);
+  scene.Step();
+  ASSERT_EQ(Order(scene.System()), (std::vector<std::string>{"First", "Second"}));
+  EXPECT_EQ(first->Depth(), 0);
+  EXPECT_EQ(second->Depth(), 1);
+
+  // Wholly outside the mask: culled.
+  second->GetRectTransform()->SetAnchoredPosition({500, 0});
+  scene.Step();
+  ASSERT_EQ(Order(scene.System()), (std::vector<std::string>{"First"}));
+  EXPECT_EQ(second->Depth(), -1);
+  second->GetRectTransform()->SetAnchoredPosition({0, 0});
+  scene.Step();
+  ASSERT_EQ(Order(scene.System()), (std::vector<std::string>{"First", "Second"}));
+  EXPECT_EQ(second->Depth(), 1);
+
+  // Disabled: not traversed at all.
+  first->SetEnabled(false);
+  scene.Step();
+  ASSERT_EQ(Order(scene.System()), (std::vector<std::string>{"Second"}));
+  EXPECT_EQ(first->Depth(), -1);
+  EXPECT_EQ(second->Depth(), 0);
+}
+
+TEST(DrawListTest, AListCollectedIntoAnotherVectorLeavesTheKeptOneToBeRenewed) {
+  // The renderer collects into its own list each frame; the list raycasts use must still be
+  // the current frame's.
+  UiScene scene;
+  auto* image = scene.Add<Image>("Image", {0, 0}, {50, 50});
+  scene.Step();
+  ASSERT_EQ(scene.System().DrawList().size(), 1u);
+  scene.Step();
+  image->GetGameObject().SetActive(false);
+  std::vector<UIDrawItem> own;
+  scene.System().CollectDrawList(own);
+  EXPECT_TRUE(own.empty());
+  EXPECT_TRUE(scene.System().DrawList().empty()) << "not the list of an earlier frame";
+}
+
 TEST(DrawListTest, WorldGeometryCarriesPositionsAndTheMultipliedColour) {
   UiScene scene;
   GameObject* panel = scene.Rect("Panel", nullptr, {100, 0}, {100, 100});

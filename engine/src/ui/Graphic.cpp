@@ -5,6 +5,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasRenderer.h"
+#include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/IMeshModifier.h"
 #include "engine/ui/RaycastFilter.h"
 #include "engine/ui/RectTransform.h"
@@ -106,13 +107,7 @@ void Graphic::UpdateMaterial() { GetCanvasRenderer().SetTexture(MainTexture()); 
 
 void Graphic::OnPopulateMesh(VertexHelper& mesh) {
   const Rect r = GetPixelAdjustedRect();
-  const Color32 c = Color32::From(color_);
-  mesh.AddVert({r.x, r.y, 0}, c, {0, 0});
-  mesh.AddVert({r.x, r.YMax(), 0}, c, {0, 1});
-  mesh.AddVert({r.XMax(), r.YMax(), 0}, c, {1, 1});
-  mesh.AddVert({r.XMax(), r.y, 0}, c, {1, 0});
-  mesh.AddTriangle(0, 1, 2);
-  mesh.AddTriangle(2, 3, 0);
+  mesh.AddQuad({r.x, r.y}, {r.XMax(), r.YMax()}, Color32::From(color_), {0, 0}, {1, 1});
 }
 
 Rect Graphic::GetPixelAdjustedRect() const {
@@ -166,18 +161,13 @@ bool Graphic::Raycast(Vector2 screenPoint, const Camera* eventCamera) const {
     for (const auto& c : t->GetGameObject().Components()) {
       if (c->IsDestroying()) continue;
       if (auto* canvas = dynamic_cast<const Canvas*>(c.get()); canvas && canvas->overrideSorting && canvas->IsActive()) goOn = false;
-      auto* filter = dynamic_cast<const ICanvasRaycastFilter*>(c.get());
+      const auto* filter = ExecuteEvents::LiveHandler<const ICanvasRaycastFilter>(c.get());
       if (!filter) continue;
-      if (auto* b = dynamic_cast<const Behaviour*>(c.get()); b && !b->IsActiveAndEnabled()) continue;
-      bool valid = true;
       if (auto* group = dynamic_cast<const CanvasGroup*>(c.get())) {
         if (ignoreParentGroups) continue;
         ignoreParentGroups = group->IgnoreParentGroups();
-        valid = filter->IsRaycastLocationValid(screenPoint, eventCamera);
-      } else {
-        valid = filter->IsRaycastLocationValid(screenPoint, eventCamera);
       }
-      if (!valid) return false;
+      if (!filter->IsRaycastLocationValid(screenPoint, eventCamera)) return false;
     }
     t = goOn ? t->Parent() : nullptr;
   }
@@ -197,7 +187,10 @@ void Graphic::OnDisable() {
     s->RemoveGraphic(*this);
     s->InvalidateDrawList();
   }
-  if (CanvasRenderer* r = renderer_.Get(); r && !r->IsDestroying()) r->Clear();
+  if (CanvasRenderer* r = renderer_.Get(); r && !r->IsDestroying()) {
+    r->Clear();
+    r->absoluteDepth = -1;  // no longer drawn
+  }
   fade_.running = false;
   // The mesh was dropped: it is built again when the graphic comes back.
   verticesDirty_ = materialDirty_ = true;

@@ -8,20 +8,6 @@
 
 namespace engine {
 
-namespace {
-
-void AddQuad(VertexHelper& mesh, Vector2 posMin, Vector2 posMax, Color32 c, Vector2 uvMin, Vector2 uvMax) {
-  const int start = mesh.CurrentVertCount();
-  mesh.AddVert({posMin.x, posMin.y, 0}, c, {uvMin.x, uvMin.y});
-  mesh.AddVert({posMin.x, posMax.y, 0}, c, {uvMin.x, uvMax.y});
-  mesh.AddVert({posMax.x, posMax.y, 0}, c, {uvMax.x, uvMax.y});
-  mesh.AddVert({posMax.x, posMin.y, 0}, c, {uvMax.x, uvMin.y});
-  mesh.AddTriangle(start, start + 1, start + 2);
-  mesh.AddTriangle(start + 2, start + 3, start);
-}
-
-}  // namespace
-
 void Image::SetSprite(std::shared_ptr<Sprite> sprite) {
   if (sprite == sprite_) return;
   sprite_ = std::move(sprite);
@@ -120,7 +106,7 @@ void Image::OnPopulateMesh(VertexHelper& mesh) {
 
 void Image::GenerateSimple(VertexHelper& mesh, Rect r) {
   const Vector4 uv = sprite_ ? sprite_->OuterUV() : Vector4{0, 0, 1, 1};
-  AddQuad(mesh, {r.x, r.y}, {r.XMax(), r.YMax()}, Color32::From(GetColor()), {uv.x, uv.y}, {uv.z, uv.w});
+  mesh.AddQuad({r.x, r.y}, {r.XMax(), r.YMax()}, Color32::From(GetColor()), {uv.x, uv.y}, {uv.z, uv.w});
 }
 
 void Image::GenerateSliced(VertexHelper& mesh, Rect r) {
@@ -151,7 +137,7 @@ void Image::GenerateSliced(VertexHelper& mesh, Rect r) {
   for (int x = 0; x < 3; ++x) {
     for (int y = 0; y < 3; ++y) {
       if (!fillCenter_ && x == 1 && y == 1) continue;
-      AddQuad(mesh, {xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}, c, {us[x], vs[y]}, {us[x + 1], vs[y + 1]});
+      mesh.AddQuad({xs[x], ys[y]}, {xs[x + 1], ys[y + 1]}, c, {us[x], vs[y]}, {us[x + 1], vs[y + 1]});
     }
   }
 }
@@ -171,7 +157,7 @@ void Image::GenerateFilled(VertexHelper& mesh, Rect r) {
     hi[a] = lo[a] + length;
     uvHi[a] = uvLo[a] + uvLength;
   }
-  AddQuad(mesh, {lo[0], lo[1]}, {hi[0], hi[1]}, Color32::From(GetColor()), {uvLo[0], uvLo[1]}, {uvHi[0], uvHi[1]});
+  mesh.AddQuad({lo[0], lo[1]}, {hi[0], hi[1]}, Color32::From(GetColor()), {uvLo[0], uvLo[1]}, {uvHi[0], uvHi[1]});
 }
 
 }  // namespace engine

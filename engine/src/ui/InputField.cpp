@@ -9,6 +9,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RectTransformUtility.h"
+#include "engine/ui/SceneObjectCopy.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/Utf8.h"
@@ -74,13 +75,7 @@ void InputField::EnsureCaret() {
   auto& rt = static_cast<RectTransform&>(go->GetTransform());
   rt.SetParent(textRect->Parent(), false);
   rt.SetSiblingIndex(textRect->SiblingIndex());  // under the text
-  rt.SetAnchorMin(textRect->AnchorMin());
-  rt.SetAnchorMax(textRect->AnchorMax());
-  rt.SetPivot(textRect->Pivot());
-  rt.SetSizeDelta(textRect->SizeDelta());
-  rt.SetAnchoredPosition3D(textRect->AnchoredPosition3D());
-  rt.SetLocalRotation(textRect->LocalRotation());
-  rt.SetLocalScale(textRect->LocalScale());
+  SceneObjectCopy::CopyPose(*textRect, rt);
   auto* caret = go->AddComponent<InputFieldCaret>();
   caret->owner = this;
   caret->SetRaycastTarget(false);
@@ -254,26 +249,18 @@ const TextGenerator& InputField::CaretLayout() {
 void InputField::PopulateCaret(VertexHelper& mesh) {
   Text* text = textComponent_.Get();
   if (!allowInput_ || !text || !IsActive()) return;
+  // A hidden caret draws nothing: no layout needed (each blink rebuilds the caret).
+  if (!HasSelection() && !caretShown_) return;
   const TextGenerator& layout = CaretLayout();
   const auto& chars = layout.Characters();
   const auto& lines = layout.Lines();
   if (chars.empty() || lines.empty()) return;
-  auto quad = [&](float x0, float y0, float x1, float y1, Color c) {
-    const Color32 col = Color32::From(c);
-    const int start = mesh.CurrentVertCount();
-    mesh.AddVert({x0, y0, 0}, col, {0, 0});
-    mesh.AddVert({x0, y1, 0}, col, {0, 1});
-    mesh.AddVert({x1, y1, 0}, col, {1, 1});
-    mesh.AddVert({x1, y0, 0}, col, {1, 0});
-    mesh.AddTriangle(start, start + 1, start + 2);
-    mesh.AddTriangle(start + 2, start + 3, start);
-  };
   auto at = [&](int i) { return chars[static_cast<size_t>(std::clamp(i, 0, static_cast<int>(chars.size()) - 1))]; };
   if (!HasSelection()) {
-    if (!caretShown_) return;
     const UICharInfo c = at(focus_);
     const UILineInfo& line = lines[static_cast<size_t>(std::clamp(c.line, 0, static_cast<int>(lines.size()) - 1))];
-    quad(c.cursorPos.x, line.topY - line.height, c.cursorPos.x + caretWidth, line.topY, caretColor);
+    mesh.AddQuad({c.cursorPos.x, line.topY - line.height}, {c.cursorPos.x + caretWidth, line.topY},
+                 Color32::From(caretColor), {0, 0}, {1, 1});
     return;
   }
   const int a = std::min(anchor_, focus_), b = std::max(anchor_, focus_);
@@ -285,7 +272,8 @@ void InputField::PopulateCaret(VertexHelper& mesh) {
     while (j + 1 < b && at(j + 1).line == first.line) ++j;
     const UICharInfo last = at(j);
     const UILineInfo& line = lines[static_cast<size_t>(std::clamp(first.line, 0, static_cast<int>(lines.size()) - 1))];
-    quad(first.cursorPos.x, line.topY - line.height, last.cursorPos.x + last.charWidth, line.topY, selectionColor);
+    mesh.AddQuad({first.cursorPos.x, line.topY - line.height}, {last.cursorPos.x + last.charWidth, line.topY},
+                 Color32::From(selectionColor), {0, 0}, {1, 1});
     i = j + 1;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "UiGuard.h"
 #include "engine/GameObject.h"
+#include "engine/ui/ExecuteEvents.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine {
@@ -17,10 +18,8 @@ float LayoutValue(const RectTransform& rect, Getter get) {
   int priority = std::numeric_limits<int>::min();
   float value = 0;
   for (const auto& c : rect.GetGameObject().Components()) {
-    if (c->IsDestroying()) continue;
-    auto* e = dynamic_cast<const ILayoutElement*>(c.get());
+    const auto* e = ExecuteEvents::LiveHandler<const ILayoutElement>(c.get());
     if (!e) continue;
-    if (auto* b = dynamic_cast<const Behaviour*>(c.get()); b && !b->IsActiveAndEnabled()) continue;
     const float v = get(*e);
     if (v < 0) continue;
     if (e->LayoutPriority() > priority) {
@@ -35,13 +34,8 @@ float LayoutValue(const RectTransform& rect, Getter get) {
 
 void RunControllers(RectTransform& rect) {
   std::vector<ILayoutController*> controllers;
-  for (const auto& c : rect.GetGameObject().Components()) {
-    if (c->IsDestroying()) continue;
-    auto* lc = dynamic_cast<ILayoutController*>(c.get());
-    if (!lc) continue;
-    if (auto* b = dynamic_cast<const Behaviour*>(c.get()); b && !b->IsActiveAndEnabled()) continue;
-    controllers.push_back(lc);
-  }
+  for (const auto& c : rect.GetGameObject().Components())
+    if (auto* lc = ExecuteEvents::LiveHandler<ILayoutController>(c.get())) controllers.push_back(lc);
   for (ILayoutController* lc : controllers)
     ui_detail::Guarded(*dynamic_cast<Component*>(lc), "layout", [&] { lc->SetLayoutHorizontal(); });
   for (ILayoutController* lc : controllers)

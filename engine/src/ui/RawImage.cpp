@@ -27,14 +27,8 @@ void RawImage::SetNativeSize() {
 
 void RawImage::OnPopulateMesh(VertexHelper& mesh) {
   const Rect r = GetPixelAdjustedRect();
-  const Color32 c = Color32::From(GetColor());
   const Rect uv = uvRect_;
-  mesh.AddVert({r.x, r.y, 0}, c, {uv.x, uv.y});
-  mesh.AddVert({r.x, r.YMax(), 0}, c, {uv.x, uv.YMax()});
-  mesh.AddVert({r.XMax(), r.YMax(), 0}, c, {uv.XMax(), uv.YMax()});
-  mesh.AddVert({r.XMax(), r.y, 0}, c, {uv.XMax(), uv.y});
-  mesh.AddTriangle(0, 1, 2);
-  mesh.AddTriangle(2, 3, 0);
+  mesh.AddQuad({r.x, r.y}, {r.XMax(), r.YMax()}, Color32::From(GetColor()), {uv.x, uv.y}, {uv.XMax(), uv.YMax()});
 }
 
 }  // namespace engine

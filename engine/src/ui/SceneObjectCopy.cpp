@@ -71,7 +71,9 @@ std::string KindName(const Component& c) {
   return status == 0 && name ? name.get() : typeid(c).name();
 }
 
-void CopyPose(const Transform& o, Transform& c) {
+}  // namespace
+
+void SceneObjectCopy::CopyPose(const Transform& o, Transform& c) {
   auto* orect = dynamic_cast<const RectTransform*>(&o);
   auto* crect = dynamic_cast<RectTransform*>(&c);
   if (orect && crect) {
@@ -86,8 +88,6 @@ void CopyPose(const Transform& o, Transform& c) {
   c.SetLocalRotation(o.LocalRotation());
   c.SetLocalScale(o.LocalScale());
 }
-
-}  // namespace
 
 std::unordered_map<std::type_index, SceneObjectCopy::Kind>& SceneObjectCopy::Kinds() {
   static std::unordered_map<std::type_index, Kind> kinds;

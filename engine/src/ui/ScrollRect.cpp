@@ -164,7 +164,6 @@ void ScrollRect::OnScroll(PointerEventData& e) {
   Vector2 position = content->AnchoredPosition() + delta * scrollSensitivity;
   if (movementType == MovementType::Clamped) position = position + CalculateOffset(position - content->AnchoredPosition());
   SetContentAnchoredPosition(position);
-  UpdateBounds();
 }
 
 void ScrollRect::LateUpdate() {
@@ -212,19 +211,30 @@ void ScrollRect::ReportIfMoved() {
   prevPosition_ = c->AnchoredPosition();
   const bool first = !hasPrev_;
   hasPrev_ = true;
-  if (moved && !first) onValueChanged.Invoke(NormalizedPosition());
+  // The bounds are the ones LateUpdate just computed.
+  if (moved && !first) onValueChanged.Invoke({NormalizedAlong(0), NormalizedAlong(1)});
 }
 
-float ScrollRect::NormalizedAlong(int axis) {
-  UpdateBounds();
+float ScrollRect::NormalizedAlong(int axis) const {
   const float content = Axis(contentBounds_.Size(), axis), view = Axis(viewBounds_.Size(), axis);
   if (content - view <= 0.001f) return Axis(viewBounds_.min, axis) > Axis(contentBounds_.min, axis) ? 1.0f : 0.0f;
   return (Axis(viewBounds_.min, axis) - Axis(contentBounds_.min, axis)) / (content - view);
 }
 
-float ScrollRect::HorizontalNormalizedPosition() { return NormalizedAlong(0); }
-float ScrollRect::VerticalNormalizedPosition() { return NormalizedAlong(1); }
-Vector2 ScrollRect::NormalizedPosition() { return {NormalizedAlong(0), NormalizedAlong(1)}; }
+float ScrollRect::HorizontalNormalizedPosition() {
+  UpdateBounds();
+  return NormalizedAlong(0);
+}
+
+float ScrollRect::VerticalNormalizedPosition() {
+  UpdateBounds();
+  return NormalizedAlong(1);
+}
+
+Vector2 ScrollRect::NormalizedPosition() {
+  UpdateBounds();
+  return {NormalizedAlong(0), NormalizedAlong(1)};
+}
 
 void ScrollRect::SetNormalizedPosition(Vector2 p) {
   SetNormalized(p.x, 0);

@@ -178,7 +178,7 @@ std::vector<Canvas*> UISystem::SortedCanvases() const {
 }
 
 std::tuple<int, float, int, uint64_t> UISystem::SortKey(const Canvas& c) {
-  const Canvas* root = const_cast<Canvas&>(c).RootCanvas();
+  const Canvas* root = c.RootCanvas();
   const bool overlay = root->renderMode == RenderMode::ScreenSpaceOverlay;
   const Camera* cam = root->worldCamera.Get();
   const float camDepth = overlay || !cam ? 0.0f : cam->depth;
@@ -209,7 +209,6 @@ void UISystem::Traverse(GameObject& object, Canvas* nearest, Canvas* sortCanvas,
     if (!g || !g->IsActive()) continue;
     CanvasRenderer& r = g->GetCanvasRenderer();
     UIDrawItem item{g, &r, nearest, sortCanvas, r.GetAlpha() * alpha, false, {}, depth++};
-    r.absoluteDepth = item.depth;
     auto* maskable = dynamic_cast<MaskableGraphic*>(g);
     r.cull = false;
     if (clipped && maskable && maskable->Maskable()) {
@@ -220,6 +219,7 @@ void UISystem::Traverse(GameObject& object, Canvas* nearest, Canvas* sortCanvas,
     } else {
       r.DisableRectClipping();
     }
+    r.absoluteDepth = r.cull ? -1 : item.depth;
     if (!r.cull) out.push_back(item);
   }
   for (Transform* child : object.GetTransform().Children()) {
@@ -247,6 +247,7 @@ void UISystem::CollectDrawList(std::vector<UIDrawItem>& out) {
     }
     Traverse(canvas->GetGameObject(), canvas, canvas, alpha, clipped, clip, depth, out);
   }
+  if (&out != &drawList_) return;  // a caller's own list leaves the kept one as it was
   drawListValid_ = true;
   drawListFrame_ = Engine::CurrentOrNull() ? Time::FrameCount() : -1;
 }
@@ -258,8 +259,13 @@ const std::vector<UIDrawItem>& UISystem::DrawList() {
 }
 
 void UISystem::WorldGeometry(const UIDrawItem& item, std::vector<UIDrawVertex>& vertices, std::vector<uint32_t>& indices) {
-  vertices.clear();
+  WorldVertices(item, vertices);
   indices.clear();
+  if (item.renderer && item.graphic) indices = item.renderer->Indices();
+}
+
+void UISystem::WorldVertices(const UIDrawItem& item, std::vector<UIDrawVertex>& vertices) {
+  vertices.clear();
   if (!item.renderer || !item.graphic) return;
   const LocalToWorld m = LocalToWorld::Of(item.graphic->GetTransform());
   const Color tint = item.renderer->GetColor();
@@ -270,7 +276,6 @@ void UISystem::WorldGeometry(const UIDrawItem& item, std::vector<UIDrawVertex>& 
     const Color c = v.color.ToColor();
     vertices.push_back({{p.x, p.y}, Color32::From({c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * alpha}), v.uv0});
   }
-  indices = item.renderer->Indices();
 }
 
 // ---- events -------------------------------------------------------------------------------

@@ -30,6 +30,16 @@ void VertexHelper::AddUIVertexQuad(const UIVertex (&quad)[4]) {
   indices_.insert(indices_.end(), {start, start + 1, start + 2, start + 2, start + 3, start});
 }
 
+void VertexHelper::AddQuad(Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax) {
+  const int start = CurrentVertCount();
+  AddVert({posMin.x, posMin.y, 0}, color, {uvMin.x, uvMin.y});
+  AddVert({posMin.x, posMax.y, 0}, color, {uvMin.x, uvMax.y});
+  AddVert({posMax.x, posMax.y, 0}, color, {uvMax.x, uvMax.y});
+  AddVert({posMax.x, posMin.y, 0}, color, {uvMax.x, uvMin.y});
+  AddTriangle(start, start + 1, start + 2);
+  AddTriangle(start + 2, start + 3, start);
+}
+
 void VertexHelper::GetUIVertexStream(std::vector<UIVertex>& stream) const {
   stream.clear();
   stream.reserve(indices_.size());

@@ -20,11 +20,14 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Vertex;
 
 namespace engine {
 
 class Texture;
 class UISystem;
+struct UIDrawItem;
+struct UIDrawVertex;
 
 class CanvasDrawer {
  public:
@@ -66,6 +69,11 @@ class CanvasDrawer {
   SDL_Renderer* renderer_;
   std::unordered_map<const Texture*, Cached> cache_;
   std::vector<uint8_t> staging_;
+  // Per-frame lists, kept so their storage is reused.
+  std::vector<UIDrawItem> items_;
+  std::vector<UIDrawVertex> vertices_;
+  std::vector<SDL_Vertex> sdlVertices_;
+  std::vector<int> sdlIndices_;
   Stats stats_;
   bool failureReported_ = false;
 };

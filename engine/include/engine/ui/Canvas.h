@@ -37,7 +37,8 @@ class Canvas : public UIBehaviour {
 
   // No enabled canvas above this one.
   bool IsRootCanvas() const;
-  Canvas* RootCanvas();
+  // The topmost enabled canvas at or above this one.
+  const Canvas* RootCanvas() const;
   // The nearest enabled canvas at or above this transform; null when there is none.
   static Canvas* Of(const Transform& t);
 

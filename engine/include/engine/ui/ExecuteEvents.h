@@ -52,7 +52,7 @@ class ExecuteEvents {
   static bool CanHandleEvent(GameObject* go) {
     if (!go || !go->ActiveInHierarchy()) return false;
     for (const auto& c : go->Components())
-      if (IsLiveHandler<Handler>(c.get())) return true;
+      if (LiveHandler<Handler>(c.get())) return true;
     return false;
   }
 
@@ -64,6 +64,16 @@ class ExecuteEvents {
     return nullptr;
   }
 
+  // The component as a Handler when it is one that takes part: not being destroyed, and
+  // active and enabled if it is a behaviour. Null otherwise.
+  template <class Handler>
+  static Handler* LiveHandler(Component* c) {
+    auto* handler = c->IsDestroying() ? nullptr : dynamic_cast<Handler*>(c);
+    if (!handler) return nullptr;
+    auto* b = dynamic_cast<Behaviour*>(c);
+    return !b || b->IsActiveAndEnabled() ? handler : nullptr;
+  }
+
  private:
   static GameObject* ParentOf(GameObject* go) {
     Transform* p = go->GetTransform().Parent();
@@ -71,17 +81,10 @@ class ExecuteEvents {
   }
 
   template <class Handler>
-  static bool IsLiveHandler(Component* c) {
-    if (c->IsDestroying() || !dynamic_cast<Handler*>(c)) return false;
-    auto* b = dynamic_cast<Behaviour*>(c);
-    return !b || b->IsActiveAndEnabled();
-  }
-
-  template <class Handler>
   static void Collect(GameObject& go, std::vector<Handle<Component>>& out) {
     if (!go.ActiveInHierarchy() || go.IsDestroying()) return;
     for (const auto& c : go.Components())
-      if (IsLiveHandler<Handler>(c.get())) out.emplace_back(c.get());
+      if (LiveHandler<Handler>(c.get())) out.emplace_back(c.get());
   }
 };
 

@@ -61,6 +61,10 @@ class SceneObjectCopy {
 
   // The settings of a shadow or outline effect, for the copiers of kinds built on them.
   static void CopyShadowSettings(const Shadow& original, Shadow& copy);
+  // The local pose of a transform: for rectangle transforms to rectangle transforms the
+  // anchors, pivot, size and anchored position, otherwise the local position; then the local
+  // rotation and scale.
+  static void CopyPose(const Transform& original, Transform& copy);
 
  private:
   struct Kind {

@@ -67,7 +67,8 @@ class ScrollRect : public UIBehaviour,
   Vector2 CalculateOffset(Vector2 delta) const;
   void SetContentAnchoredPosition(Vector2 position);
   void SetNormalized(float value, int axis);
-  float NormalizedAlong(int axis);
+  // From the bounds as last computed.
+  float NormalizedAlong(int axis) const;
   void ReportIfMoved();
 
   Vector2 velocity_;

@@ -103,6 +103,8 @@ class UISystem : public EngineSystem {
   void CollectDrawList(std::vector<UIDrawItem>& out);
   const std::vector<UIDrawItem>& DrawList();
   static void WorldGeometry(const UIDrawItem& item, std::vector<UIDrawVertex>& vertices, std::vector<uint32_t>& indices);
+  // The vertices of WorldGeometry alone (the indices are the renderer's, unchanged).
+  static void WorldVertices(const UIDrawItem& item, std::vector<UIDrawVertex>& vertices);
   void InvalidateDrawList() { drawListValid_ = false; }
 
   // ---- events ----

@@ -40,6 +40,9 @@ class VertexHelper {
   bool AddTriangle(int a, int b, int c);
   // Four vertices and the triangles (0, 1, 2) and (2, 3, 0) over them.
   void AddUIVertexQuad(const UIVertex (&quad)[4]);
+  // A rectangle at z 0 in one colour, as a quad with the corners min, (min.x, max.y), max,
+  // (max.x, min.y) and the texture coordinates at the same corners of uvMin..uvMax.
+  void AddQuad(Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax);
 
   // Replaces `stream` with the triangle stream of the mesh: three vertices a triangle.
   void GetUIVertexStream(std::vector<UIVertex>& stream) const;
