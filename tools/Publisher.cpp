@@ -18,6 +18,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Files written beside their destinations first and moved onto them together, so a failed
+// write leaves every destination as it was.
+class StagedFiles {
+ public:
+  ~StagedFiles() {
+    std::error_code ignored;
+    for (const auto& [temp, path] : staged_) fs::remove(temp, ignored);
+  }
+  void Add(const fs::path& path, std::span<const uint8_t> bytes) {
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    if (ec) throw PublishError(path.parent_path().string() + ": cannot create the folder: " + ec.message());
+    // Found now, not when the files move, where it would leave the others moved already.
+    if (fs::is_directory(path, ec)) throw PublishError(path.string() + ": cannot write: a folder is in its place");
+    const fs::path temp = path.string() + ".tmp-" + std::to_string(::getpid());
+    staged_.emplace_back(temp, path);
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) throw PublishError(path.string() + ": cannot write");
+  }
+  void MoveIntoPlace() {
+    for (auto it = staged_.begin(); it != staged_.end(); it = staged_.erase(it)) {
+      std::error_code ec;
+      fs::rename(it->first, it->second, ec);
+      if (ec) throw PublishError(it->second.string() + ": cannot write: " + ec.message());
+    }
+  }
+
+ private:
+  std::vector<std::pair<fs::path, fs::path>> staged_;  // temporary file, destination
+};
+
+
 SubstitutionTable TableAt(const toml::table& settings, const fs::path& file, const char* key) {
   const toml::node_view<const toml::node> node = settings.at_path(key);
   if (!node) throw PublishError(file.string() + ": key '" + key + "' is missing");
@@ -66,9 +100,11 @@ void PublishGameLayer(const fs::path& assembly, const fs::path& symbols, const f
   const auto storedAssembly = StoreBytes(plainAssembly, tableA, kGameLayerUp, kGameLayerDown);
   const auto storedSymbols = StoreBytes(plainSymbols, tableA, kGameLayerUp, kGameLayerDown);
   const auto signature = key.Sign(plainAssembly);
-  WriteBytes(contentFolder / kAssemblyFile, storedAssembly);
-  WriteBytes(contentFolder / kSymbolsFile, storedSymbols);
-  WriteBytes(contentFolder / (std::string(kAssemblyFile) + kAssemblySignatureSuffix), signature);
+  StagedFiles files;
+  files.Add(contentFolder / kAssemblyFile, storedAssembly);
+  files.Add(contentFolder / kSymbolsFile, storedSymbols);
+  files.Add(contentFolder / (std::string(kAssemblyFile) + kAssemblySignatureSuffix), signature);
+  files.MoveIntoPlace();
 }
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
@@ -79,26 +115,11 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
   return bytes;
 }
 
+
 void WriteBytes(const fs::path& path, std::span<const uint8_t> bytes) {
-  std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  if (ec) throw PublishError(path.parent_path().string() + ": cannot create the folder: " + ec.message());
-  const fs::path temp = path.string() + ".tmp-" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      fs::remove(temp, ec);
-      throw PublishError(path.string() + ": cannot write");
-    }
-  }
-  fs::rename(temp, path, ec);
-  if (ec) {
-    const std::string why = ec.message();
-    fs::remove(temp, ec);
-    throw PublishError(path.string() + ": cannot write: " + why);
-  }
+  StagedFiles files;
+  files.Add(path, bytes);
+  files.MoveIntoPlace();
 }
 
 }  // namespace Tavrel::Publish

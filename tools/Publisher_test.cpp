@@ -129,6 +129,22 @@ TEST(Publisher, RefusedInputLeavesPublishedFilesAsTheyWere) {
   }
 }
 
+TEST(Publisher, AFileThatCannotBeWrittenLeavesTheOtherTwoAsTheyWere) {
+  // The signature's place is taken by a folder: nothing of the new layer may land, or the
+  // assembly would sit beside the old symbols and signature.
+  Published p;
+  const fs::path signature = p.content / (std::string(kAssemblyFile) + Tavrel::kAssemblySignatureSuffix);
+  const Bytes assemblyBefore = Read(p.content / kAssemblyFile), symbolsBefore = Read(p.content / kSymbolsFile);
+  fs::remove(signature);
+  fs::create_directories(signature / "blocked");
+  WriteBytes(p.dir.Path() / "Game.dll", RandomBytes(7000, 9, "MZ"));
+  EXPECT_THROW(PublishGameLayer(p.dir.Path() / "Game.dll", p.dir.Path() / "Game.pdb", p.content, p.tables.a, p.key), PublishError);
+  EXPECT_EQ(Read(p.content / kAssemblyFile), assemblyBefore);
+  EXPECT_EQ(Read(p.content / kSymbolsFile), symbolsBefore);
+  for (const auto& entry : fs::recursive_directory_iterator(p.content))
+    EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << "left behind: " << entry.path();
+}
+
 TEST(Publisher, SettingsProblemsNameTheFileAndKey) {
   tavrel::test::TempDir dir;
   const std::string a(512, '0');
