@@ -1,7 +1,6 @@
 #include "update/DownLoadHelper.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,14 +29,7 @@ using engine::Debug;
 
 namespace {
 
-constexpr const char* kDownloadError = "下载出错：";
-
 std::string Errno() { return std::strerror(errno); }
-
-int64_t FileSize(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-}
 
 bool ParseInt64(std::string_view text, int64_t& value) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -398,7 +390,7 @@ bool DownLoadHelper::_DownloadElevation(const std::string& url, const std::strin
   }
   if (error.empty()) error = UtilityWeb::FinishPartFile(filePath);
   if (error.empty()) return true;
-  Debug::Log(kDownloadError + error);
+  Debug::Log(UtilityWeb::kDownloadError + error);
   Debug::Log("文件：" + url + " 下载失败!");
   return false;
 }
@@ -430,7 +422,7 @@ engine::Routine DownLoadHelper::_DownloadWebRequest2(std::string url, std::strin
   head.reset();
   UtilityWeb::MakeFolderOf(filePath);
   if (!error.empty() || total < 0) {
-    Debug::LogWarning(kDownloadError + url + "\n" + error);
+    Debug::LogWarning(UtilityWeb::kDownloadError + url + "\n" + error);
     co_await engine::WaitForRealSeconds(UtilityScript::GetRandomFloat(0.5f, 1.5f));
     if (ac) ac(false);
     co_return;
@@ -462,11 +454,11 @@ engine::Routine DownLoadHelper::_DownloadWebRequest2(std::string url, std::strin
       }
     }
   }
-  if (!error.empty()) Debug::LogWarning(kDownloadError + url + "\n" + error);
-  bool whole = FileSize(part) == total;
+  if (!error.empty()) Debug::LogWarning(UtilityWeb::kDownloadError + url + "\n" + error);
+  bool whole = UtilityWeb::FileSize(part) == total;
   if (whole) {
     if (const std::string moved = UtilityWeb::FinishPartFile(filePath); !moved.empty()) {
-      Debug::LogWarning(kDownloadError + url + "\n" + moved);
+      Debug::LogWarning(UtilityWeb::kDownloadError + url + "\n" + moved);
       whole = false;
     }
   }

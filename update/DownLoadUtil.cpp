@@ -1,6 +1,5 @@
 #include "update/DownLoadUtil.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,10 +17,6 @@ using engine::Debug;
 
 namespace {
 
-int64_t FileLength(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-}
 
 void Forget(std::vector<std::string>& list, const std::string& url) { std::erase(list, url); }
 
@@ -51,7 +46,7 @@ void TaskInfo::Abort(bool deleteFile) {
   OnCompleted = nullptr;
   if (Request) Request->Abort();
   Request.reset();
-  if (deleteFile && FileLength(savePath) >= 0) ::unlink(savePath.c_str());
+  if (deleteFile && UtilityWeb::FileSize(savePath) >= 0) ::unlink(savePath.c_str());
 }
 
 void DownLoadUtil::Download(uint64_t totalLength, const std::string& loadPath, const std::string& savePath, std::function<void(float)> onProgress,
@@ -93,7 +88,7 @@ engine::Routine DownLoadUtil::RealDownload(std::shared_ptr<TaskInfo> task, bool 
   // A replaced request lets go of the file on the network thread; give it that frame.
   if (replacing) co_await engine::NextFrame{};
   const std::shared_ptr<engine::WebRequest> request = task->Request;
-  const int64_t length = FileLength(task->savePath);
+  const int64_t length = UtilityWeb::FileSize(task->savePath);
   const uint64_t had = length > 0 ? static_cast<uint64_t>(length) : 0;
   // A replacement that finds no more on disk than its predecessor started from faces a server
   // that ignores ranges: let the request run to its end instead.

@@ -1,6 +1,7 @@
 #include "util/UtilityWeb.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,7 +35,6 @@ using engine::Debug;
 
 namespace {
 
-constexpr const char* kDownloadError = "下载出错：";
 constexpr const char* kVendorFailure = "获取Quenda资源版本文件失败！！！";
 constexpr const char* kNoDate = "没有获取到key为DATE对应的Value值...";
 constexpr const char* kTimeoutText = "Request timeout";
@@ -364,6 +364,11 @@ void UtilityWeb::MakeFolderOf(const std::string& filePath) {
   std::error_code ec;
   const fs::path folder = fs::path(filePath).parent_path();
   if (!folder.empty()) fs::create_directories(folder, ec);
+}
+
+int64_t UtilityWeb::FileSize(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
 }
 
 std::string UtilityWeb::FinishPartFile(const std::string& filePath) {

@@ -129,6 +129,11 @@ class UtilityWeb {
   // Moves the finished PartFilePath(filePath) onto filePath, replacing what was there; an error
   // text naming both when it cannot, empty on success.
   static std::string FinishPartFile(const std::string& filePath);
+  // The file's size in bytes; -1 when there is no such file.
+  static int64_t FileSize(const std::string& path);
+
+  // The start of the downloaders' failure lines.
+  static constexpr const char* kDownloadError = "下载出错：";
 };
 
 }  // namespace Common
