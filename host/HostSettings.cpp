@@ -10,9 +10,7 @@ void ApplyDeploymentSettings(Common::DeploymentSettings settings) {
   DataHelperGet::SetTable(settings.tableA);
   FileStreamEx::SetTable(settings.tableB);
   // Forward rather than copy: the loader points PreLoadFile at the update screen later.
-  FileStreamEx::ProgressHook = [](const std::string& path, float fraction) {
-    if (Common::CoroutineHelper::PreLoadFile) Common::CoroutineHelper::PreLoadFile(path, fraction);
-  };
+  FileStreamEx::ProgressHook = [](const std::string& path, float fraction) { Common::CoroutineHelper::PreLoadFile(path, fraction); };
   Common::DeploymentSettings::SetCurrent(std::move(settings));
 }
 

@@ -170,9 +170,7 @@ void HotFixMgr::Start() {
   hooks.addPreLoadFile = [](const std::string& name) {
     if (const auto f = CoroutineHelper::AddPreLoadFile) f(name);
   };
-  hooks.preLoadFile = [](const std::string& name, float fraction) {
-    if (const auto f = CoroutineHelper::PreLoadFile) f(name, fraction);
-  };
+  hooks.preLoadFile = [](const std::string& name, float fraction) { CoroutineHelper::PreLoadFile(name, fraction); };
   hooks.enqueueScriptToHost = [](const std::string& command) { CoroutineHelper::ScriptToHostQueue.push(command); };
   hooks.scriptToHostCount = [] { return static_cast<int32_t>(CoroutineHelper::ScriptToHostQueue.size()); };
   // 7. Logging switch.

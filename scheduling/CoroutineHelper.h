@@ -24,8 +24,8 @@
 // `DownLoadRes` hands it batches in transfer mode 1 with 10 transfers at a time.
 //
 // Thread rules: main thread only. PreLoadFile may be invoked from whichever thread reads a
-// preloaded file; it is set on the main thread before that work starts, and what it calls
-// guards itself.
+// preloaded file, also while the main thread replaces it (it holds its own lock), and what
+// it calls guards itself.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,7 @@
 
 #include "engine/Component.h"
 #include "engine/Routine.h"
+#include "scheduling/LockedAction.h"
 #include "scheduling/StringEvent.h"
 #include "scheduling/TimeFunc.h"
 
@@ -64,8 +65,8 @@ class CoroutineHelper : public engine::Behaviour {
   static inline Action HandleAc;
   // Reports the running count of finished preload steps.
   static inline std::function<void(int32_t)> PreLoadP;
-  // Reports the read fraction of a preloaded file.
-  static inline std::function<void(const std::string&, float)> PreLoadFile;
+  // Reports the read fraction of a preloaded file; the threads that read files call it.
+  static inline LockedAction<void(const std::string&, float)> PreLoadFile;
   // Announces a preloaded file.
   static inline TextAction AddPreLoadFile;
   // Commands from the game layer to the host, oldest first.
