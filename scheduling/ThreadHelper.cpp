@@ -29,16 +29,6 @@ std::chrono::milliseconds ToMillis(float seconds) {
   return std::chrono::milliseconds(static_cast<int64_t>(ms < kMax ? ms : kMax));
 }
 
-std::string Describe(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
-
 }  // namespace
 
 // The loop that runs on the worker's thread. It owns the task being run, taken from the
@@ -152,7 +142,7 @@ class ThreadHelper::Worker {
     int64_t heldBack = 0;
     if (!s.failureLog.Allow(LogThrottle::Clock::now(), heldBack)) return;
     std::string message = "worker thread " + std::to_string(threadId_) + " (action " + std::to_string(s._actionId) +
-                          "): task function failed: " + Describe(failure) + "; calling it again in 20 ms";
+                          "): task function failed: " + engine::Debug::FailureText(failure) + "; calling it again in 20 ms";
     if (heldBack > 0) message += " (" + std::to_string(heldBack) + " more failures since the last report)";
     lk.unlock();
     engine::Debug::LogError(message);

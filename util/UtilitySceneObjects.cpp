@@ -283,10 +283,8 @@ void UtilitySceneObjects::ImmediateReBuildUI(RectTransform* uiRect) {
 Transform* UtilitySceneObjects::GetBoneTransform(std::string_view name, Transform* parent) {
   if (!parent) return nullptr;
   if (parent->GetGameObject().Name() == name) return parent;
-  for (Transform* child : parent->Children()) {
-    if (child->GetGameObject().Name() == name) return child;
-    if (Transform* found = GetBoneTransform(name, child)) return found;
-  }
+  for (Transform* child : parent->Children())
+    if (Transform* found = GetBoneTransform(name, child)) return found;  // the child itself first
   return nullptr;
 }
 

@@ -111,6 +111,16 @@ void Debug::LogException(std::exception_ptr error) {
   }
 }
 
+std::string Debug::FailureText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
 int Debug::AddListener(Listener listener) {
   LogHub& hub = Hub();
   std::lock_guard<std::recursive_mutex> guard(hub.lock);

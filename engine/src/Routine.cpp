@@ -75,14 +75,7 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
   if (state->done || state->top.done()) {
     state->done = true;
     if (auto error = state->top.promise().exception) {
-      std::string text;
-      try {
-        std::rethrow_exception(error);
-      } catch (const std::exception& e) {
-        text = e.what();
-      } catch (...) {
-        text = "unknown failure";
-      }
+      const std::string text = Debug::FailureText(error);
       const std::string name = state->ownerLife.expired() ? std::string("(destroyed)") : state->owner->ObjectName();
       Debug::Write(LogType::Error, "routine of \"" + name + "\" failed: " + text, Debug::CaptureStackTrace(1));
     }
@@ -138,8 +131,9 @@ void RoutineScheduler::RunPass(bool endOfFrame) {
         if (!endOfFrame && st->armedFrame < s.frameCount) {
           try {
             due = !st->until || st->until();
-          } catch (const std::exception& e) {
-            Debug::LogError("wait condition of a routine of \"" + st->owner->ObjectName() + "\" failed: " + e.what());
+          } catch (...) {
+            Debug::LogError("wait condition of a routine of \"" + st->owner->ObjectName() +
+                            "\" failed: " + Debug::FailureText(std::current_exception()));
             Stop(*st);
           }
         }

@@ -30,6 +30,8 @@ class Debug {
   // (see TracedError) or, failing that, the stack where it was caught.
   static void LogException(const std::exception& error);
   static void LogException(std::exception_ptr error);
+  // A caught failure's text ("unknown failure" for one that is not a std::exception).
+  static std::string FailureText(std::exception_ptr error);
   // Writes a message with a stack trace given by the caller (for example a managed one).
   static void Write(LogType type, std::string_view message, std::string_view stackTrace);
 
