@@ -168,7 +168,7 @@ class ThreadHelper::Worker {
           owner->CompleteAC(id);
         } catch (...) {
           engine::Debug::LogError("worker thread " + std::to_string(threadId_) + " (action " + std::to_string(id) +
-                                  "): completion action failed: " + Describe(std::current_exception()));
+                                  "): completion action failed: " + engine::Debug::FailureText(std::current_exception()));
         }
       }
     }
