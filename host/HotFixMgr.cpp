@@ -98,8 +98,7 @@ std::optional<std::vector<uint8_t>> ReadLocalFile(const std::string& path) {
 }  // namespace
 
 HotFixMgr::HotFixMgr() {
-  // Until the layer is loaded every handle names what it stands for, so an early call fails clearly.
-  for (const EntryMethod& m : kEntryMethods) this->*m.handle = engine::ScriptMethod::Missing(kEntryType, m.name, m.paramCount);
+  _ForgetMethods();
 }
 
 void HotFixMgr::ApplyBuildFlavour(bool outTest, bool stableServer, bool outRelease) {
@@ -466,6 +465,11 @@ void HotFixMgr::InitializeScriptDomain() {
   _Start();
 }
 
+void HotFixMgr::_ForgetMethods() {
+  // Until a layer is loaded every handle names what it stands for, so an early call fails clearly.
+  for (const EntryMethod& m : kEntryMethods) this->*m.handle = engine::ScriptMethod::Missing(kEntryType, m.name, m.paramCount);
+}
+
 void HotFixMgr::_ResolveMethods() {
   for (const EntryMethod& m : kEntryMethods) this->*m.handle = _HFHotFixMgr.FindMethod(m.name, m.paramCount);
 }
@@ -594,7 +598,7 @@ void HotFixMgr::_ReleaseLayer() {
   p.reset();
   _HFHotFixMgrObj.Reset();
   _HFHotFixMgr = {};
-  for (const EntryMethod& m : kEntryMethods) this->*m.handle = engine::ScriptMethod::Missing(kEntryType, m.name, m.paramCount);
+  _ForgetMethods();
   if (appdomain) {
     appdomain->Unload();
     appdomain.reset();

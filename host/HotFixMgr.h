@@ -219,6 +219,7 @@ class HotFixMgr : public engine::Behaviour {
   // Schedules one file read on the worker pool; when the pool is full, tries again each frame.
   void _ScheduleRead(std::string location, std::shared_ptr<LayerFile> buffer, bool optional, std::function<void()> then);
   void _ResolveMethods();
+  void _ForgetMethods();
   void _ReleaseLayer();
 
   engine::Handle<engine::Component> _resDownLoadPanelScLife;
