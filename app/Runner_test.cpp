@@ -139,6 +139,9 @@ TEST(Runner, SignedSampleLayerRunsTradesCommandsPausesOnceAndGoesCleanly) {
   ASSERT_TRUE(played) << r.output;
   EXPECT_GT(std::stod(*played), 100.0 / 60) << r.output;
   EXPECT_LT(r.output.find("HotFixDomain: quit after"), r.output.find("HotFixDomain: destroyed"));
+  // The run leaves its log file under the data root, the game layer's lines among its entries.
+  const std::string logFile = tavrel::test::ReadFile(data.Path() / "MK_log.txt");
+  EXPECT_NE(logFile.find("Log: HotFixDomain: command Hello\n\n"), std::string::npos) << logFile;
 }
 
 TEST(Runner, TamperedLayerIsRefusedWithOneClearLineAndTheAppRunsOn) {

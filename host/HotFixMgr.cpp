@@ -174,7 +174,8 @@ void HotFixMgr::Start() {
   hooks.scriptToHostCount = [] { return static_cast<int32_t>(CoroutineHelper::ScriptToHostQueue.size()); };
   // 7. Logging switch.
   AppConfig::IsLog = mIsLog;
-  // 8. The log collector (joins with log collection).
+  // 8. The log collector, once per process: a second host controller keeps the first one's.
+  if (!logCollector) logCollector = std::make_shared<LogCollector>(mIsLog);
   // 9. The update screen, shown and handed the warm-up video; its completion action is the
   //    loading entry. The headless stand-in plays the screen while the app has none of its
   //    own; the real update screen, placed on the panel by the scene, replaces it here.

@@ -42,6 +42,7 @@
 #include "engine/script/ScriptObject.h"
 #include "host/AppConfig.h"
 #include "scheduling/LogThrottle.h"
+#include "services/LogCollector.h"
 #include "host/UpdateScreenPort.h"
 
 namespace Tavrel {
@@ -76,6 +77,8 @@ class HotFixMgr : public engine::Behaviour {
 
   // Scene references shared with the game layer; filled once at start-up. A reference to an
   // object that was destroyed reads as empty.
+  // The log collector (step 8 of start-up); it lives as long as the process.
+  static inline std::shared_ptr<LogCollector> logCollector;
   static inline engine::Handle<engine::Transform> UIRootTrans;  // set by the game layer
   static inline engine::Handle<engine::Transform> OtherTrans;
   static inline engine::Handle<engine::Transform> M3DParent;

@@ -171,3 +171,32 @@ TEST(HostStartUp, AFlagFileThatCannotBeWrittenIsLoggedAndTheAppGoesOn) {
   EXPECT_EQ(log.Count(LogType::Error, "Update of \"Consent\" failed: cannot write the flag file"), 3);
   EXPECT_FALSE(AppConfig::IsFirstStart());
 }
+
+TEST(HostStartUp, TheLogCollectorIsMadeOnceAndFollowsTheLogSwitch) {
+  HotFixMgr::logCollector.reset();
+  std::shared_ptr<Tavrel::LogCollector> first;
+  {
+    EngineHarness h;
+    Tavrel::HostSceneSettings settings;
+    settings.mIsLog = true;
+    Boot(h, settings);
+    first = HotFixMgr::logCollector;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->filePath(), (h.Persistent().Path() / "MK_log.txt").string());
+    Debug::LogWarning("after start-up");
+    EXPECT_NE(tavrel::test::ReadFile(first->filePath()).find("Warning: after start-up\n\n"), std::string::npos);
+  }
+  {
+    EngineHarness again;  // a second host controller in the same process keeps the collector
+    Boot(again);
+    EXPECT_EQ(HotFixMgr::logCollector, first);
+  }
+  HotFixMgr::logCollector.reset();
+  first.reset();
+  EngineHarness quiet;
+  Boot(quiet);  // log switch off: a passive collector
+  ASSERT_TRUE(HotFixMgr::logCollector);
+  EXPECT_TRUE(HotFixMgr::logCollector->filePath().empty());
+  EXPECT_FALSE(std::filesystem::exists(quiet.Persistent().Path() / "MK_log.txt"));
+  HotFixMgr::logCollector.reset();
+}
