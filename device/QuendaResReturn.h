@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "device/JsonMapping.h"
 
 namespace Tavrel {
 
@@ -22,8 +25,13 @@ struct QuendaResReturn {
 
   // The record in `json`; none when the text is the JSON null, or cannot be read as this record,
   // in which case `error` (when given) says why and where.
-  static std::optional<QuendaResReturn> FromJson(const std::string& json, std::string* error = nullptr);
+  static std::optional<QuendaResReturn> FromJson(std::string_view json, std::string* error = nullptr);
   std::string ToJson() const;
 };
 
 }  // namespace Tavrel
+
+namespace Tavrel::json {
+template <> inline constexpr bool kMapped<QuendaResReturnChild> = true;
+template <> inline constexpr bool kMapped<QuendaResReturn> = true;
+}  // namespace Tavrel::json

@@ -1,0 +1,150 @@
+// The device records read from the texts the plugin sends, and written back.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "device/DeviceRecords.h"
+
+namespace Tavrel {
+namespace {
+
+TEST(DeviceRecords, MotionPayloadWithOnlyOneAccelReading) {
+  const auto r = QuendaAxisData2::FromJson(R"({"accel":[{"timestamp":5,"x":1.5,"y":-2,"z":0.25}]})");
+  ASSERT_TRUE(r);
+  ASSERT_TRUE(r->accel);
+  ASSERT_EQ(r->accel->size(), 1u);
+  const QuendaAxisChildData2& a = r->accel->front();
+  EXPECT_EQ(a.timestamp, 5);
+  EXPECT_EQ(a.x, 1.5f);
+  EXPECT_EQ(a.y, -2.0f);
+  EXPECT_EQ(a.z, 0.25f);
+  EXPECT_FALSE(r->gyro.has_value());
+}
+
+TEST(DeviceRecords, PluginKeysMatchWithoutRegardToCaseAndUnknownKeysAreIgnored) {
+  const auto health = HealthData::FromJson(R"({"Kcal":12,"HEART":90,"dur":30,"extra":1})");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->kcal, 12);
+  EXPECT_EQ(health->heart, 90);
+  EXPECT_EQ(health->dur, 30);
+  const auto motion = QuendaAxisData2::FromJson(R"({"ACCEL":[{"TimeStamp":9007199254740993,"X":1}],"Gyro":[],"more":{"a":[1]}})");
+  ASSERT_TRUE(motion && motion->accel && motion->gyro);
+  EXPECT_EQ(motion->accel->at(0).timestamp, 9007199254740993);  // beyond a double's exact range
+  EXPECT_EQ(motion->accel->at(0).x, 1.0f);
+  EXPECT_TRUE(motion->gyro->empty());
+  // The records the game layer reads match exactly.
+  const auto account = QuendaAccountInfo::FromJson(R"({"Name":"x","name":"y"})");
+  ASSERT_TRUE(account);
+  EXPECT_EQ(account->name, "y");
+}
+
+TEST(DeviceRecords, EmptyObjectAndNullsKeepTheDefaults) {
+  for (const char* text : {"{}", R"({"kcal":null,"heart":null})", " \n{ }\t"}) {
+    const auto r = HealthData::FromJson(text);
+    ASSERT_TRUE(r) << text;
+    EXPECT_EQ(r->kcal, 0);
+    EXPECT_EQ(r->heart, 0);
+    EXPECT_EQ(r->dur, 0);
+  }
+  const auto info = QuendaDeviceInfo::FromJson("{}");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->name + info->model + info->did, "");
+  const auto motion = QuendaAxisData2::FromJson(R"({"accel":null})");
+  ASSERT_TRUE(motion);
+  EXPECT_FALSE(motion->accel.has_value());
+}
+
+struct BadText {
+  const char* name;
+  std::string text;
+  std::string error;  // part of the reason
+};
+
+class DeviceRecordsBadInput : public ::testing::TestWithParam<BadText> {};
+
+TEST_P(DeviceRecordsBadInput, FailsWholeWithTheReasonAndWhere) {
+  std::string error;
+  EXPECT_FALSE(QuendaAxisData2::FromJson(GetParam().text, &error).has_value());
+  EXPECT_NE(error.find("QuendaAxisData2: "), std::string::npos) << error;
+  EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DeviceRecordsBadInput,
+    ::testing::Values(BadText{"Empty", "", "not JSON"}, BadText{"Malformed", R"({"accel":[{"x":1})", "not JSON"},
+                      BadText{"NotUtf8", "{\"accel\":[{\"x\":1}],\"name\":\"\xff\xfe\"}", "not JSON"},
+                      BadText{"NulInside", std::string("{\"accel\":[]}\0{}", 15), "not JSON"},
+                      BadText{"Null", "null", "null"}, BadText{"Array", "[]", "not a JSON object"},
+                      BadText{"ListIsObject", R"({"accel":{"x":1}})", "\"accel\" is not a list"},
+                      BadText{"ReadingIsNumber", R"({"accel":[1]})", "\"accel[0]\" is not an object"},
+                      BadText{"AxisIsText", R"({"accel":[{"x":1},{"x":"2"}]})", "\"accel[1].x\" is not a number"},
+                      BadText{"StampIsFraction", R"({"gyro":[{"timestamp":1.5}]})", "\"gyro[0].timestamp\" is not a 64-bit whole number"},
+                      BadText{"AxisTooLargeForFloat", R"({"accel":[{"y":1e39}]})", "\"accel[0].y\" is out of the single-precision range"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeviceRecords, WholeNumbersOutsideTheirRangeAndWrongTypesFail) {
+  std::string error;
+  EXPECT_FALSE(HealthData::FromJson(R"({"kcal":2147483648})", &error));
+  EXPECT_NE(error.find("\"kcal\" is not a 32-bit whole number"), std::string::npos) << error;
+  EXPECT_FALSE(QuendaDeviceInfo::FromJson(R"({"name":1})", &error));
+  EXPECT_NE(error.find("\"name\" is not a text"), std::string::npos) << error;
+  EXPECT_FALSE(QuendaDeviceStateData::FromJson(R"({"isConnected":"true"})", &error));
+  EXPECT_NE(error.find("\"isConnected\" is not true or false"), std::string::npos) << error;
+  EXPECT_FALSE(BoxingScanChildResult::FromJson(R"({"scanByte":[1,"2"]})", &error));
+  EXPECT_NE(error.find("\"scanByte[1]\" is not a 32-bit whole number"), std::string::npos) << error;
+}
+
+// Writing and reading back gives the same record, texts with escapes and odd bytes included.
+template <class R>
+void ExpectRoundTrip(const R& record) {
+  const std::string text = record.ToJson();
+  std::string error;
+  const auto back = R::FromJson(text, &error);
+  ASSERT_TRUE(back) << error << " in " << text;
+  EXPECT_EQ(back->ToJson(), text);
+}
+
+TEST(DeviceRecords, EveryRecordWritesJsonThatReadsBackTheSame) {
+  QuendaAxisData2 motion;
+  motion.accel = {{1, 0.1f, -3.25f, 1e-7f}, {9007199254740993, 0, 0, 0}};
+  motion.gyro = std::vector<QuendaAxisChildData2>{};
+  ExpectRoundTrip(motion);
+  ExpectRoundTrip(QuendaAxisData2{});
+  ExpectRoundTrip(HealthData{-1, 2147483647, 0});
+  ExpectRoundTrip(QuendaDeviceInfo{"band \"7\"", "Q\\1", std::string("a\nb\tc\x01", 6)});
+  ExpectRoundTrip(AndroidDeviceInfo{"quenda", "brand", "board", "dev", "model"});
+  ExpectRoundTrip(QuendaAccountInfo{"f", "名字", "acc", "https://x/i.png"});
+  ExpectRoundTrip(QuendaDeviceStateData{"1", true, "80"});
+  ExpectRoundTrip(QuendaAxisData{1, 2, 3, 4, 5, 6, 7.5f});
+  RealtimeAxis realtime;
+  realtime.list = {{0.1, 0.2, 0.3, 1e300, -4, 5}};
+  realtime.macAddress = "AA:BB";
+  realtime.sortNo = 3;
+  ExpectRoundTrip(realtime);
+  ExpectRoundTrip(BoxingData{"m", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
+  BoxingHisData history;
+  history.Datas = {{"1", "2", "3", "4", "5", "6", "7"}};
+  ExpectRoundTrip(history);
+  ExpectRoundTrip(BoxingResultData{"d", "m"});
+  BoxingScanChildResult scan;
+  scan.deviceName = "W";
+  scan.deviceRssi = -60;
+  scan.isOtaMode = true;
+  scan.scanByte = std::vector<int32_t>{0, 255};
+  ExpectRoundTrip(scan);
+  EXPECT_EQ((HealthData{12, 90, 30}.ToJson()), R"({"kcal":12,"heart":90,"dur":30})");
+}
+
+TEST(DeviceRecords, ValuesJsonCannotHoldAreWrittenAsNull) {
+  QuendaAxisData sample;
+  sample.ax = std::numeric_limits<float>::quiet_NaN();
+  sample.gx = std::numeric_limits<float>::infinity();
+  const auto back = QuendaAxisData::FromJson(sample.ToJson());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->ax, 0.0f);
+  EXPECT_EQ(back->gx, 0.0f);
+}
+
+}  // namespace
+}  // namespace Tavrel

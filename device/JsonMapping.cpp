@@ -1,0 +1,120 @@
+#include "device/JsonMapping.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace Tavrel::json {
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+bool KeysEqual(std::string_view a, std::string_view b, KeyMatch match) {
+  if (a.size() != b.size()) return false;
+  if (match == KeyMatch::Exact) return a == b;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+void ReadValue(element value, std::string& out) {
+  std::string_view text;
+  if (value.get_string().get(text) != simdjson::SUCCESS) throw MappingError("", "is not a text");
+  out.assign(text);
+}
+
+void ReadValue(element value, int64_t& out) {
+  if (value.get_int64().get(out) != simdjson::SUCCESS) throw MappingError("", "is not a 64-bit whole number");
+}
+
+void ReadValue(element value, int32_t& out) {
+  int64_t number = 0;
+  if (value.get_int64().get(number) != simdjson::SUCCESS || number < std::numeric_limits<int32_t>::min() ||
+      number > std::numeric_limits<int32_t>::max())
+    throw MappingError("", "is not a 32-bit whole number");
+  out = static_cast<int32_t>(number);
+}
+
+void ReadValue(element value, double& out) {
+  if (value.get_double().get(out) != simdjson::SUCCESS) throw MappingError("", "is not a number");
+}
+
+void ReadValue(element value, float& out) {
+  double number = 0;
+  if (value.get_double().get(number) != simdjson::SUCCESS) throw MappingError("", "is not a number");
+  if (std::abs(number) > std::numeric_limits<float>::max()) throw MappingError("", "is out of the single-precision range");
+  out = static_cast<float>(number);
+}
+
+void ReadValue(element value, bool& out) {
+  if (value.get_bool().get(out) != simdjson::SUCCESS) throw MappingError("", "is not true or false");
+}
+
+void WriteValue(std::string& out, const std::string& value) { AppendQuoted(out, value); }
+
+void WriteValue(std::string& out, int32_t value) { out += std::to_string(value); }
+
+void WriteValue(std::string& out, int64_t value) { out += std::to_string(value); }
+
+namespace {
+
+// Shortest text that reads back as the same value; JSON has no NaN or infinity, so those
+// are written as null and read back as the default.
+template <class F>
+void WriteFloating(std::string& out, F value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+}  // namespace
+
+void WriteValue(std::string& out, float value) { WriteFloating(out, value); }
+
+void WriteValue(std::string& out, double value) { WriteFloating(out, value); }
+
+void WriteValue(std::string& out, bool value) { out += value ? "true" : "false"; }
+
+std::optional<element> ParseRoot(std::string_view json, std::string& error) {
+  thread_local simdjson::dom::parser parser;
+  element root;
+  if (const auto code = parser.parse(json.data(), json.size()).get(root); code != simdjson::SUCCESS) {
+    error = std::string("not JSON (") + simdjson::error_message(code) + ")";
+    return std::nullopt;
+  }
+  if (root.is_null()) {
+    error = "the text is the JSON null";
+    return std::nullopt;
+  }
+  return root;
+}
+
+}  // namespace Tavrel::json

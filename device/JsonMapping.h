@@ -1,0 +1,241 @@
+// One JSON mapping per record: a table of (key, member) pairs that both reads a record from
+// JSON text (simdjson) and writes it back, so no record carries a parser of its own.
+//
+//   template <> const json::Mapping<HealthData>& json::MappingFor<HealthData>() {
+//     static const json::Mapping<HealthData> m = json::Mapping<HealthData>(json::KeyMatch::IgnoreCase)
+//         .Field("kcal", &HealthData::kcal).Field("heart", &HealthData::heart).Field("dur", &HealthData::dur);
+//     return m;
+//   }
+//   std::optional<HealthData> r = json::ReadRecord<HealthData>(text, &error, "health data");
+//
+// Rules: each key is a field name (exactly, or without regard to letter case, per mapping);
+// keys that match no field are ignored; a missing key or a JSON null keeps the field's
+// default. A value of the wrong type, text that is not JSON (or not UTF-8), or a root that
+// is not an object makes the whole read fail with an error naming the field's path
+// ("accel[2].x"), so nothing is ever handed on half read.
+// Supported members: text, int32, int64, float, double, bool, an optional nested record, an
+// optional list of records or of int32. Thread rules: mappings are immutable once built;
+// reading and writing may run on any thread.
+#pragma once
+
+#include <simdjson.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace Tavrel::json {
+
+enum class KeyMatch { Exact, IgnoreCase };
+
+// A value that does not fit its field; `path` names the field ("data.url", "accel[3].x").
+class MappingError : public std::runtime_error {
+ public:
+  MappingError(std::string path, std::string what) : std::runtime_error(what), path_(std::move(path)) {}
+  const std::string& Path() const { return path_; }
+  // The same failure one level further out: "x" below "accel[3]" becomes "accel[3].x".
+  MappingError Below(const std::string& outer) const {
+    const bool index = !path_.empty() && path_.front() == '[';
+    return MappingError(path_.empty() ? outer : outer + (index ? "" : ".") + path_, what());
+  }
+  std::string Message() const { return "\"" + path_ + "\" " + what(); }
+
+ private:
+  std::string path_;
+};
+
+template <class R>
+class Mapping;
+
+// The mapping of record type R; each record specialises it once.
+template <class R>
+const Mapping<R>& MappingFor();
+
+// Appends `text` as a JSON string, quotes and escapes included.
+void AppendQuoted(std::string& out, std::string_view text);
+// Key comparison of the mappings: exact, or ASCII letters without regard to case.
+bool KeysEqual(std::string_view a, std::string_view b, KeyMatch match);
+
+// ---- values -------------------------------------------------------------------------------
+
+using simdjson::dom::element;
+
+void ReadValue(element value, std::string& out);
+void ReadValue(element value, int32_t& out);
+void ReadValue(element value, int64_t& out);
+void ReadValue(element value, float& out);
+void ReadValue(element value, double& out);
+void ReadValue(element value, bool& out);
+void WriteValue(std::string& out, const std::string& value);
+void WriteValue(std::string& out, int32_t value);
+void WriteValue(std::string& out, int64_t value);
+void WriteValue(std::string& out, float value);
+void WriteValue(std::string& out, double value);
+void WriteValue(std::string& out, bool value);
+
+// A record type with a mapping; each record's header marks it.
+template <class T>
+inline constexpr bool kMapped = false;
+template <class T>
+concept MappedRecord = kMapped<T>;
+
+// Every overload is declared before any is defined, so each finds the others.
+template <class T>
+void ReadValue(element value, std::optional<T>& out);
+template <class T>
+void WriteValue(std::string& out, const std::optional<T>& value);
+template <class T>
+void ReadValue(element value, std::vector<T>& out);
+template <class T>
+void WriteValue(std::string& out, const std::vector<T>& values);
+template <MappedRecord R>
+void ReadValue(element value, R& out);
+template <MappedRecord R>
+void WriteValue(std::string& out, const R& record);
+
+template <class T>
+void ReadValue(element value, std::vector<T>& out) {
+  simdjson::dom::array array;
+  if (value.get_array().get(array) != simdjson::SUCCESS) throw MappingError("", "is not a list");
+  out.clear();
+  out.reserve(array.size());
+  size_t index = 0;
+  for (element item : array) {
+    T& slot = out.emplace_back();
+    try {
+      if (!item.is_null()) ReadValue(item, slot);
+    } catch (const MappingError& e) {
+      throw e.Below("[" + std::to_string(index) + "]");
+    }
+    ++index;
+  }
+}
+
+template <class T>
+void WriteValue(std::string& out, const std::vector<T>& values) {
+  out += '[';
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ',';
+    WriteValue(out, values[i]);
+  }
+  out += ']';
+}
+
+template <MappedRecord R>
+void ReadValue(element value, R& out) {
+  MappingFor<R>().ReadObject(value, out);
+}
+
+template <MappedRecord R>
+void WriteValue(std::string& out, const R& record) {
+  MappingFor<R>().WriteObject(out, record);
+}
+
+template <class T>
+void ReadValue(element value, std::optional<T>& out) {
+  out.emplace();
+  ReadValue(value, *out);
+}
+
+template <class T>
+void WriteValue(std::string& out, const std::optional<T>& value) {
+  if (value) {
+    WriteValue(out, *value);
+  } else {
+    out += "null";
+  }
+}
+
+// ---- records ------------------------------------------------------------------------------
+
+template <class R>
+class Mapping {
+ public:
+  explicit Mapping(KeyMatch match) : match_(match) {}
+
+  template <class T>
+  Mapping&& Field(const char* key, T R::*member) && {
+    fields_.push_back({key,
+                       [member](element value, R& record) { ReadValue(value, record.*member); },
+                       [member](std::string& out, const R& record) { WriteValue(out, record.*member); }});
+    return std::move(*this);
+  }
+
+  // Fills `record` from a JSON object; throws MappingError (with an empty path for a value
+  // that is not an object).
+  void ReadObject(element value, R& record) const {
+    simdjson::dom::object object;
+    if (value.get_object().get(object) != simdjson::SUCCESS) throw MappingError("", "is not an object");
+    for (auto entry : object) {
+      for (const FieldEntry& f : fields_) {
+        if (!KeysEqual(entry.key, f.key, match_)) continue;
+        try {
+          if (!entry.value.is_null()) f.read(entry.value, record);
+        } catch (const MappingError& e) {
+          throw e.Below(f.key);
+        }
+        break;
+      }
+    }
+  }
+
+  void WriteObject(std::string& out, const R& record) const {
+    out += '{';
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      if (i) out += ',';
+      AppendQuoted(out, fields_[i].key);
+      out += ':';
+      fields_[i].write(out, record);
+    }
+    out += '}';
+  }
+
+ private:
+  struct FieldEntry {
+    const char* key;
+    std::function<void(element, R&)> read;
+    std::function<void(std::string&, const R&)> write;
+  };
+  KeyMatch match_;
+  std::vector<FieldEntry> fields_;
+};
+
+// Parses `json` into the calling thread's reusable parser; the root element, or an error text.
+// The element stays valid until the next parse on this thread.
+std::optional<element> ParseRoot(std::string_view json, std::string& error);
+
+// The record in `json`; none when the text is not JSON, its root is null or not an object, or
+// a value does not fit its field: then `error` (when given) says why and where, beginning with
+// `what` ("health data: \"kcal\" is not a 32-bit whole number").
+template <MappedRecord R>
+std::optional<R> ReadRecord(std::string_view json, std::string* error, const char* what) {
+  std::string why;
+  std::optional<element> root = ParseRoot(json, why);
+  std::optional<R> record;
+  if (root) {
+    try {
+      R value;
+      MappingFor<R>().ReadObject(*root, value);
+      record = std::move(value);
+    } catch (const MappingError& e) {
+      why = e.Path().empty() ? std::string("not a JSON object") : e.Message();
+    }
+  }
+  if (error) *error = record ? std::string() : std::string(what) + ": " + why;
+  return record;
+}
+
+template <MappedRecord R>
+std::string WriteRecord(const R& record) {
+  std::string out;
+  WriteValue(out, record);
+  return out;
+}
+
+}  // namespace Tavrel::json
