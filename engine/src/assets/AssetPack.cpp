@@ -35,8 +35,9 @@ class ZipReader {
   ZipReader(const ZipReader&) = delete;
   ZipReader& operator=(const ZipReader&) = delete;
 
-  // The entry's bytes; throws naming the pack and the entry.
-  std::vector<uint8_t> Read(const std::string& entry) const {
+  // The entry's bytes; throws naming the pack and the entry, also when it holds more than
+  // `maxBytes`.
+  std::vector<uint8_t> Read(const std::string& entry, uint64_t maxBytes = AssetPack::kMaxEntryBytes) const {
     const zip_int64_t index = zip_name_locate(archive_, entry.c_str(), 0);
     if (index < 0) throw std::runtime_error("asset pack " + what_ + " has no entry \"" + entry + "\"");
     zip_stat_t stat;
@@ -44,6 +45,8 @@ class ZipReader {
     if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
       throw Failure(entry, "its size cannot be read");
     if (stat.size > AssetPack::kMaxEntryBytes) throw Failure(entry, "it is larger than " + std::to_string(AssetPack::kMaxEntryBytes) + " bytes");
+    if (stat.size > maxBytes)
+      throw Failure(entry, "its " + std::to_string(stat.size) + " bytes are more than the " + std::to_string(maxBytes) + " left of the limit");
     zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
     if (!file) throw Failure(entry, zip_strerror(archive_));
     std::vector<uint8_t> bytes(static_cast<size_t>(stat.size));
@@ -88,6 +91,9 @@ std::shared_ptr<AssetPack> AssetPack::LoadFromMemory(std::span<const uint8_t> by
   auto fail = [&](const std::string& problem) {
     return std::runtime_error("asset pack " + what + ": " + kManifestEntry + " line " + std::to_string(number) + ": " + problem);
   };
+  // Every line counts against the pack's decoded memory, also one naming an entry already read.
+  const PictureLimits limits = PictureLimits::Current();
+  uint64_t decodedBytes = 0;
   while (std::getline(manifest, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -104,12 +110,17 @@ std::shared_ptr<AssetPack> AssetPack::LoadFromMemory(std::span<const uint8_t> by
     if (kind != "texture" && kind != "text") throw fail("unknown asset kind \"" + kind + "\"");
     if (name.empty() || fields[2].empty()) throw fail("an asset needs a name and an entry");
     if (pack->assets_.count(name)) throw fail("the name \"" + name + "\" is used twice");
-    std::vector<uint8_t> data = zip.Read(fields[2]);
+    const uint64_t left = limits.maxPackBytes - decodedBytes;
     Entry entry;
     entry.isTexture = kind == "texture";
     if (entry.isTexture) {
-      entry.image = DecodeImage(data.data(), data.size(), "asset pack " + what + " entry \"" + fields[2] + "\"");
+      const std::vector<uint8_t> data = zip.Read(fields[2]);
+      const std::string entryName = "asset pack " + what + " entry \"" + fields[2] + "\" (" + kManifestEntry + " line " + std::to_string(number) + ")";
+      entry.image = DecodeImage(data.data(), data.size(), entryName, limits, left);
+      decodedBytes += entry.image.pixels.size();
     } else {
+      std::vector<uint8_t> data = zip.Read(fields[2], left);
+      decodedBytes += data.size();
       entry.text = std::make_shared<PackText>(PackText{name, std::move(data)});
     }
     pack->order_.push_back(name);

@@ -15,9 +15,7 @@
 #include "engine/assets/AssetPack.h"
 #include "engine/ui/Texture.h"
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "PictureTestSupport.h"
 
 using engine::AssetPack;
 using engine::AssetPackLoad;
@@ -27,16 +25,7 @@ using tavrel::test::TempDir;
 namespace {
 
 std::vector<uint8_t> Encode(int width, int height, const std::vector<uint8_t>& rgba, bool jpeg) {
-  std::vector<uint8_t> out;
-  auto append = [](void* context, void* data, int size) {
-    auto* bytes = static_cast<std::vector<uint8_t>*>(context);
-    bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-  };
-  if (jpeg)
-    stbi_write_jpg_to_func(append, &out, width, height, 4, rgba.data(), 95);
-  else
-    stbi_write_png_to_func(append, &out, width, height, 4, rgba.data(), width * 4);
-  return out;
+  return jpeg ? tavrel::test::EncodeJpegPicture(width, height, rgba) : tavrel::test::EncodePngPicture(width, height, rgba);
 }
 
 // 2x2: red, green / blue, half-transparent white.
@@ -168,4 +157,54 @@ TEST(AssetPack, AReaderThatThrowsFailsTheLoadWithItsText) {
   ASSERT_TRUE(AwaitDone(*request));
   EXPECT_EQ(request->Pack(), nullptr);
   EXPECT_EQ(request->Error(), "asset pack /data/x.pack cannot be read: disk gone");
+}
+
+namespace {
+
+// Sets the process's picture limits for one test.
+class ScopedPictureLimits {
+ public:
+  explicit ScopedPictureLimits(const engine::PictureLimits& limits) : saved_(engine::PictureLimits::Current()) {
+    engine::PictureLimits::SetCurrent(limits);
+  }
+  ~ScopedPictureLimits() { engine::PictureLimits::SetCurrent(saved_); }
+
+ private:
+  engine::PictureLimits saved_;
+};
+
+}  // namespace
+
+TEST(AssetPack, DecodedMemoryIsBoundedCountingAnEntryEveryTimeTheManifestNamesIt) {
+  TempDir dir;
+  const std::vector<uint8_t> picture = Encode(16, 16, Grey(16, 9), false);  // 1,024 bytes as RGBA
+  const std::string text(1000, 'x');
+  ScopedPictureLimits limits({.maxPackBytes = 2500});
+  struct Case {
+    const char* name;
+    std::string manifest;
+    std::string problem;  // empty: the pack loads
+  };
+  const std::vector<Case> cases = {
+      {"two pictures fit", kHead + "texture\ta\tp.png\ntexture\tb\tp.png\n", ""},
+      {"a third naming of the same picture does not",
+       kHead + "texture\ta\tp.png\ntexture\tb\tp.png\ntexture\tc\tp.png\n",
+       "entry \"p.png\" (manifest.txt line 4) (16x16 needs 1024 bytes, more than the 452 left of the limit)"},
+      {"texts count too", kHead + "text\ta\tt.txt\ntexture\tb\tp.png\ntext\tc\tt.txt\n",
+       "entry \"t.txt\" cannot be read: its 1000 bytes are more than the 476 left of the limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir.Path() / "many.pack").string();
+    WriteZip(path, {{"manifest.txt", c.manifest}, {"p.png", std::string(picture.begin(), picture.end())}, {"t.txt", text}});
+    auto request = LoadFile(path);
+    ASSERT_TRUE(AwaitDone(*request));
+    if (c.problem.empty()) {
+      EXPECT_NE(request->Pack(), nullptr) << request->Error();
+    } else {
+      EXPECT_EQ(request->Pack(), nullptr);
+      EXPECT_NE(request->Error().find(path), std::string::npos) << request->Error();
+      EXPECT_NE(request->Error().find(c.problem), std::string::npos) << request->Error();
+    }
+  }
 }

@@ -1,33 +1,189 @@
 #include "engine/assets/ImageDecode.h"
 
-#include <climits>
+#include <png.h>
+// jpeglib.h needs size_t and FILE declared before it.
+#include <cstdio>
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 #include "engine/ui/Texture.h"
 
-// The one compiled copy of stb_image in this facility; static, so it never clashes with another
-// copy linked into the same program.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 namespace engine {
 
-RgbaImage DecodeImage(const uint8_t* data, size_t size, const std::string& what) {
-  if (!data || size == 0) throw std::runtime_error("not a picture: " + what + " is empty");
-  if (size > static_cast<size_t>(INT_MAX)) throw std::runtime_error("not a picture: " + what + " is too large to decode");
-  int width = 0, height = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, 4);
-  if (!pixels) {
-    const char* reason = stbi_failure_reason();
-    throw std::runtime_error("not a picture: " + what + " (" + (reason ? reason : "unknown format") + ")");
-  }
+namespace {
+
+std::mutex g_limitsMutex;
+PictureLimits g_limits;
+
+// A progressive JPEG may hold any number of scans, each costing a pass over the whole picture;
+// real files have at most a few dozen.
+constexpr int kMaxJpegScans = 500;
+
+[[noreturn]] void Refuse(const std::string& what, const std::string& reason) { throw std::runtime_error("not a picture: " + what + " (" + reason + ")"); }
+
+// Checks a header's size against the limits and the budget before any pixel memory is taken.
+size_t PixelBytes(uint64_t width, uint64_t height, const std::string& what, const PictureLimits& limits, uint64_t budgetBytes) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  if (width == 0 || height == 0) Refuse(what, "its header gives the size " + size);
+  if (width > static_cast<uint64_t>(limits.maxWidth) || height > static_cast<uint64_t>(limits.maxHeight))
+    Refuse(what, size + " is larger than the limit of " + std::to_string(limits.maxWidth) + "x" + std::to_string(limits.maxHeight));
+  const uint64_t bytes = width * height * 4;  // both sides are below 2^31: no overflow
+  if (bytes > budgetBytes)
+    Refuse(what, size + " needs " + std::to_string(bytes) + " bytes, more than the " + std::to_string(budgetBytes) + " left of the limit");
+  return static_cast<size_t>(bytes);
+}
+
+bool IsPng(const uint8_t* data, size_t size) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
+}
+
+bool IsJpeg(const uint8_t* data, size_t size) { return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF; }
+
+RgbaImage DecodePng(const uint8_t* data, size_t size, const std::string& what, const PictureLimits& limits, uint64_t budgetBytes) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, data, size)) Refuse(what, std::string("PNG: ") + png.message);
   RgbaImage image;
-  image.width = width;
-  image.height = height;
-  image.pixels.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  stbi_image_free(pixels);
+  try {
+    image.pixels.resize(PixelBytes(png.width, png.height, what, limits, budgetBytes));
+  } catch (...) {
+    png_image_free(&png);
+    throw;
+  }
+  png.format = PNG_FORMAT_RGBA;
+  // Frees the reader whether it succeeds or not.
+  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) Refuse(what, std::string("PNG: ") + png.message);
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
   return image;
+}
+
+// libjpeg reports errors through a callback that must not return: it jumps back to the decode
+// call. Everything the jump crosses is C; what the decode keeps lives on the heap, so nothing
+// changed after setjmp is read from a local afterwards.
+struct JpegDecode {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  jpeg_progress_mgr progress;
+  std::jmp_buf jump;
+  char reason[JMSG_LENGTH_MAX] = "";
+  bool created = false;
+  RgbaImage image;
+  std::string failure;  // a refusal of ours (a limit), thrown after the jump
+};
+
+JpegDecode& Owner(j_common_ptr info) { return *static_cast<JpegDecode*>(info->client_data); }
+
+[[noreturn]] void JpegFail(j_common_ptr info) {
+  JpegDecode& d = Owner(info);
+  info->err->format_message(info, d.reason);
+  std::longjmp(d.jump, 1);
+}
+
+void JpegMessage(j_common_ptr info, int level) {
+  // A file that ends early, or whose picture data stops before its last row, is refused
+  // rather than padded with grey; other warnings (stray bytes between markers, which cameras
+  // write) leave the picture usable.
+  if (level == -1 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HIT_MARKER)) JpegFail(info);
+}
+
+void JpegProgress(j_common_ptr info) {
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+  if (decompress->input_scan_number > kMaxJpegScans) {
+    std::snprintf(Owner(info).reason, JMSG_LENGTH_MAX, "JPEG: more than %d scans", kMaxJpegScans);
+    std::longjmp(Owner(info).jump, 1);
+  }
+}
+
+// Returns false with d.reason or d.failure set. No C++ object is made between setjmp and a
+// jump; the pixel buffer is d.image's, made before the rows are read.
+bool RunJpeg(JpegDecode& d, const uint8_t* data, size_t size, const std::string& what, const PictureLimits& limits, uint64_t budgetBytes) {
+  d.info.err = jpeg_std_error(&d.errors);
+  d.errors.error_exit = JpegFail;
+  d.errors.emit_message = JpegMessage;
+  d.info.client_data = &d;
+  if (setjmp(d.jump)) return false;
+  jpeg_create_decompress(&d.info);
+  d.created = true;
+  d.progress.progress_monitor = JpegProgress;
+  d.info.progress = &d.progress;
+  jpeg_mem_src(&d.info, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&d.info, TRUE);
+  if (d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK) {
+    std::snprintf(d.reason, JMSG_LENGTH_MAX, "JPEG: CMYK pictures are not read");
+    return false;
+  }
+  try {
+    d.image.pixels.resize(PixelBytes(d.info.image_width, d.info.image_height, what, limits, budgetBytes));
+  } catch (const std::exception& e) {
+    d.failure = e.what();
+    return false;
+  }
+  d.info.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&d.info);
+  const size_t stride = static_cast<size_t>(d.info.output_width) * 4;
+  while (d.info.output_scanline < d.info.output_height) {
+    JSAMPROW row = d.image.pixels.data() + static_cast<size_t>(d.info.output_scanline) * stride;
+    jpeg_read_scanlines(&d.info, &row, 1);
+  }
+  jpeg_finish_decompress(&d.info);
+  d.image.width = static_cast<int>(d.info.output_width);
+  d.image.height = static_cast<int>(d.info.output_height);
+  return true;
+}
+
+RgbaImage DecodeJpeg(const uint8_t* data, size_t size, const std::string& what, const PictureLimits& limits, uint64_t budgetBytes) {
+  auto d = std::make_unique<JpegDecode>();
+  const bool ok = RunJpeg(*d, data, size, what, limits, budgetBytes);
+  if (d->created) jpeg_destroy_decompress(&d->info);
+  if (!d->failure.empty()) throw std::runtime_error(d->failure);
+  if (!ok) Refuse(what, std::string(std::strncmp(d->reason, "JPEG", 4) == 0 ? "" : "JPEG: ") + d->reason);
+  return std::move(d->image);
+}
+
+}  // namespace
+
+PictureLimits PictureLimits::Current() {
+  std::lock_guard<std::mutex> lock(g_limitsMutex);
+  return g_limits;
+}
+
+void PictureLimits::SetCurrent(const PictureLimits& limits) {
+  if (limits.maxWidth < 1 || limits.maxHeight < 1) throw std::invalid_argument("picture limits: each side must allow at least 1 pixel");
+  std::lock_guard<std::mutex> lock(g_limitsMutex);
+  g_limits = limits;
+}
+
+RgbaImage DecodeImage(const uint8_t* data, size_t size, const std::string& what, const PictureLimits& limits, uint64_t budgetBytes) {
+  if (!data || size == 0) throw std::runtime_error("not a picture: " + what + " is empty");
+  if (IsPng(data, size)) return DecodePng(data, size, what, limits, budgetBytes);
+  if (IsJpeg(data, size)) return DecodeJpeg(data, size, what, limits, budgetBytes);
+  Refuse(what, "neither PNG nor JPEG");
+}
+
+std::string EncodePng(int width, int height, const uint8_t* rgba, int stride) {
+  if (width < 1 || height < 1 || !rgba || stride < width * 4)
+    throw std::invalid_argument("cannot encode PNG: bad image of " + std::to_string(width) + "x" + std::to_string(height));
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(width);
+  png.height = static_cast<png_uint_32>(height);
+  png.format = PNG_FORMAT_RGBA;
+  const std::string failure = "cannot encode PNG of " + std::to_string(width) + "x" + std::to_string(height);
+  png_alloc_size_t bytes = 0;
+  if (!png_image_write_get_memory_size(png, bytes, 0, rgba, stride, nullptr)) throw std::runtime_error(failure + ": " + png.message);
+  std::string out(bytes, '\0');
+  if (!png_image_write_to_memory(&png, out.data(), &bytes, 0, rgba, stride, nullptr)) throw std::runtime_error(failure + ": " + png.message);
+  out.resize(bytes);
+  return out;
 }
 
 std::shared_ptr<Texture> MakeTexture(RgbaImage image, std::string name) {

@@ -1,7 +1,5 @@
 #include "engine/render/ImageCodec.h"
 
-#include <stb_image_write.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +16,7 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-// One decoder serves the whole engine: the asset facility's.
+// One codec serves the whole engine: the asset facility's.
 RgbaImage ImageCodec::Decode(const void* data, size_t size, const std::string& what) {
   return DecodeImage(static_cast<const uint8_t*>(data), size, what);
 }
@@ -38,15 +36,7 @@ std::shared_ptr<Texture> ImageCodec::LoadTexture(const std::string& path) {
 }
 
 std::string ImageCodec::EncodePng(int width, int height, const uint8_t* rgba, int stride) {
-  if (width < 1 || height < 1 || !rgba || stride < width * 4)
-    throw std::invalid_argument("cannot encode PNG: bad image of " + std::to_string(width) + "x" + std::to_string(height));
-  std::string out;
-  auto append = [](void* context, void* data, int size) {
-    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
-  };
-  if (!stbi_write_png_to_func(append, &out, width, height, 4, rgba, stride))
-    throw std::runtime_error("cannot encode PNG of " + std::to_string(width) + "x" + std::to_string(height));
-  return out;
+  return engine::EncodePng(width, height, rgba, stride);
 }
 
 void ImageCodec::WritePng(const std::string& path, int width, int height, const uint8_t* rgba, int stride) {

@@ -5,15 +5,16 @@
 // "manifest.txt", UTF-8, one line per asset after a header line, fields split by one tab:
 //
 //   tavrel-asset-pack 1
-//   texture<TAB>ui/logo<TAB>images/logo.png      a picture (PNG, JPEG, ...) -> Texture
+//   texture<TAB>ui/logo<TAB>images/logo.png      a picture (PNG or JPEG) -> Texture
 //   text<TAB>lang/zh<TAB>texts/zh.txt            any bytes, read as UTF-8 text -> PackText
 //
 // A line is KIND, asset NAME and ENTRY (the archive entry that holds it). Names are unique
 // and not empty; empty lines and a "\r" before a line feed are ignored; archive entries that no
 // line names are ignored. Anything else (no manifest, another header, an unknown kind, a
-// missing entry, a duplicate name, a picture that does not decode, an entry above
-// kMaxEntryBytes) makes the whole pack fail, with an error naming the pack, the manifest line
-// or entry, and the problem.
+// missing entry, a duplicate name, a picture that does not decode or passes the picture
+// limits, an entry above kMaxEntryBytes, decoded pictures and texts that together pass
+// PictureLimits::maxPackBytes) makes the whole pack fail, with an error naming the pack, the
+// manifest line or entry, and the problem.
 //
 //   auto load = engine::AssetPack::LoadAsync(reader, "ui.pack");
 //   engine::WaitUntil loaded([load] { return load->IsDone(); });

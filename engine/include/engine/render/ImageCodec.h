@@ -1,5 +1,5 @@
-// Image files of the interface: PNG, JPEG and the other formats stb reads, decoded into RGBA
-// pixels or textures, and RGBA pixels written as PNG (screenshots, image tests).
+// Image files of the interface: PNG and JPEG (within the picture limits, see ImageDecode.h),
+// decoded into RGBA pixels or textures, and RGBA pixels written as PNG (screenshots, image tests).
 // Pixels are 8-bit RGBA, the top row first, as Texture keeps them.
 // Thread rules: the functions keep no state; any thread may call them.
 #pragma once
