@@ -157,6 +157,7 @@ Run RunOurs(int mode, const ContentSet& set, const std::string& base, const fs::
   engine::Engine e(options);
   engine::web::InstallCurlTransport();
   auto* helper = engine::GameObject::Create("Helpers")->AddComponent<Common::CoroutineHelper>();
+  Common::DownLoadHelper& loader = Common::DownLoadHelper::AttachTo(*helper);
   const auto period = std::chrono::nanoseconds(1'000'000'000LL / kFps);
   e.Step(1.0 / kFps);
 
@@ -178,7 +179,7 @@ Run RunOurs(int mode, const ContentSet& set, const std::string& base, const fs::
   }
   ResetPeakMemory();
   const auto t0 = Clock::now();
-  if (!helper->_loadHelper->AddDownLoad("bench", info, mode)) std::exit(1);
+  if (!loader.AddDownLoad("bench", info, mode)) std::exit(1);
   auto next = Clock::now();
   while (!done) {
     const auto s = Clock::now();

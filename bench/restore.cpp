@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "content/DataHelperGet.h"
+#include "content/FileStreamEx.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "host/DataHelperGet.h"
-#include "host/FileStreamEx.h"
 
 namespace {
 

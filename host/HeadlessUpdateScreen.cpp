@@ -3,8 +3,8 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
-#include "host/AppConfig.h"
 #include "scheduling/CoroutineHelper.h"
+#include "settings/AppConfig.h"
 
 namespace Tavrel {
 

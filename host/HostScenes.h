@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "host/AppConfig.h"
+#include "settings/AppConfig.h"
 
 namespace Tavrel {
 

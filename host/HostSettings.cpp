@@ -1,7 +1,7 @@
 #include "host/HostSettings.h"
 
-#include "host/DataHelperGet.h"
-#include "host/FileStreamEx.h"
+#include "content/DataHelperGet.h"
+#include "content/FileStreamEx.h"
 #include "scheduling/CoroutineHelper.h"
 
 namespace Tavrel {

@@ -4,7 +4,7 @@
 // Thread rules: main thread, at start-up, before any content is read.
 #pragma once
 
-#include "host/DeploymentSettings.h"
+#include "settings/DeploymentSettings.h"
 
 namespace Tavrel {
 

@@ -7,14 +7,14 @@
 
 #include "HotFixTestSupport.h"
 #include "TestSupport.h"
+#include "content/DataHelperGet.h"
 #include "engine/Log.h"
 #include "engine/script/ScriptError.h"
 #include "engine/script/ScriptObject.h"
-#include "host/DataHelperGet.h"
 #include "host/HotFixMgr.h"
-#include "scheduling/LogThrottle.h"
 #include "host/UpdateHandle.h"
 #include "scheduling/CoroutineHelper.h"
+#include "scheduling/LogThrottle.h"
 #include "scheduling/ThreadMgr.h"
 
 // The managed runtime keeps its own memory for the life of the process (it is never shut

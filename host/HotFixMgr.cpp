@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "content/AssemblySignature.h"
+#include "content/DataHelperGet.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -18,13 +20,12 @@
 #include "engine/script/ScriptRuntime.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/web/BlockingClient.h"
-#include "host/AssemblySignature.h"
-#include "host/DataHelperGet.h"
-#include "host/DeploymentSettings.h"
 #include "host/HeadlessUpdateScreen.h"
 #include "host/UpdateHandle.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/ThreadMgr.h"
+#include "settings/DeploymentSettings.h"
+#include "update/DownLoadHelper.h"
 #include "util/UtilityScript.h"
 
 namespace Tavrel {
@@ -152,9 +153,11 @@ void HotFixMgr::Start() {
   engine::GameObject* other = engine::GameObject::Create(kOtherTransName);
   other->GetTransform().SetParent(&GetTransform(), false);
   OtherTrans = &other->GetTransform();
-  // 6. The main-thread helper (it adds the worker pool), with the host-to-script command hook.
+  // 6. The main-thread helper (it adds the worker pool), with its bulk downloader and the
+  //    host-to-script command hook.
   //    The game layer's side of the helper (the host API's CoroutineHelper) reaches it here.
   auto* helper = GetGameObject().AddComponent<CoroutineHelper>();
+  Common::DownLoadHelper::AttachTo(*helper);
   helper->_handleCMD = [self](const std::string& cmd) {
     if (HotFixMgr* host = self.Get()) host->HandleCMD(cmd);
   };

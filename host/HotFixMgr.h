@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "content/GameLayerFiles.h"
 #include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -40,10 +41,10 @@
 #include "engine/script/ScriptDomain.h"
 #include "engine/script/ScriptMethod.h"
 #include "engine/script/ScriptObject.h"
-#include "host/AppConfig.h"
+#include "host/UpdateScreenPort.h"
 #include "scheduling/LogThrottle.h"
 #include "services/LogCollector.h"
-#include "host/UpdateScreenPort.h"
+#include "settings/AppConfig.h"
 
 namespace Tavrel {
 
@@ -91,13 +92,13 @@ class HotFixMgr : public engine::Behaviour {
   static inline engine::Handle<engine::Transform> MWarmupVideo;
 
   // The game layer's files below the content base, and the entry type.
-  static constexpr const char* kAssemblyFile = "Data/1003/10031";
-  static constexpr const char* kSymbolsFile = "Data/1003/10032";
+  static constexpr const char* kAssemblyFile = Tavrel::GameLayerFiles::kAssemblyFile;
+  static constexpr const char* kSymbolsFile = Tavrel::GameLayerFiles::kSymbolsFile;
   static constexpr const char* kEntryType = "HotFixDomain.HFHotFixMgr";
   static constexpr const char* kHostApiAssembly = "HostApi.dll";
   // Content substitution windows of the layer's files.
-  static constexpr int32_t kUpCount = 400;
-  static constexpr int32_t kDownCount = 200;
+  static constexpr int32_t kUpCount = Tavrel::GameLayerFiles::kUpCount;
+  static constexpr int32_t kDownCount = Tavrel::GameLayerFiles::kDownCount;
 
   // The folder that holds the host API assembly (HostApi.dll, with HostApi.dll.mdb): the
   // program's own folder, set by the runner; tests point it at the build tree.

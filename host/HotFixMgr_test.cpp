@@ -7,13 +7,13 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/ui/CanvasScaler.h"
-#include "host/AppConfig.h"
-#include "host/DeploymentSettings.h"
-#include "host/HostSettings.h"
 #include "host/HostScenes.h"
+#include "host/HostSettings.h"
 #include "host/HotFixMgr.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/ThreadMgr.h"
+#include "settings/AppConfig.h"
+#include "settings/DeploymentSettings.h"
 
 using namespace engine;
 using Common::AppConfig;

@@ -18,18 +18,20 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "content/AssemblySignature.h"
+#include "content/GameLayerFiles.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/script/ScriptHost.h"
 #include "engine/ui/CanvasScaler.h"
-#include "host/AppConfig.h"
-#include "host/DeploymentSettings.h"
 #include "host/HostScenes.h"
 #include "host/HostSettings.h"
 #include "host/HotFixMgr.h"
 #include "host/UpdateScreenPort.h"
 #include "scheduling/CoroutineHelper.h"
+#include "settings/AppConfig.h"
+#include "settings/DeploymentSettings.h"
 
 namespace tavrel::hosttest {
 
@@ -140,10 +142,12 @@ class HostWorld {
   fs::path PackageFolder() const { return dir_.Path() / "BuildData" / "InnerPackages"; }
   fs::path DownloadFolder() const { return dir_.Path() / "data" / "Android"; }
 
-  // Copies a layer's published files into `contentRoot` (below it: Data/1003/...).
+  // Copies a layer's published files into `contentRoot` (the assembly, its signature and symbols).
   static void PlaceLayer(const std::string& layer, const fs::path& contentRoot) {
-    fs::create_directories(contentRoot / "Data" / "1003");
-    for (const char* file : {"Data/1003/10031", "Data/1003/10031.sig", "Data/1003/10032"}) {
+    namespace files = Tavrel::GameLayerFiles;
+    const std::string signature = std::string(files::kAssemblyFile) + Tavrel::kAssemblySignatureSuffix;
+    for (const std::string file : {std::string(files::kAssemblyFile), signature, std::string(files::kSymbolsFile)}) {
+      fs::create_directories((contentRoot / file).parent_path());
       fs::copy_file(PublishedContent(layer) / file, contentRoot / file, fs::copy_options::overwrite_existing);
     }
   }

@@ -9,7 +9,6 @@
 #include "engine/Time.h"
 #include "engine/WebRequest.h"
 #include "scheduling/ThreadMgr.h"
-#include "update/DownLoadHelper.h"
 
 namespace Common {
 
@@ -53,13 +52,6 @@ void CoroutineHelper::Awake() {
   ScriptToHostQueueEvent.RemoveAllListeners();
 }
 
-CoroutineHelper::CoroutineHelper() = default;
-CoroutineHelper::~CoroutineHelper() = default;
-
-void CoroutineHelper::Start() {
-  if (!_loadHelper) _loadHelper = std::make_unique<DownLoadHelper>(*this);
-}
-
 void CoroutineHelper::OnDestroy() {
   _loadHelper.reset();
   if (_instance == this) _instance = nullptr;
@@ -67,15 +59,11 @@ void CoroutineHelper::OnDestroy() {
 
 bool CoroutineHelper::DownLoadRes(const std::string& key, std::vector<std::string> srcPath, std::vector<std::string> desPath,
                                   std::function<void(float, const std::string&)> progressAC, Action completeAC) {
-  auto info = std::make_shared<DownLoadInfo>();
-  info->srcPath = std::move(srcPath);
-  info->desPath = std::move(desPath);
-  info->updateAC = std::move(progressAC);
-  info->completeAC = std::move(completeAC);
-  info->threadCount = 10;
-  // A batch handed over before the first frame finds the downloader made already.
-  if (!_loadHelper) Start();
-  return _loadHelper->AddDownLoad(key, std::move(info), 1);
+  if (!_loadHelper) {
+    engine::Debug::LogError("CoroutineHelper.DownLoadRes: no bulk downloader was given to the helper; batch '" + key + "' not started");
+    return false;
+  }
+  return _loadHelper->AddBatch(key, std::move(srcPath), std::move(desPath), std::move(progressAC), std::move(completeAC), 10, 1);
 }
 
 void CoroutineHelper::Update() {

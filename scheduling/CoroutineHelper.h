@@ -20,8 +20,9 @@
 // action ends that frame's pass (the engine logs it); the record is left as it was, so it
 // runs again in the next frame.
 //
-// Downloads: Start() creates the bulk downloader `_loadHelper` (update/DownLoadHelper.h), and
-// `DownLoadRes` hands it batches in transfer mode 1 with 10 transfers at a time.
+// Downloads: the owner gives the helper its bulk downloader (SetDownloader; the host controller
+// gives it update/DownLoadHelper), and `DownLoadRes` hands it batches in transfer mode 1 with
+// 10 transfers at a time. The helper owns it and drops it when destroyed.
 //
 // Thread rules: main thread only. PreLoadFile may be invoked from whichever thread reads a
 // preloaded file, also while the main thread replaces it (it holds its own lock), and what
@@ -39,13 +40,12 @@
 
 #include "engine/Component.h"
 #include "engine/Routine.h"
+#include "scheduling/BatchDownloader.h"
 #include "scheduling/LockedAction.h"
 #include "scheduling/StringEvent.h"
 #include "scheduling/TimeFunc.h"
 
 namespace Common {
-
-class DownLoadHelper;
 
 class CoroutineHelper : public engine::Behaviour {
  public:
@@ -74,11 +74,7 @@ class CoroutineHelper : public engine::Behaviour {
   // Delivers one dequeued command to its listeners.
   static inline StringEvent ScriptToHostQueueEvent;
 
-  // Out of line: the downloader's type is complete only there.
-  CoroutineHelper();
-  ~CoroutineHelper() override;
   void Awake() override;
-  void Start() override;
   void Update() override;
   void OnDestroy() override;
 
@@ -105,11 +101,13 @@ class CoroutineHelper : public engine::Behaviour {
 
   // Hands a batch to the bulk downloader: srcPath[i] is downloaded to desPath[i] in transfer
   // mode 1, 10 at a time; progressAC(completed fraction, URL) after each file, completeAC once
-  // at the end. False when a batch with this key is still running (or the batch is refused).
+  // at the end. False when a batch with this key is still running (or the batch is refused),
+  // and when the helper was given no downloader (logged as an error).
   bool DownLoadRes(const std::string& key, std::vector<std::string> srcPath, std::vector<std::string> desPath,
                    std::function<void(float, const std::string&)> progressAC, Action completeAC);
-  // The bulk downloader, made when the helper starts.
-  std::unique_ptr<DownLoadHelper> _loadHelper;
+  // The bulk downloader, owned from here on; null takes it away.
+  void SetDownloader(std::unique_ptr<BatchDownloader> downloader) { _loadHelper = std::move(downloader); }
+  BatchDownloader* Downloader() const { return _loadHelper.get(); }
 
   // The host-to-game-layer command hook; the host controller may set the field directly.
   void SetHandleCMD(TextAction ac) { _handleCMD = std::move(ac); }
@@ -118,6 +116,8 @@ class CoroutineHelper : public engine::Behaviour {
 
  private:
   static inline CoroutineHelper* _instance = nullptr;
+
+  std::unique_ptr<BatchDownloader> _loadHelper;
 
   void RunDelayFuncs();
   void Stop(size_t index);

@@ -2,6 +2,8 @@
 // pass order, routines, the command channels, LoadBytes and its set-up of the worker pool.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -289,4 +291,61 @@ TEST(CoroutineHelper, LoadBytesLogsAFailedRequestAsAWarningOnly) {
   EXPECT_EQ(log.Count(engine::LogType::Warning, missing), 1);
   EXPECT_EQ(log.Count(engine::LogType::Warning, "unsupported URL scheme"), 1);
   EXPECT_EQ(log.Count(engine::LogType::Error), 0);
+}
+
+namespace {
+
+// A downloader that notes the batches it is handed and whether it is still alive.
+struct NotingDownloader : Common::BatchDownloader {
+  struct Batch {
+    std::string key;
+    std::vector<std::string> src, des;
+    int32_t threadCount = 0, mode = -1;
+  };
+  std::vector<Batch>* batches;
+  bool* alive;
+  NotingDownloader(std::vector<Batch>* b, bool* a) : batches(b), alive(a) { *alive = true; }
+  ~NotingDownloader() override { *alive = false; }
+  bool AddBatch(const std::string& key, std::vector<std::string> srcPath, std::vector<std::string> desPath, BatchProgressAction progressAC,
+                std::function<void()> completeAC, int32_t threadCount, int32_t mode) override {
+    for (const Batch& b : *batches)
+      if (b.key == key) return false;
+    batches->push_back({key, std::move(srcPath), std::move(desPath), threadCount, mode});
+    if (progressAC) progressAC(1.0f, batches->back().src.front());
+    if (completeAC) completeAC();
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST(CoroutineHelper, DownLoadResHandsBatchesToTheDownloaderItWasGivenAndOwnsIt) {
+  std::vector<NotingDownloader::Batch> batches;
+  bool alive = false;
+  float progress = 0;
+  int completions = 0;
+  {
+    Helper h;
+    h.helper->SetDownloader(std::make_unique<NotingDownloader>(&batches, &alive));
+    EXPECT_TRUE(h.helper->DownLoadRes(
+        "k", {"http://a/1"}, {"/tmp/1"}, [&](float f, const std::string&) { progress = f; }, [&] { ++completions; }));
+    EXPECT_FALSE(h.helper->DownLoadRes("k", {"http://a/2"}, {"/tmp/2"}, nullptr, nullptr)) << "the downloader's refusal reaches the caller";
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].src, std::vector<std::string>{"http://a/1"});
+    EXPECT_EQ(batches[0].des, std::vector<std::string>{"/tmp/1"});
+    EXPECT_EQ(batches[0].threadCount, 10);
+    EXPECT_EQ(batches[0].mode, 1);
+    EXPECT_EQ(progress, 1.0f);
+    EXPECT_EQ(completions, 1);
+    engine::GameObject::DestroyImmediate(h.object);
+    EXPECT_FALSE(alive) << "the helper drops its downloader when it goes";
+  }
+}
+
+TEST(CoroutineHelper, DownLoadResWithoutADownloaderIsRefusedWithAnError) {
+  Helper h;
+  LogRecorder log;
+  EXPECT_FALSE(h.helper->DownLoadRes("lonely", {"http://a/1"}, {"/tmp/1"}, nullptr, nullptr));
+  EXPECT_EQ(log.Count(engine::LogType::Error, "no bulk downloader"), 1);
+  EXPECT_EQ(log.Count(engine::LogType::Error, "lonely"), 1);
 }

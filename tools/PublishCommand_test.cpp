@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "host/AssemblySignature.h"
-#include "host/DataHelperGet.h"
+#include "content/AssemblySignature.h"
+#include "content/DataHelperGet.h"
 #include "tools/Publisher.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <toml++/toml.h>
 
-#include "host/AssemblySignature.h"
+#include "content/AssemblySignature.h"
 
 namespace Tavrel::Publish {
 

@@ -12,17 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "host/ContentSubstitution.h"
+#include "content/ContentSubstitution.h"
+#include "content/GameLayerFiles.h"
 #include "tools/PublishError.h"
 #include "tools/SigningKey.h"
 
 namespace Tavrel::Publish {
 
 // The scripted layer's files below a content folder, and their substitution windows.
-inline constexpr char kAssemblyFile[] = "Data/1003/10031";
-inline constexpr char kSymbolsFile[] = "Data/1003/10032";
-inline constexpr int32_t kGameLayerUp = 400;
-inline constexpr int32_t kGameLayerDown = 200;
+using GameLayerFiles::kAssemblyFile;
+using GameLayerFiles::kSymbolsFile;
+inline constexpr int32_t kGameLayerUp = GameLayerFiles::kUpCount;
+inline constexpr int32_t kGameLayerDown = GameLayerFiles::kDownCount;
 
 // The keys of the settings file that hold tables A and B (512 hex digits each).
 inline constexpr char kTableAKey[] = "substitution.table_a";

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "host/AssemblySignature.h"
-#include "host/DataHelperGet.h"
-#include "host/DeploymentSettings.h"
+#include "content/AssemblySignature.h"
+#include "content/DataHelperGet.h"
+#include "settings/DeploymentSettings.h"
 
 namespace {
 

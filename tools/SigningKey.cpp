@@ -13,7 +13,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/ContentSubstitution.h"
+#include "content/ContentSubstitution.h"
 
 namespace Tavrel::Publish {
 

@@ -121,6 +121,24 @@ class ChunkWriter {
 
 DownLoadHelper::DownLoadHelper(CoroutineHelper& owner) : _owner(owner) {}
 
+DownLoadHelper& DownLoadHelper::AttachTo(CoroutineHelper& owner) {
+  auto made = std::make_unique<DownLoadHelper>(owner);
+  DownLoadHelper& loader = *made;
+  owner.SetDownloader(std::move(made));
+  return loader;
+}
+
+bool DownLoadHelper::AddBatch(const std::string& key, std::vector<std::string> srcPath, std::vector<std::string> desPath,
+                              BatchProgressAction progressAC, std::function<void()> completeAC, int32_t threadCount, int32_t mode) {
+  auto info = std::make_shared<DownLoadInfo>();
+  info->srcPath = std::move(srcPath);
+  info->desPath = std::move(desPath);
+  info->updateAC = std::move(progressAC);
+  info->completeAC = std::move(completeAC);
+  info->threadCount = threadCount;
+  return AddDownLoad(key, std::move(info), mode);
+}
+
 DownLoadHelper::~DownLoadHelper() {
   std::lock_guard<std::mutex> g(_clients->mutex);
   _clients->stopping = true;

@@ -1,7 +1,8 @@
 // The bulk downloader: batches of files, each a list of source URLs and a parallel list of
 // destination files, fetched with a bounded number of transfers at a time and retried until
 // every file has arrived. A batch is registered under a key; while it runs, another batch with
-// the same key is refused. The main-thread helper owns the one instance (`_loadHelper`).
+// the same key is refused. The main-thread helper owns the one instance, given to it with
+// AttachTo, and hands it its batches through the BatchDownloader seam.
 //
 // Transfer modes, chosen per AddDownLoad (the latest choice governs every batch):
 //   0  blocking request on a worker of the pool, streamed to the file in 40,960-byte chunks;
@@ -50,6 +51,7 @@
 
 #include "engine/Routine.h"
 #include "engine/web/CurlOptions.h"
+#include "scheduling/BatchDownloader.h"
 #include "update/DownLoadInfo.h"
 
 namespace engine {
@@ -64,7 +66,7 @@ namespace Common {
 class CoroutineHelper;
 class ThreadMgr;
 
-class DownLoadHelper {
+class DownLoadHelper final : public BatchDownloader {
  public:
   static constexpr int64_t kChunkBytes = 40960;
   static constexpr double kRetryDelayFirst = 0.25;
@@ -83,13 +85,18 @@ class DownLoadHelper {
   // Transfers start as routines of `owner`, or on the pool on its object (mode 0).
   explicit DownLoadHelper(CoroutineHelper& owner);
   // Stops the mode-0 transfers still running (their workers see an aborted request).
-  ~DownLoadHelper();
+  ~DownLoadHelper() override;
+  // Makes the downloader of `owner` and hands it over (the helper owns it from then on).
+  static DownLoadHelper& AttachTo(CoroutineHelper& owner);
   DownLoadHelper(const DownLoadHelper&) = delete;
   DownLoadHelper& operator=(const DownLoadHelper&) = delete;
 
   // Registers and starts a batch in mode dType; false (with nothing started) when a batch
   // with this key is still running, or when the batch is unusable (logged).
   bool AddDownLoad(const std::string& key, std::shared_ptr<DownLoadInfo> info, int32_t dType);
+  // The same batch, put together from its parts.
+  bool AddBatch(const std::string& key, std::vector<std::string> srcPath, std::vector<std::string> desPath, BatchProgressAction progressAC,
+                std::function<void()> completeAC, int32_t threadCount, int32_t mode) override;
 
   // Settings of the blocking client of mode 0 (certificate bundle and the like); its time-outs
   // are the downloader's own. Until set, those of the engine's http transport.

@@ -216,13 +216,14 @@ std::string KillName(int i) { return "kill/" + std::to_string(i) + ".bin"; }
   engine::Engine engine(options);
   engine::web::InstallCurlTransport();
   auto* helper = engine::GameObject::Create("Helpers")->AddComponent<Common::CoroutineHelper>();
+  Common::DownLoadHelper& loader = Common::DownLoadHelper::AttachTo(*helper);
   engine.Step(1.0 / 60);
   auto info = std::make_shared<Common::DownLoadInfo>();
   for (int i = 0; i < kKillFiles; ++i) {
     info->srcPath.push_back(base + "/" + KillName(i));
     info->desPath.push_back(root + "/Android/Data/" + KillName(i));
   }
-  helper->_loadHelper->AddDownLoad("kill", info, std::stoi(mode));
+  loader.AddDownLoad("kill", info, std::stoi(mode));
   const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (std::chrono::steady_clock::now() < end) {
     engine.Step(1.0 / 60);

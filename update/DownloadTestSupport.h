@@ -35,13 +35,14 @@ class DownloadTest : public ::testing::Test {
     engine::web::InstallCurlTransport();
     object = engine::GameObject::Create("Helpers");
     helper = object->AddComponent<Common::CoroutineHelper>();
+    loader = &Common::DownLoadHelper::AttachTo(*helper);
     Common::DownLoadHelper::TestProgressAC = nullptr;
     harness->StepFrames(1, 1.0 / 60);
-    ASSERT_NE(helper->_loadHelper, nullptr) << "the helper makes its downloader when it starts";
+    ASSERT_EQ(helper->Downloader(), loader) << "the helper keeps the downloader it was given";
   }
   void TearDown() override { Common::DownLoadHelper::TestProgressAC = nullptr; }
 
-  Common::DownLoadHelper& Loader() { return *helper->_loadHelper; }
+  Common::DownLoadHelper& Loader() { return *loader; }
   bool StepUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     return tavrel::test::web::StepUntil(harness->Engine(), done, limit);
   }
@@ -71,6 +72,7 @@ class DownloadTest : public ::testing::Test {
   std::unique_ptr<EngineHarness> harness = std::make_unique<EngineHarness>();
   engine::GameObject* object = nullptr;
   Common::CoroutineHelper* helper = nullptr;
+  Common::DownLoadHelper* loader = nullptr;
   std::vector<float> fractions;
   std::vector<std::string> completedUrls;
   std::vector<int> completions;  // for each completeAC call: how many files had been reported

@@ -16,16 +16,16 @@
 #include <system_error>
 #include <utility>
 
+#include "content/FileStreamEx.h"
 #include "device/QuendaResReturn.h"
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
 #include "engine/assets/AssetPack.h"
 #include "engine/assets/ImageDecode.h"
 #include "engine/ui/Texture.h"
-#include "host/AppConfig.h"
-#include "host/DeploymentSettings.h"
-#include "host/FileStreamEx.h"
 #include "scheduling/CoroutineHelper.h"
+#include "settings/AppConfig.h"
+#include "settings/DeploymentSettings.h"
 #include "util/UtilityScript.h"
 
 namespace Common {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "content/FileStreamEx.h"
 #include "engine/GameObject.h"
 #include "engine/assets/AssetPack.h"
 #include "engine/src/web/WebTestContent.h"
 #include "engine/ui/Texture.h"
 #include "engine/web/CurlTransport.h"
-#include "host/AppConfig.h"
-#include "host/DeploymentSettings.h"
-#include "host/FileStreamEx.h"
 #include "scheduling/CoroutineHelper.h"
+#include "settings/AppConfig.h"
+#include "settings/DeploymentSettings.h"
 #include "util/UtilityScript.h"
 
 using Common::AppConfig;

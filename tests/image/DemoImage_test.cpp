@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "DemoUi.h"
+#include "app/DemoUi.h"
 #include "TestSupport.h"
 #include "engine/Time.h"
 #include "engine/render/ImageCodec.h"

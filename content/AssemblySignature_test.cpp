@@ -1,11 +1,11 @@
-#include "host/AssemblySignature.h"
+#include "content/AssemblySignature.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "host/ContentSubstitution.h"
+#include "content/ContentSubstitution.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "host/ContentSubstitution.h"
+#include "content/ContentSubstitution.h"
 
 namespace Tavrel {
 

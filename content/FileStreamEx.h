@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/ContentSubstitution.h"
+#include "content/ContentSubstitution.h"
 
 namespace Tavrel {
 

@@ -1,4 +1,4 @@
-#include "host/DataHelperGet.h"
+#include "content/DataHelperGet.h"
 
 #include <stdexcept>
 

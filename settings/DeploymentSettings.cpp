@@ -1,4 +1,4 @@
-#include "DeploymentSettings.h"
+#include "settings/DeploymentSettings.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 
 #include <toml++/toml.h>
 
-#include "host/ContentSubstitution.h"
+#include "content/ContentSubstitution.h"
 
 namespace Common {
 

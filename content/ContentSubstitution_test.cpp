@@ -1,4 +1,4 @@
-#include "host/ContentSubstitution.h"
+#include "content/ContentSubstitution.h"
 
 #include <gtest/gtest.h>
 

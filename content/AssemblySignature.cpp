@@ -1,11 +1,11 @@
-#include "host/AssemblySignature.h"
+#include "content/AssemblySignature.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
 #include <memory>
 
-#include "host/ContentSubstitution.h"
+#include "content/ContentSubstitution.h"
 
 namespace Tavrel {
 

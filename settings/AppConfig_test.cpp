@@ -1,7 +1,7 @@
 // The configuration: content server selection by platform and server index, the flag files
 // (existence is the value, "1" is written, false never deletes), their failures, and the
 // defaults that Reset restores.
-#include "host/AppConfig.h"
+#include "settings/AppConfig.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "host/DeploymentSettings.h"
+#include "settings/DeploymentSettings.h"
 
 using Common::AppConfig;
 using Common::BuildChannel;

@@ -1,4 +1,4 @@
-#include "host/FileStreamEx.h"
+#include "content/FileStreamEx.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // The settings file: the shipped file loads; every malformed file stops with one line naming
 // the file, the line and the key, and never the value of a secret; secrets may come from the
 // environment instead of the file.
-#include "host/DeploymentSettings.h"
+#include "settings/DeploymentSettings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

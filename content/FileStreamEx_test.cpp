@@ -1,4 +1,4 @@
-#include "host/FileStreamEx.h"
+#include "content/FileStreamEx.h"
 
 #include <gtest/gtest.h>
 

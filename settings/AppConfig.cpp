@@ -1,4 +1,4 @@
-#include "AppConfig.h"
+#include "settings/AppConfig.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "engine/Application.h"
-#include "host/DeploymentSettings.h"
+#include "settings/DeploymentSettings.h"
 
 namespace Common {
 

@@ -1,0 +1,3 @@
+#pragma once
+#include "engine/E.h"
+#include "high/High.h"

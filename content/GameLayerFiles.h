@@ -1,0 +1,19 @@
+// Where the scripted game layer's files lie below a content folder, and the substitution
+// windows they are stored with: the publisher writes them so, and the host controller reads
+// them so, from this one place.
+// Thread rules: constants only.
+#pragma once
+
+#include <cstdint>
+
+namespace Tavrel::GameLayerFiles {
+
+// The assembly and its debug symbols; the signature lies beside the assembly
+// (kAssemblySignatureSuffix in content/AssemblySignature.h).
+inline constexpr char kAssemblyFile[] = "Data/1003/10031";
+inline constexpr char kSymbolsFile[] = "Data/1003/10032";
+// Both files are stored with table A's head window of this many bytes and tail window of this many.
+inline constexpr int32_t kUpCount = 400;
+inline constexpr int32_t kDownCount = 200;
+
+}  // namespace Tavrel::GameLayerFiles
