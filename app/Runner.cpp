@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -28,6 +29,7 @@
 #include "host/HostSettings.h"
 #include "host/HotFixMgr.h"
 #include "scheduling/CoroutineHelper.h"
+#include "scheduling/PendingWork.h"
 #include "settings/AppConfig.h"
 #include "settings/DeploymentSettings.h"
 
@@ -39,6 +41,9 @@ using engine::Debug;
 namespace {
 
 std::atomic<bool> g_stop{false};
+
+// How long a stepped run waits before a frame for work started earlier, unless told.
+constexpr double kDefaultWaitLimitSeconds = 30;
 
 void OnSignal(int) { g_stop.store(true); }
 
@@ -94,15 +99,33 @@ bool LayerStarted() {
   return mgr && mgr->_isInited;
 }
 
-// A stepped run: exactly N frames of 1/fps seconds. The flags' events count frames from the
-// one in which the game layer started (its files are read on workers, so that frame varies
-// from run to run): event frame 1 is the frame after it.
+// A stepped run: exactly N frames of 1/fps seconds, reproducible: before each frame the runner
+// waits for the work started in earlier frames (worker tasks, local reads and requests), so
+// their results land in the same frame every time. A wait that passes its limit is reported and
+// ends the waiting for the rest of the run, which then steps on as fast as it can.
+// The flags' events count frames from the one in which the game layer started: event frame 1
+// is the frame after it.
 void RunFrames(engine::Engine& e, const RunnerFlags& flags, long frames, int fps) {
   const double frame = 1.0 / fps;
-  const bool events = flags.pauseAt || flags.resumeAt || !flags.commandsAt.empty();
+  const double limitSeconds = flags.waitLimit.value_or(kDefaultWaitLimitSeconds);
+  const auto waitLimit = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(limitSeconds));
+  bool waiting = true;
   long startFrame = -1;
   for (long n = 1; n <= frames && !engine::Application::QuitRequested() && !g_stop.load(); ++n) {
-    if (events && startFrame < 0 && LayerStarted()) startFrame = n - 1;
+    if (waiting) {
+      const Common::PendingWork left = Common::WaitForPendingWork(waitLimit);
+      if (!left.None()) {
+        waiting = false;
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", limitSeconds);
+        Debug::LogWarning("before frame " + std::to_string(n) + ": still waiting after " + limit + " s for " + left.Describe() +
+                          "; later frames do not wait, so this run is not reproducible");
+      }
+    }
+    if (startFrame < 0 && LayerStarted()) {
+      startFrame = n - 1;
+      Debug::Log("the game layer started in frame " + std::to_string(startFrame));
+    }
     if (startFrame >= 0) {
       const long k = n - startFrame;
       if (flags.pauseAt == k) e.SetPaused(true);
@@ -114,6 +137,7 @@ void RunFrames(engine::Engine& e, const RunnerFlags& flags, long frames, int fps
     }
     e.Step(frame);
   }
+  const bool events = flags.pauseAt || flags.resumeAt || !flags.commandsAt.empty();
   if (events && startFrame < 0) Debug::LogWarning("the game layer did not start in this run; its events were not sent");
 }
 

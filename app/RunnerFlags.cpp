@@ -17,6 +17,17 @@ T Number(const std::string& flag, const std::string& text, T min) {
   return value;
 }
 
+double Seconds(const std::string& flag, const std::string& text) {
+  try {
+    size_t used = 0;
+    const double s = std::stod(text, &used);
+    if (used != text.size() || !(s >= 0)) throw std::invalid_argument(text);
+    return s;
+  } catch (const std::exception&) {
+    throw std::invalid_argument(flag + ": \"" + text + "\" is not a number of seconds");
+  }
+}
+
 }  // namespace
 
 const char* RunnerUsage() {
@@ -26,6 +37,8 @@ const char* RunnerUsage() {
          "  --settings FILE       deployment settings (default: config/tavrel.toml beside the program)\n"
          "  --frames N            step exactly N frames of 1/fps seconds, then quit\n"
          "  --seconds S           run S seconds on the real clock, then quit\n"
+         "  --wait-limit S        with --frames: the longest wait before a frame for work started\n"
+         "                        earlier (worker tasks, local reads and requests; default 30)\n"
          "  --fps N               frame rate of a stepped run (default 60); caps the real-clock loop\n"
          "  --screen WxH          screen size in pixels (default 1920x1080)\n"
          "  --platform CODE       0 desktop, 1 Android, 2 iOS (default 0)\n"
@@ -62,15 +75,9 @@ RunnerFlags ParseRunnerFlags(const std::vector<std::string>& args) {
     } else if (flag == "--frames") {
       flags.frames = Number<long>(flag, value(), 0);
     } else if (flag == "--seconds") {
-      const std::string& text = value();
-      try {
-        size_t used = 0;
-        const double s = std::stod(text, &used);
-        if (used != text.size() || !(s >= 0)) throw std::invalid_argument(text);
-        flags.seconds = s;
-      } catch (const std::exception&) {
-        throw std::invalid_argument(flag + ": \"" + text + "\" is not a number of seconds");
-      }
+      flags.seconds = Seconds(flag, value());
+    } else if (flag == "--wait-limit") {
+      flags.waitLimit = Seconds(flag, value());
     } else if (flag == "--fps") {
       flags.fps = Number<int>(flag, value(), 1);
     } else if (flag == "--screen") {
@@ -126,6 +133,7 @@ RunnerFlags ParseRunnerFlags(const std::vector<std::string>& args) {
     }
   }
   if (flags.frames && flags.seconds) throw std::invalid_argument("--frames and --seconds: give one of them");
+  if (!flags.frames && flags.waitLimit) throw std::invalid_argument("--wait-limit: it needs a stepped run (--frames)");
   if (!flags.frames && (flags.pauseAt || flags.resumeAt || !flags.commandsAt.empty()))
     throw std::invalid_argument("--pause-at, --resume-at and --command-at: they need a stepped run (--frames)");
   return flags;

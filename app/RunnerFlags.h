@@ -20,6 +20,8 @@ struct RunnerFlags {
   std::optional<long> frames;     // step exactly this many frames of 1/fps and stop
   std::optional<double> seconds;  // run this long on the real clock and stop
   std::optional<int> fps;         // frame rate of a stepped run; caps the real-clock loop
+  // A stepped run waits before each frame for work started earlier, at most this long (seconds).
+  std::optional<double> waitLimit;
   int screenWidth = 1920;
   int screenHeight = 1080;
   int platform = 0;

@@ -69,11 +69,12 @@ class ThreadHelper::Worker {
       }
       if (!task_) {
         s._threadState.store(Common::ThreadState::Pause, std::memory_order_release);
+        s.reportedGeneration = gen_;
         continue;
       }
       Outcome outcome = CallTask(lk);
       while (outcome == Outcome::False) {
-        if (!Sleep(lk, kRetryPause)) break;
+        if (!RetryPause(lk)) break;
         outcome = CallTask(lk);
       }
       if (outcome != Outcome::Done) continue;
@@ -94,6 +95,14 @@ class ThreadHelper::Worker {
     if (time.count() <= 0) return !Interrupted();
     const auto until = std::chrono::steady_clock::now() + time;
     return !shared_->wake.wait_until(lk, until, [this] { return Interrupted(); });
+  }
+
+  // The pause before a failed task is called again; the task is not pending meanwhile.
+  bool RetryPause(std::unique_lock<std::mutex>& lk) {
+    shared_->retryGeneration = gen_;
+    const bool slept = Sleep(lk, kRetryPause);
+    shared_->retryGeneration = ~uint64_t{0};
+    return slept;
   }
 
   void WaitWhilePaused(std::unique_lock<std::mutex>& lk, bool spin) {
@@ -129,7 +138,7 @@ class ThreadHelper::Worker {
     s.inTask = false;
     if (failure) {
       ReportFailure(lk, failure);
-      Sleep(lk, kRetryPause);
+      RetryPause(lk);
       return Outcome::Interrupted;
     }
     s._result = result;
@@ -173,6 +182,7 @@ class ThreadHelper::Worker {
       }
     }
     lk.lock();
+    s.reportedGeneration = gen_;
     return true;
   }
 
@@ -224,6 +234,14 @@ void ThreadHelper::Restart(int32_t actionId, TaskFunc func, float delayTimes, bo
     s._threadState.store(Common::ThreadState::Busing, std::memory_order_release);
   }
   s.wake.notify_one();
+}
+
+bool ThreadHelper::HasPendingWork() const {
+  Shared& s = *_shared;
+  std::lock_guard<std::mutex> lk(s.mutex);
+  const Common::ThreadState state = s._threadState.load(std::memory_order_acquire);
+  if (state == Common::ThreadState::Idle || state == Common::ThreadState::Stop || s._isLoop) return false;
+  return s.reportedGeneration != s.generation && s.retryGeneration != s.generation;
 }
 
 void ThreadHelper::Stop() {

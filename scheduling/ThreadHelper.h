@@ -61,6 +61,11 @@ class ThreadHelper {
   void Stop();
 
   Common::ThreadState ThreadState() const { return _shared->_threadState.load(std::memory_order_acquire); }
+  // True while a one-shot task handed to this worker is not yet reported: through its first
+  // delay and its calls until CompleteAC has returned, but not while it waits the retry pause
+  // after a failed call (a task that keeps failing would otherwise hold its waiter for ever).
+  // Looping tasks never count. Any thread.
+  bool HasPendingWork() const;
   int32_t GetThreadId() const { return _threadId; }
 
   // Called on the worker's thread with the action id when a one-shot task is done.
@@ -88,6 +93,8 @@ class ThreadHelper {
     std::atomic<Common::ThreadState> _threadState{Common::ThreadState::Idle};
 
     uint64_t generation = 0;  // counts tasks handed over; a sleep or a call belongs to one
+    uint64_t reportedGeneration = ~uint64_t{0};  // the last one-shot task whose completion returned
+    uint64_t retryGeneration = ~uint64_t{0};     // the task now waiting its retry pause
     bool inTask = false;      // a task function is running
     std::thread::id threadId;
 

@@ -1,5 +1,6 @@
 #include "scheduling/ThreadMgr.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Common {
@@ -58,6 +59,11 @@ int32_t ThreadMgr::GetActionIdOfOther(CompleteAction complateAc) {
   const int32_t id = NewActionId();
   _completeDic[id] = std::move(complateAc);
   return id;
+}
+
+int32_t ThreadMgr::PendingTasks() const {
+  std::lock_guard<std::mutex> g(_lockHelpers);
+  return static_cast<int32_t>(std::count_if(_threadHelpers.begin(), _threadHelpers.end(), [](const auto& worker) { return worker->HasPendingWork(); }));
 }
 
 void ThreadMgr::EnqueueComplete(int32_t id) {

@@ -3,7 +3,7 @@
 // reused); its completion action runs on the main thread in a later frame, in this
 // component's Update, at most once per id.
 //
-// Thread rules: ThreadFunc, GetActionIdOfOther, EnqueueComplete and MaxThreadCount may be
+// Thread rules: ThreadFunc, GetActionIdOfOther, EnqueueComplete, PendingTasks and MaxThreadCount may be
 // called from any thread (ThreadFunc is usually called on the main thread; it is safe from
 // others too, so producers need not hand their submissions over). Completion actions always
 // run on the main thread. The component's hooks are main-thread only, as for every component.
@@ -50,6 +50,10 @@ class ThreadMgr : public engine::Behaviour {
   // Queues a finished action id; its action runs on the main thread in the next Update.
   void EnqueueComplete(int32_t id);
 
+  // One-shot tasks handed to workers and not yet reported (see ThreadHelper::HasPendingWork):
+  // what a stepped run waits for before its next frame. Any thread.
+  int32_t PendingTasks() const;
+
   int32_t MaxThreadCount() const { return _maxThreadCount.load(std::memory_order_relaxed); }
   void SetMaxThreadCount(int32_t count) { _maxThreadCount.store(count, std::memory_order_relaxed); }
 
@@ -60,7 +64,7 @@ class ThreadMgr : public engine::Behaviour {
   static inline std::atomic<ThreadMgr*> _instance{nullptr};
 
   std::atomic<int32_t> _maxThreadCount{kDefaultMaxThreadCount};
-  std::mutex _lockHelpers;  // guards _threadHelpers and _completeDic
+  mutable std::mutex _lockHelpers;  // guards _threadHelpers and _completeDic
   std::vector<std::unique_ptr<ThreadHelper>> _threadHelpers;
   // Completion action per id still to be completed. An entry goes once its id is completed:
   // a second completion of the id then finds nothing, as it would find an emptied entry.

@@ -116,6 +116,36 @@ std::string UrlScheme(std::string_view url) {
   return Lower(url.substr(0, colon));
 }
 
+bool IsLocalUrl(std::string_view url) {
+  const std::string scheme = UrlScheme(url);
+  if (scheme == "file") return true;
+  if (scheme.empty() || url.substr(scheme.size(), 3) != "://") return false;
+  std::string_view rest = url.substr(scheme.size() + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+  std::string_view host = rest;
+  if (host.starts_with('[')) {
+    host = host.substr(0, host.find(']') + 1);
+    return host == "[::1]";
+  }
+  host = host.substr(0, host.find(':'));
+  const std::string name = Lower(host);
+  if (name == "localhost" || name.ends_with(".localhost")) return true;
+  // 127.0.0.0/8, written as four decimal parts.
+  if (!name.starts_with("127.")) return false;
+  int parts = 0;
+  for (size_t at = 0; at <= name.size();) {
+    const size_t dot = std::min(name.find('.', at), name.size());
+    const std::string_view part = std::string_view(name).substr(at, dot - at);
+    if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); }) ||
+        std::stoi(std::string(part)) > 255)
+      return false;
+    ++parts;
+    at = dot + 1;
+  }
+  return parts == 4;
+}
+
 std::string ByteRangeHeader(int64_t first, int64_t last) {
   return "bytes=" + std::to_string(first) + "-" + (last >= 0 ? std::to_string(last) : std::string());
 }
@@ -501,6 +531,12 @@ void WebRequestSystem::Start(WebTransport& transport, const std::shared_ptr<WebT
     r.error = "request could not start: " + transfer->Url() + " (" + e.what() + ")";
     transfer->Finish(std::move(r));
   }
+}
+
+size_t WebRequestSystem::UnfinishedLocalTransfers() const {
+  return static_cast<size_t>(std::count_if(inFlight_.begin(), inFlight_.end(), [](const std::shared_ptr<WebRequest>& request) {
+    return !request->done_ && request->transfer_ && !request->transfer_->Finished() && IsLocalUrl(request->Url());
+  }));
 }
 
 void WebRequestSystem::OnPreUpdate() {

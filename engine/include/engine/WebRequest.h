@@ -71,6 +71,9 @@ std::string FindHeader(const WebHeaders& headers, std::string_view name);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 // The scheme of an absolute URL, lower case; empty when the text has none.
 std::string UrlScheme(std::string_view url);
+// True for a URL this machine answers itself: a file URL, or one whose host is a loopback
+// address (127.0.0.0/8, [::1]) or "localhost".
+bool IsLocalUrl(std::string_view url);
 // The "Range" value for bytes first to last (last -1: to the end): "bytes=first-last".
 std::string ByteRangeHeader(int64_t first, int64_t last = -1);
 
@@ -314,6 +317,9 @@ class WebRequestSystem : public EngineSystem {
   // The transport of a scheme (compared without case); null when none is registered.
   std::shared_ptr<WebTransport> Transport(std::string_view scheme) const;
   size_t InFlight() const { return inFlight_.size(); }
+  // Requests to local URLs (IsLocalUrl) whose transfer has not finished yet: waiting for their
+  // turn in a group or under way. A stepped run waits for them before its next frame.
+  size_t UnfinishedLocalTransfers() const;
 
   // Publishes finished requests, ends timed-out ones and aborts those no one holds any more.
   void OnPreUpdate() override;

@@ -160,6 +160,7 @@ void AssetPack::Unload() {
 // ---- AssetPackLoad ---------------------------------------------------------------
 
 AssetPackLoad::AssetPackLoad(AssetPack::Reader read, std::string what) : what_(std::move(what)) {
+  running_.fetch_add(1, std::memory_order_acq_rel);
   worker_ = std::thread([this, read = std::move(read)] {
     std::shared_ptr<AssetPack> pack;
     std::string error;
@@ -172,10 +173,13 @@ AssetPackLoad::AssetPackLoad(AssetPack::Reader read, std::string what) : what_(s
       error = e.what();
       if (error.find(what_) == std::string::npos) error = "asset pack " + what_ + " cannot be read: " + error;
     }
-    std::lock_guard<std::mutex> g(mutex_);
-    pack_ = std::move(pack);
-    error_ = std::move(error);
-    done_ = true;
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      pack_ = std::move(pack);
+      error_ = std::move(error);
+      done_ = true;
+    }
+    running_.fetch_sub(1, std::memory_order_acq_rel);
   });
 }
 

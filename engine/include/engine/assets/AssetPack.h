@@ -27,6 +27,7 @@
 // waits for the worker.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -106,8 +107,12 @@ class AssetPackLoad {
   // Why it failed; empty on success and while running.
   std::string Error() const;
   const std::string& What() const { return what_; }
+  // Loads of the process whose worker has not finished yet (any thread): a stepped run waits
+  // for them before its next frame.
+  static int32_t Running() { return running_.load(std::memory_order_acquire); }
 
  private:
+  static inline std::atomic<int32_t> running_{0};
   const std::string what_;
   mutable std::mutex mutex_;
   bool done_ = false;
