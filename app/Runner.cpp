@@ -99,13 +99,36 @@ bool LayerStarted() {
   return mgr && mgr->_isInited;
 }
 
-// A stepped run: exactly N frames of 1/fps seconds, reproducible: before each frame the runner
-// waits for the work started in earlier frames (worker tasks, local reads and requests), so
-// their results land in the same frame every time. A wait that passes its limit is reported and
-// ends the waiting for the rest of the run, which then steps on as fast as it can.
-// The flags' events count frames from the one in which the game layer started: event frame 1
-// is the frame after it.
-void RunFrames(engine::Engine& e, const RunnerFlags& flags, long frames, int fps) {
+// A real-clock run at the app's target frame rate (capped by --fps), for `seconds` or until stopped.
+void RunRealClock(engine::Engine& e, std::optional<double> seconds, std::optional<int> fpsCap) {
+  using clock = std::chrono::steady_clock;
+  const auto start = clock::now();
+  auto last = start;
+  auto next = start;
+  // A long stall (a debugger, a suspended laptop) counts as one third of a second of game time.
+  constexpr double kMaxFrame = 1.0 / 3.0;
+  while (!engine::Application::QuitRequested() && !g_stop.load()) {
+    const auto now = clock::now();
+    if (seconds && std::chrono::duration<double>(now - start).count() >= *seconds) break;
+    const double elapsed = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrame);
+    last = now;
+    e.Step(elapsed);
+    int fps = engine::Application::TargetFrameRate();
+    if (fps <= 0) fps = 60;
+    if (fpsCap) fps = std::min(fps, *fpsCap);
+    next += std::chrono::nanoseconds(1'000'000'000LL / fps);
+    const auto after = clock::now();
+    if (next < after) next = after;  // behind: do not try to catch up with a burst
+    std::this_thread::sleep_until(next);
+  }
+}
+
+}  // namespace
+
+// The waits make results of earlier work land in the same frame every run. Once a wait has
+// passed its limit the work is taken as stuck: waiting again before every frame would only
+// stretch the run, so it steps on as fast as it can.
+void RunSteppedFrames(engine::Engine& e, const RunnerFlags& flags, long frames, int fps) {
   const double frame = 1.0 / fps;
   const double limitSeconds = flags.waitLimit.value_or(kDefaultWaitLimitSeconds);
   const auto waitLimit = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(limitSeconds));
@@ -140,32 +163,6 @@ void RunFrames(engine::Engine& e, const RunnerFlags& flags, long frames, int fps
   const bool events = flags.pauseAt || flags.resumeAt || !flags.commandsAt.empty();
   if (events && startFrame < 0) Debug::LogWarning("the game layer did not start in this run; its events were not sent");
 }
-
-// A real-clock run at the app's target frame rate (capped by --fps), for `seconds` or until stopped.
-void RunRealClock(engine::Engine& e, std::optional<double> seconds, std::optional<int> fpsCap) {
-  using clock = std::chrono::steady_clock;
-  const auto start = clock::now();
-  auto last = start;
-  auto next = start;
-  // A long stall (a debugger, a suspended laptop) counts as one third of a second of game time.
-  constexpr double kMaxFrame = 1.0 / 3.0;
-  while (!engine::Application::QuitRequested() && !g_stop.load()) {
-    const auto now = clock::now();
-    if (seconds && std::chrono::duration<double>(now - start).count() >= *seconds) break;
-    const double elapsed = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrame);
-    last = now;
-    e.Step(elapsed);
-    int fps = engine::Application::TargetFrameRate();
-    if (fps <= 0) fps = 60;
-    if (fpsCap) fps = std::min(fps, *fpsCap);
-    next += std::chrono::nanoseconds(1'000'000'000LL / fps);
-    const auto after = clock::now();
-    if (next < after) next = after;  // behind: do not try to catch up with a burst
-    std::this_thread::sleep_until(next);
-  }
-}
-
-}  // namespace
 
 int RunHost(const RunnerFlags& flags, const std::string& programDir) {
   const std::string settingsFile = flags.settingsFile.empty() ? programDir + "/config/tavrel.toml" : flags.settingsFile;
@@ -223,7 +220,7 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
       BootHost();
     }
     if (flags.frames) {
-      RunFrames(e, flags, *flags.frames, flags.fps.value_or(60));
+      RunSteppedFrames(e, flags, *flags.frames, flags.fps.value_or(60));
     } else {
       RunRealClock(e, flags.seconds, flags.fps);
     }

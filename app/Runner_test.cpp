@@ -10,13 +10,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "Runner.h"
 #include "TestSupport.h"
+#include "engine/GameObject.h"
+#include "engine/Time.h"
+#include "scheduling/ThreadMgr.h"
 
 using tavrel::test::TempDir;
 
@@ -70,6 +81,32 @@ std::string SettingsWithDebuggerPort(const TempDir& dir, int port) {
   return file.string();
 }
 
+// The output's lines with wall-clock stamps (hh:mm:ss, with or without a fraction) blanked, so
+// that two runs can be compared line for line.
+std::vector<std::string> LinesWithoutClockStamps(const std::string& output) {
+  auto digits = [](const std::string& t, size_t at, size_t n) {
+    if (at + n > t.size()) return false;
+    for (size_t i = at; i < at + n; ++i)
+      if (!std::isdigit(static_cast<unsigned char>(t[i]))) return false;
+    return true;
+  };
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  for (std::string line; std::getline(in, line);) {
+    for (size_t at = 0; at < line.size(); ++at) {
+      if (!(digits(line, at, 2) && line[at + 2] == ':' && digits(line, at + 3, 2) && at + 5 < line.size() && line[at + 5] == ':' &&
+            digits(line, at + 6, 2)))
+        continue;
+      size_t end = at + 8;
+      if (end < line.size() && line[end] == '.')
+        for (++end; end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]));) ++end;
+      line.replace(at, end - at, "hh:mm:ss");
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 struct RunResult {
   int exitCode = -1;
   std::string output;
@@ -118,13 +155,14 @@ TEST(Runner, BadStartUpEndsWithOneClearLine) {
 }
 
 // The sample layer comes from the package folder the build publishes it to, two levels above
-// the program's streaming root. Its files are read on workers, so the layer starts some
-// frames into the run, and the run's events count frames from that start.
+// the program's streaming root. Its files are read on workers, which the stepped run waits
+// for, so the layer starts a few frames into the run; the run's events count from that start.
+const char kSampleRunFlags[] = "--frames 300 --fps 60 --log --command-at 10:OnFirstFrameReady --command-at 11:Hello --pause-at 50 --resume-at 150";
+
 TEST(Runner, SignedSampleLayerRunsTradesCommandsPausesOnceAndGoesCleanly) {
   TempDir data;
-  const auto r =
-      RunHost("--frames 100000 --fps 60 --log --data-root '" + data.Str() + "' --settings '" + SettingsWithDebuggerPort(data, FreePort()) +
-              "' --command-at 10:OnFirstFrameReady --command-at 11:Hello --pause-at 50 --resume-at 150");
+  const auto r = RunHost(std::string(kSampleRunFlags) + " --data-root '" + data.Str() + "' --settings '" +
+                         SettingsWithDebuggerPort(data, FreePort()) + "'");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   for (const char* once :
        {"调用开始", "HotFixDomain: start, 6 preload steps", "headless update screen: closed", "HotFixDomain: command Hello",
@@ -136,12 +174,71 @@ TEST(Runner, SignedSampleLayerRunsTradesCommandsPausesOnceAndGoesCleanly) {
     EXPECT_EQ(Occurrences(r.output, never), 0) << never << "\n" << r.output;
   // Every frame from the close to the quit but the 100 paused ones reached the layer.
   const auto played = Between(r.output, "HotFixDomain: quit after ", " s of play");
-  ASSERT_TRUE(played) << r.output;
+  const auto started = Between(r.output, "the game layer started in frame ", "\n");
+  ASSERT_TRUE(played && started) << r.output;
+  EXPECT_LE(std::stol(*started), 10) << "the stepped run waits for the reads";
   EXPECT_GT(std::stod(*played), 100.0 / 60) << r.output;
+  EXPECT_LT(std::stod(*played), (300.0 - 100) / 60) << r.output;
   EXPECT_LT(r.output.find("HotFixDomain: quit after"), r.output.find("HotFixDomain: destroyed"));
   // The run leaves its log file under the data root, the game layer's lines among its entries.
   const std::string logFile = tavrel::test::ReadFile(data.Path() / "MK_log.txt");
   EXPECT_NE(logFile.find("Log: HotFixDomain: command Hello\n\n"), std::string::npos) << logFile;
+}
+
+// Same flags and content, same log: the second run starts in a fresh data root at the same place.
+TEST(Runner, ASteppedRunRepeatsFrameForFrame) {
+  TempDir dir;
+  const std::string settings = SettingsWithDebuggerPort(dir, FreePort());
+  const fs::path data = dir.Path() / "data";
+  std::vector<std::string> runs[2];
+  for (auto& lines : runs) {
+    fs::remove_all(data);
+    const auto r = RunHost(std::string(kSampleRunFlags) + " --data-root '" + data.string() + "' --settings '" + settings + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_NE(r.output.find("the game layer started in frame"), std::string::npos) << r.output;
+    lines = LinesWithoutClockStamps(r.output);
+  }
+  for (size_t i = 0; i < std::max(runs[0].size(), runs[1].size()); ++i) {
+    EXPECT_EQ(i < runs[0].size() ? runs[0][i] : "(none)", i < runs[1].size() ? runs[1][i] : "(none)") << "line " << i + 1;
+  }
+}
+
+TEST(Runner, TheStampBlankerLeavesOtherNumbersAlone) {
+  EXPECT_EQ(LinesWithoutClockStamps("[12:03:59.125] a 1:2:3\nat 23:59:60 s 12:345\n"),
+            (std::vector<std::string>{"[hh:mm:ss] a 1:2:3", "at hh:mm:ss s 12:345"}));
+}
+
+// The stepped loop in this process, with the worker pool: a frame waits for a task scheduled
+// before it, so the task's completion lands in the first frame; a task stuck past the limit is
+// reported once, and the frames after it do not wait again.
+TEST(Runner, SteppedFramesWaitForWorkersAndReportAWaitPastItsLimitOnce) {
+  tavrel::test::EngineHarness harness;
+  auto* pool = engine::GameObject::Create("Helpers")->AddComponent<Common::ThreadMgr>();
+  tavrel::test::LogRecorder log;
+  Tavrel::RunnerFlags flags;
+  flags.waitLimit = 0.05;
+
+  int64_t deliveredIn = -1;
+  const int64_t before = engine::Time::FrameCount();
+  pool->ThreadFunc(
+      [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // work that outlasts a frame's own time
+        return true;
+      },
+      0, [&](int32_t) { deliveredIn = engine::Time::FrameCount(); }, false, 0);
+  Tavrel::RunSteppedFrames(harness.Engine(), flags, 3, 60);
+  EXPECT_EQ(deliveredIn, before + 1);
+  EXPECT_EQ(log.Count(engine::LogType::Warning), 0);
+
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  pool->ThreadFunc([gate] { return gate.wait_for(std::chrono::seconds(10)) == std::future_status::ready; }, 0, nullptr, false, 0);
+  Tavrel::RunSteppedFrames(harness.Engine(), flags, 5, 60);
+  open.set_value();
+  EXPECT_EQ(log.Count(engine::LogType::Warning), 1);
+  EXPECT_EQ(log.Count(engine::LogType::Warning,
+                      "before frame 1: still waiting after 0.05 s for 1 worker task; later frames do not wait, so this run is not reproducible"),
+            1);
 }
 
 TEST(Runner, TamperedLayerIsRefusedWithOneClearLineAndTheAppRunsOn) {
@@ -154,8 +251,7 @@ TEST(Runner, TamperedLayerIsRefusedWithOneClearLineAndTheAppRunsOn) {
   bytes[bytes.size() / 2] ^= 0x20;
   std::ofstream(assembly, std::ios::binary | std::ios::trunc) << bytes;
 
-  // On the real clock, so the workers' reads take the time they take, and the app runs on after.
-  const auto r = RunHost("--seconds 2 --data-root '" + (dir.Path() / "data").string() + "' --streaming-root '" +
+  const auto r = RunHost("--frames 120 --data-root '" + (dir.Path() / "data").string() + "' --streaming-root '" +
                          (dir.Path() / "app" / "streaming").string() + "' --settings '" + SettingsWithDebuggerPort(dir, FreePort()) + "'");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(Occurrences(r.output, "[Error]"), 1) << r.output;
@@ -214,7 +310,7 @@ TEST(Runner, InterpreterRunsTheLayerOnTheIosPlatformCode) {
   // Content update on: the layer is read from the local content folder, where downloads go.
   fs::copy(TAVREL_PACKAGE_DIR, data.Path() / "Android", fs::copy_options::recursive);
   const auto r =
-      RunHost("--seconds 1 --platform 2 --data-root '" + data.Str() + "' --settings '" + SettingsWithDebuggerPort(data, FreePort()) + "'");
+      RunHost("--frames 60 --platform 2 --data-root '" + data.Str() + "' --settings '" + SettingsWithDebuggerPort(data, FreePort()) + "'");
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(Occurrences(r.output, "script runtime started (interpreter"), 1) << r.output;
   EXPECT_EQ(Occurrences(r.output, "HotFixDomain: start, 6 preload steps"), 1) << r.output;

@@ -30,6 +30,7 @@
 #include "host/HotFixMgr.h"
 #include "host/UpdateScreenPort.h"
 #include "scheduling/CoroutineHelper.h"
+#include "scheduling/PendingWork.h"
 #include "settings/AppConfig.h"
 #include "settings/DeploymentSettings.h"
 
@@ -185,12 +186,15 @@ class HostWorld {
   void Step(int frames, double seconds = 0.02) {
     for (int i = 0; i < frames; ++i) engine_->Step(seconds);
   }
-  // Steps frames of `seconds` until `done` holds, for at most `limit` of wall-clock time
-  // (the game layer's files are read on workers); true when it held.
+  // Steps frames of `seconds` until `done` holds, each once the work started before it (the
+  // game layer's reads on workers) is done, as a stepped run does; for at most `limit` of
+  // wall-clock time (a read that failed is tried again on the wall clock); true when it held.
   bool StepUntil(const std::function<bool()>& done, double seconds = 0.02, std::chrono::seconds limit = std::chrono::seconds(20)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
+      const auto now = std::chrono::steady_clock::now();
+      if (now > deadline) return false;
+      Common::WaitForPendingWork(deadline - now);
       engine_->Step(seconds);
     }
     return true;

@@ -425,3 +425,58 @@ TEST(WebTransferGroup, DroppingOrShuttingDownAWholeGroupStartsNoneOfItsWaitingTr
     EXPECT_EQ(group->Active(), 0u);
   }
 }
+
+TEST(WebRequest, IsLocalUrlKnowsTheAddressesOfThisMachine) {
+  const struct {
+    const char* url;
+    bool local;
+  } cases[] = {
+      {"file:///data/a.bin", true},
+      {"http://127.0.0.1:8080/a", true},
+      {"https://127.10.20.30/a", true},
+      {"http://localhost/a", true},
+      {"http://LocalHost:80", true},
+      {"http://user:pw@127.0.0.1/a", true},
+      {"http://[::1]:9000/a", true},
+      {"http://a.localhost/x", true},
+      {"http://example.org/a", false},
+      {"http://127.0.0.1.example.org/a", false},
+      {"http://128.0.0.1/a", false},
+      {"http://127.0.0.256/a", false},
+      {"http://127.0.0/a", false},
+      {"http://[::2]/a", false},
+      {"http://localhost@example.org/a", false},
+      {"http://example.org/?next=http://127.0.0.1/", false},
+      {"127.0.0.1/a", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsLocalUrl(c.url), c.local) << c.url;
+}
+
+// What a stepped run waits for: requests to this machine count from Send, also while they wait
+// for their turn in a group, until their transfer ends, on whatever thread it ends; requests
+// to other hosts never count.
+TEST(WebRequest, UnfinishedLocalTransfersCountUntilEachTransferEnds) {
+  EngineHarness harness;
+  auto transport = InstallHeld();
+  WebRequestSystem& system = WebRequestSystem::Current();
+  auto alone = WebRequest::Get("test://127.0.0.1/alone");
+  auto remote = WebRequest::Get("test://example.org/remote");
+  alone->Send();
+  remote->Send();
+  auto group = std::make_shared<WebTransferGroup>(1);
+  auto grouped = SendInGroup(group, "test://localhost/", 2);
+  EXPECT_EQ(system.UnfinishedLocalTransfers(), 3u);
+
+  std::thread([t = transport->transfers[0]] { t->Finish({"", 200, {}, {}}); }).join();
+  EXPECT_EQ(system.UnfinishedLocalTransfers(), 2u) << "before any frame publishes it";
+  std::thread([t = transport->transfers[2]] { t->Finish({"", 200, {}, {}}); }).join();
+  EXPECT_EQ(system.UnfinishedLocalTransfers(), 1u) << "the next of the group is under way";
+  std::thread([t = transport->transfers[3]] { t->Finish({"failed", 500, {}, {}}); }).join();
+  EXPECT_EQ(system.UnfinishedLocalTransfers(), 0u);
+
+  harness.Engine().Step(kFrame);
+  EXPECT_TRUE(alone->IsDone() && grouped[0]->IsDone() && grouped[1]->IsDone());
+  EXPECT_FALSE(remote->IsDone());
+  EXPECT_EQ(system.UnfinishedLocalTransfers(), 0u);
+}

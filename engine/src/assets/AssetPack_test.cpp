@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -207,4 +208,23 @@ TEST(AssetPack, DecodedMemoryIsBoundedCountingAnEntryEveryTimeTheManifestNamesIt
       EXPECT_NE(request->Error().find(c.problem), std::string::npos) << request->Error();
     }
   }
+}
+
+// A stepped run waits for loads under way: Running counts one until its worker has ended.
+TEST(AssetPack, RunningCountsALoadUntilItsWorkerEnds) {
+  const int32_t before = AssetPackLoad::Running();
+  std::promise<void> open;
+  std::shared_future<void> gate = open.get_future().share();
+  auto request = AssetPack::LoadAsync(
+      [gate](uint8_t*, size_t) -> size_t {
+        gate.wait();
+        return 0;
+      },
+      "/data/gated.pack");
+  EXPECT_EQ(AssetPackLoad::Running(), before + 1);
+  open.set_value();
+  ASSERT_TRUE(AwaitDone(*request));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (AssetPackLoad::Running() != before && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(AssetPackLoad::Running(), before);
 }
