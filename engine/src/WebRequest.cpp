@@ -48,35 +48,6 @@ std::string PercentDecode(std::string_view text) {
   return out;
 }
 
-// "bytes=first-" or "bytes=first-last" (spaces allowed around the parts); false for any other form.
-bool ParseByteRange(std::string_view text, int64_t& first, int64_t& last) {
-  auto trim = [](std::string_view t) {
-    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-    return t;
-  };
-  auto number = [](std::string_view t, int64_t& out) {
-    if (t.empty() || t.size() > 18) return false;
-    out = 0;
-    for (char c : t) {
-      if (c < '0' || c > '9') return false;
-      out = out * 10 + (c - '0');
-    }
-    return true;
-  };
-  text = trim(text);
-  if (Lower(text.substr(0, 6)) != "bytes=") return false;
-  text = text.substr(6);
-  const size_t dash = text.find('-');
-  if (dash == std::string_view::npos || !number(trim(text.substr(0, dash)), first)) return false;
-  const std::string_view end = trim(text.substr(dash + 1));
-  if (end.empty()) {
-    last = -1;
-    return true;
-  }
-  return number(end, last) && last >= first;
-}
-
 // Carries out "file:" URLs at once, on the calling thread.
 class FileTransport : public WebTransport {
  public:
@@ -148,6 +119,116 @@ bool IsLocalUrl(std::string_view url) {
 
 std::string ByteRangeHeader(int64_t first, int64_t last) {
   return "bytes=" + std::to_string(first) + "-" + (last >= 0 ? std::to_string(last) : std::string());
+}
+
+namespace {
+
+std::string_view TrimSpaces(std::string_view t) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  return t;
+}
+
+// A run of decimal digits that fits in 18 of them (so never overflows); false otherwise.
+bool ParseCount(std::string_view t, int64_t& out) {
+  if (t.empty() || t.size() > 18) return false;
+  out = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return false;
+    out = out * 10 + (c - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseByteRange(std::string_view text, int64_t& first, int64_t& last) {
+  text = TrimSpaces(text);
+  if (Lower(text.substr(0, 6)) != "bytes=") return false;
+  text = text.substr(6);
+  const size_t dash = text.find('-');
+  if (dash == std::string_view::npos || !ParseCount(TrimSpaces(text.substr(0, dash)), first)) return false;
+  const std::string_view end = TrimSpaces(text.substr(dash + 1));
+  if (end.empty()) {
+    last = -1;
+    return true;
+  }
+  return ParseCount(end, last) && last >= first;
+}
+
+int64_t ParseContentLength(std::string_view text) {
+  int64_t value = -1;
+  return ParseCount(TrimSpaces(text), value) ? value : -1;
+}
+
+bool ParseContentRange(std::string_view text, ContentRange& range) {
+  range = {};
+  text = TrimSpaces(text);
+  if (Lower(text.substr(0, 6)) != "bytes ") return false;
+  text = TrimSpaces(text.substr(6));
+  const size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return false;
+  const std::string_view span = TrimSpaces(text.substr(0, slash)), size = TrimSpaces(text.substr(slash + 1));
+  if (size != "*" && !ParseCount(size, range.size)) return false;
+  if (span == "*") return range.size >= 0;  // "bytes */SIZE": only with a known size
+  const size_t dash = span.find('-');
+  if (dash == std::string_view::npos || !ParseCount(TrimSpaces(span.substr(0, dash)), range.first) ||
+      !ParseCount(TrimSpaces(span.substr(dash + 1)), range.last) || range.first > range.last ||
+      (range.size >= 0 && range.last >= range.size)) {
+    range = {};
+    return false;
+  }
+  return true;
+}
+
+std::string CheckDownloadAnswer(long responseCode, int64_t rangeFirst, std::string_view contentRange, std::string_view url) {
+  const std::string code = std::to_string(responseCode);
+  if (responseCode == 200) return {};
+  if (responseCode == 206) {
+    if (rangeFirst < 0) return "answer 206 to a request that asked for no range: " + std::string(url);
+    ContentRange range;
+    if (!ParseContentRange(contentRange, range) || range.first < 0)
+      return "answer 206 without a usable Content-Range (\"" + std::string(contentRange) + "\"): " + std::string(url);
+    if (range.first != rangeFirst)
+      return "answer 206 starts at byte " + std::to_string(range.first) + ", not at the byte asked (" + std::to_string(rangeFirst) +
+             "): " + std::string(url);
+    return {};
+  }
+  if (responseCode >= 300 && responseCode < 400)
+    return "answer " + code + " carries no file (a redirect that was not followed, or nothing new): " + std::string(url);
+  return "answer " + code + " carries no file: " + std::string(url);
+}
+
+std::string CheckUrl(std::string_view url) {
+  if (UrlScheme(url).empty()) return "not a URL (no scheme): \"" + std::string(url) + "\"";
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7f) return "the URL holds a control character: \"" + std::string(url.substr(0, url.find('\0'))) + "\"";
+  return {};
+}
+
+std::string EncodeUrl(std::string_view url) {
+  static constexpr std::string_view kMustEncode = " \"<>\\^`{|}";
+  static const char* hex = "0123456789ABCDEF";
+  // The scheme and the authority stay as they are.
+  size_t from = 0;
+  if (const size_t colon = url.find(':'); colon != std::string_view::npos) {
+    from = colon + 1;
+    if (url.substr(from, 2) == "//") from = std::min(url.size(), url.find_first_of("/?#", from + 2));
+  }
+  std::string out(url.substr(0, from));
+  out.reserve(url.size());
+  for (size_t i = from; i < url.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(url[i]);
+    const bool escape = c == '%' && i + 2 < url.size() && HexValue(url[i + 1]) >= 0 && HexValue(url[i + 2]) >= 0;
+    if (c >= 0x7f || kMustEncode.find(static_cast<char>(c)) != std::string_view::npos || (c == '%' && !escape)) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::string FindHeader(const WebHeaders& headers, std::string_view name) {
@@ -240,15 +321,20 @@ WebTransfer::~WebTransfer() { CloseFile(); }
 
 bool WebTransfer::OpenTarget(long responseCode) {
   bodyOpened_ = true;
-  if (target_.file.empty() || responseCode < 200 || responseCode >= 300) return true;  // memory
+  if (target_.file.empty() || (responseCode != 200 && responseCode != 206)) return true;  // memory
   const std::string& file = target_.file;
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (target_.resumeFrom < 0 ? O_APPEND : 0);
+  // A link where the file should be is not followed: the body goes nowhere it was not sent.
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (target_.resumeFrom < 0 ? O_APPEND : 0);
   fd_ = ::open(file.c_str(), flags, 0644);
   if (fd_ < 0) {
     bodyError_ = "cannot write " + file + " (" + std::strerror(errno) + ")";
     return false;
   }
-  if (target_.resumeFrom < 0) return true;
+  if (target_.resumeFrom < 0) {
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    bodyStart_ = end > 0 ? end : 0;
+    return true;
+  }
   // A ranged request answered 200 carries the whole body: it replaces the file.
   const int64_t keep = responseCode == 200 && !RangeHeader().empty() ? 0 : target_.resumeFrom;
   struct stat st {};
@@ -257,6 +343,7 @@ bool WebTransfer::OpenTarget(long responseCode) {
   } else if (::ftruncate(fd_, keep) != 0 || ::lseek(fd_, keep, SEEK_SET) < 0) {
     bodyError_ = "cannot write " + file + " (" + std::strerror(errno) + ")";
   }
+  bodyStart_ = keep;
   if (bodyError_.empty()) return true;
   CloseFile();
   return false;
@@ -295,10 +382,28 @@ void WebTransfer::Finish(WebResponse response) {
   }
   // The target is closed (and moved) outside the lock, so the frame's look at Finished()
   // never waits on the file system.
-  const bool success = response.error.empty() && response.responseCode >= 200 && response.responseCode < 300;
-  if (success && !bodyOpened_ && !EqualsNoCase(method_, "head")) OpenTarget(response.responseCode);  // an empty body
+  const bool download = !target_.file.empty() && !EqualsNoCase(method_, "head");
+  std::string refused;  // why the answer is not the file asked for
+  if (download) {
+    int64_t first = -1, last = -1;
+    if (const std::string range = RangeHeader(); range.empty() || !ParseByteRange(range, first, last)) first = -1;
+    refused = CheckDownloadAnswer(response.responseCode, first, FindHeader(response.headers, "Content-Range"), url_);
+    // A 206 for other bytes than those asked: what it wrote goes again.
+    if (!refused.empty() && fd_ >= 0 && ::ftruncate(fd_, bodyStart_) != 0 && bodyError_.empty())
+      bodyError_ = "cannot cut " + target_.file + " back to " + std::to_string(bodyStart_) + " bytes (" + std::strerror(errno) + ")";
+  }
+  const bool success = response.error.empty() && (download ? refused.empty() : response.responseCode >= 200 && response.responseCode < 300);
+  if (success && !bodyOpened_ && download) OpenTarget(response.responseCode);  // an empty body
   CloseFile();
   if (response.error.empty() && !bodyError_.empty()) response.error = bodyError_ + ": " + url_;
+  if (response.error.empty() && !refused.empty()) response.error = refused;
+  if (success && response.error.empty() && target_.expectLength >= 0) {
+    struct stat st {};
+    const int64_t size = ::lstat(target_.file.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+    if (size != target_.expectLength)
+      response.error = target_.file + " holds " + std::to_string(size) + " bytes, not the " + std::to_string(target_.expectLength) +
+                       " of the file: " + url_;
+  }
   if (success && response.error.empty() && bodyOpened_ && !target_.file.empty() && !target_.moveTo.empty() &&
       ::rename(target_.file.c_str(), target_.moveTo.c_str()) != 0)
     response.error = "cannot move " + target_.file + " onto " + target_.moveTo + " (" + std::strerror(errno) + "): " + url_;

@@ -407,6 +407,180 @@ TEST(WebRequest, ADownloadFileIsMovedIntoPlaceOnlyWhenTheTransferSucceeds) {
   }
 }
 
+TEST(WebHeaders, LengthsAndRangesAreReadOnlyInTheirWellFormedShapes) {
+  struct LengthCase {
+    std::string text;
+    int64_t value;
+  };
+  for (const LengthCase& c : std::vector<LengthCase>{{"1000", 1000}, {" 0 ", 0}, {"", -1}, {"-5", -1}, {"+5", -1}, {"12a", -1},
+                                                      {"1 2", -1}, {"0x10", -1}, {"999999999999999999", 999999999999999999},
+                                                      {"9223372036854775808", -1}, {std::string("10\0", 3), -1}})
+    EXPECT_EQ(ParseContentLength(c.text), c.value) << "\"" << c.text << "\"";
+
+  struct RangeCase {
+    std::string text;
+    bool ok;
+    int64_t first, last, size;
+  };
+  for (const RangeCase& c : std::vector<RangeCase>{{"bytes 400-999/1000", true, 400, 999, 1000},
+                                                   {"BYTES 0-0/1", true, 0, 0, 1},
+                                                   {"bytes 5-9/*", true, 5, 9, -1},
+                                                   {"bytes */400", true, -1, -1, 400},
+                                                   {"bytes */*", false, -1, -1, -1},
+                                                   {"bytes 9-5/10", false, -1, -1, -1},
+                                                   {"bytes 0-1000/1000", false, -1, -1, -1},
+                                                   {"bytes 0-/1000", false, -1, -1, -1},
+                                                   {"bytes=0-9/10", false, -1, -1, -1},
+                                                   {"items 0-9/10", false, -1, -1, -1},
+                                                   {"bytes -1-9/10", false, -1, -1, -1},
+                                                   {"", false, -1, -1, -1}}) {
+    ContentRange range;
+    EXPECT_EQ(ParseContentRange(c.text, range), c.ok) << c.text;
+    EXPECT_EQ(range.first, c.first) << c.text;
+    EXPECT_EQ(range.last, c.last) << c.text;
+    EXPECT_EQ(range.size, c.size) << c.text;
+  }
+
+  int64_t first = 0, last = 0;
+  EXPECT_TRUE(ParseByteRange("bytes=400-999", first, last));
+  EXPECT_EQ(first, 400);
+  EXPECT_EQ(last, 999);
+  EXPECT_TRUE(ParseByteRange(ByteRangeHeader(5000), first, last));
+  EXPECT_EQ(first, 5000);
+  EXPECT_EQ(last, -1);
+  EXPECT_FALSE(ParseByteRange("bytes=-500", first, last)) << "a suffix range is no resume";
+  EXPECT_FALSE(ParseByteRange("bytes=9-5", first, last));
+}
+
+TEST(WebHeaders, ADownloadTakesOnly200OrA206ForTheBytesItAskedFor) {
+  struct Case {
+    long code;
+    int64_t asked;
+    std::string contentRange;
+    std::string error;  // a part of it; empty: the answer carries the file
+  };
+  for (const Case& c : std::vector<Case>{{200, -1, "", ""},
+                                         {200, 400, "", ""},
+                                         {206, 400, "bytes 400-999/1000", ""},
+                                         {206, 400, "bytes 0-999/1000", "starts at byte 0, not at the byte asked (400)"},
+                                         {206, -1, "bytes 0-999/1000", "asked for no range"},
+                                         {206, 400, "", "without a usable Content-Range"},
+                                         {206, 400, "bytes */1000", "without a usable Content-Range"},
+                                         {302, -1, "", "answer 302 carries no file (a redirect that was not followed"},
+                                         {304, 400, "", "answer 304 carries no file"},
+                                         {204, -1, "", "answer 204 carries no file"},
+                                         {201, -1, "", "answer 201 carries no file"},
+                                         {0, -1, "", "answer 0 carries no file"}}) {
+    const std::string verdict = CheckDownloadAnswer(c.code, c.asked, c.contentRange, "http://h/f.bin");
+    if (c.error.empty()) {
+      EXPECT_EQ(verdict, "") << c.code << " " << c.contentRange;
+    } else {
+      EXPECT_NE(verdict.find(c.error), std::string::npos) << verdict;
+      EXPECT_TRUE(verdict.ends_with(": http://h/f.bin")) << verdict;
+    }
+  }
+}
+
+TEST(WebHeaders, AUrlIsEncodedWhereItMustBeAndRefusedWhereItCannotBe) {
+  struct Case {
+    std::string url, sent;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"http://h:80/a b.bin", "http://h:80/a%20b.bin"},
+           {"http://h/dir name/x?q=a b#f g", "http://h/dir%20name/x?q=a%20b#f%20g"},
+           {"http://h/%20already%2Fencoded", "http://h/%20already%2Fencoded"},
+           {"http://h/100%.bin", "http://h/100%25.bin"},
+           {"http://h/%zz", "http://h/%25zz"},
+           {"http://h/\xc3\xbc\"<>\\^`{|}", "http://h/%C3%BC%22%3C%3E%5C%5E%60%7B%7C%7D"},
+           {"http://h/keep:@!$&'()*+,;=~._-/[x]", "http://h/keep:@!$&'()*+,;=~._-/[x]"},
+           {"http://user name@h w/a b", "http://user name@h w/a%20b"},
+           {"https://h", "https://h"},
+           {"file:///data/a b.bin", "file:///data/a%20b.bin"}})
+    EXPECT_EQ(EncodeUrl(c.url), c.sent) << c.url;
+
+  EXPECT_EQ(CheckUrl("http://h/a b.bin"), "");
+  EXPECT_EQ(CheckUrl("file:///a"), "");
+  EXPECT_NE(CheckUrl("/data/a.bin").find("no scheme"), std::string::npos);
+  EXPECT_NE(CheckUrl("").find("no scheme"), std::string::npos);
+  for (const std::string bad : {std::string("http://h/a\r\nHost: evil"), std::string("http://h/a\0.evil", 15), std::string("http://h/\x7f")})
+    EXPECT_NE(CheckUrl(bad).find("control character"), std::string::npos) << bad;
+}
+
+namespace {
+
+// A transport that answers a download as the test says, through the transfer's own body path.
+struct ScriptedTransport : WebTransport {
+  long code = 200;
+  WebHeaders headers;
+  std::string body;
+  void StartTransfer(std::shared_ptr<WebTransfer> transfer) override {
+    if (!body.empty()) transfer->WriteBody(code, reinterpret_cast<const uint8_t*>(body.data()), body.size());
+    transfer->Finish({"", code, headers, {}});
+  }
+};
+
+}  // namespace
+
+TEST(WebRequest, ADownloadFileKeepsOnlyAnswersThatCarryItInFullAndOfTheExpectedLength) {
+  struct Case {
+    const char* name;
+    long code;
+    std::string contentRange;
+    std::string body;
+    int64_t expect;
+    std::string error;  // a part of it; empty: success
+    std::string file;   // what the file holds afterwards ("HEAD" was there before)
+    bool moved;
+  };
+  const std::vector<Case> cases = {
+      {"RangeAnswered", 206, "bytes 4-7/8", "TAIL", 8, "", "HEADTAIL", true},
+      {"WholeFileInstead", 200, "", "HEADTAIL", 8, "", "HEADTAIL", true},
+      {"OtherBytesCutOffAgain", 206, "bytes 0-7/8", "HEADTAIL", -1, "starts at byte 0", "HEAD", false},
+      {"NotModified", 304, "", "", -1, "answer 304 carries no file", "HEAD", false},
+      {"RedirectNotFollowed", 302, "", "moved", -1, "answer 302 carries no file", "HEAD", false},
+      {"OtherSuccessCode", 203, "", "page", -1, "answer 203 carries no file", "HEAD", false},
+      {"ShorterThanExpected", 206, "bytes 4-5/8", "TA", 8, "holds 6 bytes, not the 8", "HEADTA", false},
+      {"ErrorPageOfAnotherLength", 200, "", "<html>oops</html>", 8, "holds 17 bytes, not the 8", "<html>oops</html>", false},
+  };
+  for (const Case& c : cases) {
+    EngineHarness harness;
+    auto transport = std::make_shared<ScriptedTransport>();
+    transport->code = c.code;
+    transport->body = c.body;
+    if (!c.contentRange.empty()) transport->headers.emplace_back("Content-Range", c.contentRange);
+    WebRequestSystem::Current().SetTransport("test", transport);
+    const std::string part = harness.Persistent().Write("f.part", "HEAD").string(), done = harness.Persistent().Str() + "/f.bin";
+    auto request = WebRequest::Get("test://host/f.bin");
+    request->SetDownloadFile(part, 4, done);
+    request->SetExpectedLength(c.expect);
+    request->Send();
+    harness.Engine().Step(kFrame);
+    ASSERT_TRUE(request->IsDone()) << c.name;
+    if (c.error.empty()) {
+      EXPECT_EQ(request->Error(), "") << c.name;
+    } else {
+      EXPECT_NE(request->Error().find(c.error), std::string::npos) << c.name << ": " << request->Error();
+    }
+    EXPECT_EQ(std::filesystem::exists(done), c.moved) << c.name;
+    EXPECT_EQ(tavrel::test::ReadFile(c.moved ? done : part), c.file) << c.name;
+  }
+}
+
+TEST(WebRequest, ADownloadFileThatIsALinkIsNotFollowed) {
+  EngineHarness harness;
+  const TempDir& dir = harness.Persistent();
+  dir.Write("src.bin", "body");
+  const std::string outside = dir.Write("outside.txt", "precious").string();
+  std::filesystem::create_symlink(outside, dir.Path() / "link.part");
+  auto request = WebRequest::Get("file://" + dir.Str() + "/src.bin");
+  request->SetDownloadFile((dir.Path() / "link.part").string(), 0);
+  request->Send();
+  harness.Engine().Step(kFrame);
+  ASSERT_TRUE(request->IsDone());
+  EXPECT_NE(request->Error().find("cannot write " + dir.Str() + "/link.part"), std::string::npos) << request->Error();
+  EXPECT_EQ(tavrel::test::ReadFile(outside), "precious");
+}
+
 TEST(WebTransferGroup, DroppingOrShuttingDownAWholeGroupStartsNoneOfItsWaitingTransfers) {
   for (const bool shutdown : {false, true}) {
     SCOPED_TRACE(shutdown ? "shutdown" : "dropped");

@@ -36,9 +36,11 @@ std::string HttpDate() {
 const char* Reason(int status) {
   switch (status) {
     case 200: return "OK";
+    case 204: return "No Content";
     case 206: return "Partial Content";
     case 301: return "Moved Permanently";
     case 302: return "Found";
+    case 304: return "Not Modified";
     case 307: return "Temporary Redirect";
     case 404: return "Not Found";
     case 416: return "Range Not Satisfiable";
@@ -306,10 +308,11 @@ void FaultServer::StartAnswer(Connection& c) {
   using End = Connection::End;
   const bool head = seen.method == "HEAD";
   const std::string& body = route.body;
-  auto answer = [&](int status, const std::string& content, std::vector<std::string> extra, size_t declared, bool date = true) {
+  // declared -1: no Content-Length.
+  auto answer = [&](int status, const std::string& content, std::vector<std::string> extra, int64_t declared, bool date = true) {
     std::string text = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\n";
     if (date) text += "Date: " + (route.date.empty() ? HttpDate() : route.date) + "\r\n";
-    text += "Content-Length: " + std::to_string(declared) + "\r\n";
+    if (declared >= 0) text += "Content-Length: " + std::to_string(declared) + "\r\n";
     for (const auto& e : extra) text += e + "\r\n";
     text += "\r\n";
     c.segments = {{text + (head ? std::string() : content)}};
@@ -325,7 +328,8 @@ void FaultServer::StartAnswer(Connection& c) {
     case Mode::Ok:
     case Mode::NoDate:
     case Mode::SlowBody:
-    case Mode::Hold: {
+    case Mode::Hold:
+    case Mode::NoLength: {
       if (!known) {
         answer(404, "no route", {}, 8);
         break;
@@ -347,7 +351,16 @@ void FaultServer::StartAnswer(Connection& c) {
       if (head) break;
       std::string all = std::move(c.segments[0].bytes);
       const size_t headSize = all.size() - (body.empty() || first > last ? 0 : last - first + 1);
-      if (mode == Mode::SlowBody) {
+      if (mode == Mode::NoLength) {
+        // The same answer without its Content-Length, cut after cutAt body bytes; the close
+        // is all that ends it.
+        const size_t lengthAt = all.find("Content-Length: "), lengthEnd = all.find("\r\n", lengthAt) + 2;
+        all.erase(lengthAt, lengthEnd - lengthAt);
+        const size_t headBytes = headSize - (lengthEnd - lengthAt);
+        if (route.cutAt > 0) all.resize(std::min(all.size(), headBytes + route.cutAt));
+        c.segments = {{std::move(all)}};
+        c.end = End::Close;
+      } else if (mode == Mode::SlowBody) {
         c.segments = {{all.substr(0, headSize)}};
         for (size_t at = headSize; at < all.size(); at += route.chunkBytes)
           c.segments.push_back({all.substr(at, route.chunkBytes), route.chunkMillis});
@@ -380,6 +393,18 @@ void FaultServer::StartAnswer(Connection& c) {
     case Mode::Redirect:
       answer(route.status, "moved", {"Location: " + route.location}, 5);
       break;
+    case Mode::RangeFromStart:
+      answer(206, body, {"Content-Range: bytes 0-" + std::to_string(body.size() - 1) + "/" + std::to_string(body.size())},
+             static_cast<int64_t>(body.size()));
+      break;
+    case Mode::Answer: {
+      const bool bodiless = route.status < 200 || route.status == 204 || route.status == 304;
+      std::vector<std::string> extra;
+      if (!route.location.empty()) extra.push_back("Location: " + route.location);
+      if (!bodiless) extra.push_back("Content-Type: text/html");
+      answer(route.status, bodiless ? std::string() : body, extra, bodiless ? -1 : static_cast<int64_t>(body.size()));
+      break;
+    }
   }
   Notify();
 }

@@ -1,7 +1,8 @@
 // An HTTP/1.1 server in the test process, on a free loopback port, for the answers a real
 // server will not give on demand: a reset or a stall in mid-body, 500 before 200, a wrong
-// Content-Length, 416, 200 for a range request, redirects, a missing or given Date header, a
-// slow body, and answers held back until the test releases them. It records every request and
+// or missing Content-Length, 416, 200 for a range request, redirects (also without a
+// Location), any status with any body (304, an error page sent as 200), a missing or given
+// Date header, a slow body, and answers held back until the test releases them. It records every request and
 // counts connections, so tests can see reuse, parallel transfers and clients letting go.
 // Thread rules: one thread of its own serves (poll-based); every method may be called from any
 // thread. The destructor stops the thread and closes every connection.
@@ -36,6 +37,11 @@ class FaultServer {
     Redirect,    // `status` (302) to `location`
     SlowBody,    // Ok, the body sent `chunkBytes` every `chunkMillis`
     Hold,        // headers and `cutAt` body bytes, the rest once Release() is called
+    Answer,      // `status` with the body as it stands, whatever was asked (no body for 1xx,
+                 // 204 and 304); a 3xx carries `location` when one is given
+    NoLength,    // as Ok, without Content-Length: `cutAt` bytes of the answer's body (all of
+                 // it when cutAt is 0), then the connection closes
+    RangeFromStart,  // 206 with the whole body as bytes 0-LAST, whatever range was asked
   };
   struct Route {
     Mode mode = Mode::Ok;
@@ -43,7 +49,7 @@ class FaultServer {
     size_t cutAt = 0;
     int failures = 1;
     std::string location = {};
-    int status = 302;
+    int status = 302;  // of Redirect and Answer
     std::string date = {};  // the Date header's text; empty: the current time
     size_t chunkBytes = 1024;
     int chunkMillis = 50;

@@ -111,10 +111,12 @@ bool NginxServer::Start() {
                      "/access.log;\n  default_type application/octet-stream;\n  sendfile on;\n  keepalive_requests 100000;\n";
   for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"})
     conf += std::string("  ") + temp + "_temp_path " + d + "/" + temp + ";\n";
-  conf += "  server {\n    listen 127.0.0.1:" + std::to_string(port_) + ";\n    root " + root_.string() + ";\n  }\n";
+  // "/redirect?to=URL" answers 302 to URL, on http and https alike.
+  const std::string redirect = "    location = /redirect { return 302 $arg_to; }\n";
+  conf += "  server {\n    listen 127.0.0.1:" + std::to_string(port_) + ";\n    root " + root_.string() + ";\n" + redirect + "  }\n";
   if (tls_) {
     conf += "  server {\n    listen 127.0.0.1:" + std::to_string(tlsPort_) + " ssl;\n    ssl_certificate " + tls_->certificate.string() +
-            ";\n    ssl_certificate_key " + tls_->key.string() + ";\n    root " + root_.string() + ";\n  }\n";
+            ";\n    ssl_certificate_key " + tls_->key.string() + ";\n    root " + root_.string() + ";\n" + redirect + "  }\n";
   }
   conf += "}\n";
   dir_.Write("nginx.conf", conf);

@@ -16,7 +16,11 @@
 //
 // The body is kept in memory, or written to a download file as it arrives (SetDownloadFile),
 // which can resume a partial file. SetRange asks for part of the body; ResponseCode() tells
-// the 206 of a server that honoured it from the 200 of one that sent everything.
+// the 206 of a server that honoured it from the 200 of one that sent everything. A download
+// into a file succeeds only on an answer that carries the file (CheckDownloadAnswer: 200, or
+// 206 starting at the byte asked); any other answer ends with an error and leaves the file
+// as it was, so a 304 or a redirect that was not followed never passes for a download.
+// A URL goes out percent-encoded where it must be (EncodeUrl); Url() stays as given.
 //
 // Results become visible on the main thread in the pre-update stage of a later frame, never
 // in the frame the request was sent: until then IsDone() is false and the response is empty.
@@ -77,6 +81,39 @@ bool IsLocalUrl(std::string_view url);
 // The "Range" value for bytes first to last (last -1: to the end): "bytes=first-last".
 std::string ByteRangeHeader(int64_t first, int64_t last = -1);
 
+// "bytes=first-" or "bytes=first-last" (spaces allowed around the parts; last -1 for the
+// first form); false for any other form, or a last byte before the first.
+bool ParseByteRange(std::string_view text, int64_t& first, int64_t& last);
+
+// A Content-Length value: a decimal count of bytes, spaces around it allowed; -1 for anything
+// else (empty, signed, not a number, too large).
+int64_t ParseContentLength(std::string_view text);
+
+// A Content-Range value: "bytes FIRST-LAST/SIZE" (SIZE may be "*", unknown) or, with a 416,
+// "bytes */SIZE". What the text does not give is -1.
+struct ContentRange {
+  int64_t first = -1;
+  int64_t last = -1;
+  int64_t size = -1;
+};
+// False when the text is of neither form, or FIRST > LAST, or LAST >= SIZE.
+bool ParseContentRange(std::string_view text, ContentRange& range);
+
+// Whether an answer carries the bytes a download asked for: 200 (the whole file), or 206 when
+// bytes from `rangeFirst` (>= 0; -1: no range was asked) on were asked and the answer's
+// Content-Range starts there. Empty when it does; otherwise why not, ending with the URL.
+// A redirect that was not followed (a 3xx without Location), 304, 204 and the like carry no
+// file, however they end.
+std::string CheckDownloadAnswer(long responseCode, int64_t rangeFirst, std::string_view contentRange, std::string_view url);
+
+// Empty when the URL may be handed to a transport (after EncodeUrl); otherwise why not: it
+// has no scheme, or holds a control character or NUL (which would cut it or change it).
+std::string CheckUrl(std::string_view url);
+// The URL as it goes on the wire: after the host, the bytes a URL may not hold (space, '"',
+// '<', '>', '\', '^', '`', '{', '|', '}', bytes of 0x7F and above, and a '%' that starts no
+// escape) are percent-encoded; everything else, escapes included, stays as it is.
+std::string EncodeUrl(std::string_view url);
+
 // Empty when a request header may be sent as it stands; otherwise why not (an empty name, a
 // name that is not an HTTP token, a line break in the value, which would smuggle in headers).
 std::string CheckHeaderField(std::string_view name, std::string_view value);
@@ -91,6 +128,9 @@ struct WebDownloadTarget {
   // transport's thread, so the frame does not wait on the file system); a failed transfer
   // leaves it where it is.
   std::string moveTo;
+  // >= 0: the length the finished file must have; a file of another length fails the
+  // transfer (and is not moved).
+  int64_t expectLength = -1;
 };
 
 // Reads a "file:" URL as a transport does: GET or HEAD, honouring a "Range: bytes=first-" or
@@ -122,13 +162,16 @@ class WebTransfer {
   // Finish counts; later ones are ignored.
   void SetProgress(float fraction) { progress_.store(fraction, std::memory_order_relaxed); }
   // The body of the final answer (not of redirects) as it arrives, from the one thread that
-  // carries the transfer out. The first piece opens the target: the download file for a 2xx
-  // code, memory otherwise (an error page never lands in the file). False, with BodyError()
+  // carries the transfer out. The first piece opens the target: the download file for 200
+  // and 206, memory otherwise (an error page never lands in the file). False, with BodyError()
   // saying why, when the file cannot be written.
   bool WriteBody(long responseCode, const uint8_t* data, size_t size);
   const std::string& BodyError() const { return bodyError_; }
   // Ends the transfer. A response with an empty body takes what WriteBody kept in memory; the
-  // download file is closed (and created, for a successful answer without a body).
+  // download file is closed (and created, for a successful answer without a body). For a
+  // download file, an answer that does not carry it (CheckDownloadAnswer) or a file of
+  // another length than expected ends with an error; bytes a 206 wrote at the wrong place are
+  // cut off again.
   void Finish(WebResponse response);
   // Set when the request was aborted or timed out: the transport should let go of it.
   bool Aborted() const { return aborted_.load(std::memory_order_acquire); }
@@ -175,6 +218,7 @@ class WebTransfer {
   // The body's target, used by the transport's thread only.
   bool bodyOpened_ = false;
   int fd_ = -1;
+  int64_t bodyStart_ = 0;  // where in the download file the body began
   std::vector<uint8_t> memoryBody_;
   std::string bodyError_;
 };
@@ -256,6 +300,9 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // moveTo: see WebDownloadTarget (a move that fails ends the request with an error naming
   // both files).
   void SetDownloadFile(std::string path, int64_t resumeFrom = -1, std::string moveTo = {});
+  // The length the download file must have when the transfer ends (see WebDownloadTarget);
+  // -1: any. Set after SetDownloadFile.
+  void SetExpectedLength(int64_t length) { target_.expectLength = length < 0 ? -1 : length; }
   const std::string& DownloadFile() const { return target_.file; }
   // Carries the request out as one of the group's (see WebTransferGroup); null: on its own.
   // A group not owned by a std::shared_ptr throws std::invalid_argument.

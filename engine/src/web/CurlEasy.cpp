@@ -33,6 +33,10 @@ CurlEasy::CurlEasy(const CurlOptions& options, std::string url, const std::strin
     setupError_ = "cannot make a curl handle: " + url_;
     return;
   }
+  if (std::string problem = CheckUrl(url_); !problem.empty()) {
+    setupError_ = problem;
+    return;
+  }
   for (const auto& [name, value] : headers) {
     if (std::string problem = CheckHeaderField(name, value); !problem.empty()) {
       setupError_ = problem + ": " + url_;
@@ -42,11 +46,13 @@ CurlEasy::CurlEasy(const CurlOptions& options, std::string url, const std::strin
   }
   if (!body.empty()) headerList_ = curl_slist_append(headerList_, "Expect:");  // no 100-continue round trip
 
-  curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+  curl_easy_setopt(easy_, CURLOPT_URL, EncodeUrl(url_).c_str());  // curl keeps its own copy
   curl_easy_setopt(easy_, CURLOPT_ERRORBUFFER, error_);
   curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy_, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // No redirect from https down to http: what was asked for privately stays private.
+  secure_ = UrlScheme(url_) == "https";
+  curl_easy_setopt(easy_, CURLOPT_REDIR_PROTOCOLS_STR, secure_ ? "https" : "http,https");
   curl_easy_setopt(easy_, CURLOPT_PROXY, "");  // never a proxy, whatever the environment says
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy_, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -148,6 +154,12 @@ std::string CurlEasy::Outcome(CURLcode result, const std::string& bodyError) con
   }
   if (result == CURLE_ABORTED_BY_CALLBACK && stoppedByProgress_) return "request aborted: " + url_;
   if (result == CURLE_WRITE_ERROR && !bodyError.empty()) return bodyError + ": " + url_;
+  if (result == CURLE_UNSUPPORTED_PROTOCOL && followRedirects_) {
+    const std::string location = FindHeader(headers_, "Location");
+    if (!location.empty() && UrlScheme(location) == "http" && secure_)
+      return "redirect from https to http refused (" + location + "): " + url_;
+    if (!location.empty()) return "redirect to a scheme other than http and https refused (" + location + "): " + url_;
+  }
   const std::string text = error_[0] ? std::string(Trim(error_)) : std::string(curl_easy_strerror(result));
   return text + ": " + url_;
 }

@@ -1,5 +1,6 @@
 // One curl easy handle set up for a transfer of the engine's web clients: certificate checks
-// on, http and https only (redirects included), no proxy, the options' time-outs and redirect
+// on, http and https only (redirects included, and from https to https only), the URL
+// percent-encoded where it must be, no proxy, the options' time-outs and redirect
 // limit, the request's method, headers and body. It collects the final answer's status line
 // and headers, hands on only the final answer's body, and words how a transfer ended.
 // Thread rules: used by one thread at a time (the one that drives the transfer).
@@ -56,6 +57,7 @@ class CurlEasy {
   CURL* easy_ = nullptr;
   curl_slist* headerList_ = nullptr;
   bool followRedirects_ = false;
+  bool secure_ = false;  // an https URL, whose redirects may lead to https only
   BodyReceiver onBody_;
   ProgressReceiver onProgress_;
   std::string setupError_;

@@ -13,6 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/Routine.h"
 #include "engine/WebRequest.h"
+#include "engine/web/BlockingClient.h"
 #include "engine/web/CurlTransport.h"
 
 using namespace engine;
@@ -237,10 +238,118 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"ServerError", Mode::FailThenOk, "", "", 500, "HTTP 500 Internal Server Error: "},
         FailureCase{"RangeNotSatisfiable", Mode::RangeNotSatisfiable, "", "", 416, "HTTP 416 Range Not Satisfiable: "},
         FailureCase{"RedirectLoop", Mode::Redirect, "$self", "", 302, "Maximum (10) redirects followed"},
-        FailureCase{"RedirectToAFileUrl", Mode::Redirect, "file:///etc/passwd", "", 302, "Protocol \"file\" not supported"},
+        FailureCase{"RedirectToAFileUrl", Mode::Redirect, "file:///etc/passwd", "", 302,
+                    "redirect to a scheme other than http and https refused (file:///etc/passwd)"},
         FailureCase{"UnknownHost", Mode::Ok, "", "http://" + kUnresolvable + "/a.bin", 0, "Could not resolve host: " + kUnresolvable},
         FailureCase{"RefusedConnection", Mode::Ok, "", "$refused", 0, "Failed to connect to 127.0.0.1 port "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A download into a file that starts with the first 1000 bytes of the big file.
+struct VerdictCase {
+  const char* name;
+  FaultServer::Route route;  // its body is the big file
+  int64_t resumeFrom;
+  int64_t expect;
+  std::string error;  // a part of it; empty: success
+  size_t fileBytes;   // the file's length afterwards; its bytes are the big file's first ones
+};
+
+void PrintTo(const VerdictCase& c, std::ostream* out) { *out << c.name; }
+
+class CurlWebVerdict : public CurlWeb, public ::testing::WithParamInterface<VerdictCase> {};
+
+}  // namespace
+
+TEST_P(CurlWebVerdict, ADownloadFileTakesOnlyAnAnswerThatCarriesItWhole) {
+  const VerdictCase& c = GetParam();
+  Install();
+  FaultServer::Route route = c.route;
+  route.body = content.big;
+  fault.SetRoute("/f", route);
+  const std::filesystem::path file = harness->Persistent().Write("f.part", content.big.substr(0, 1000));
+  auto request = WebRequest::Get(fault.Url("/f"));
+  request->SetDownloadFile(file.string(), c.resumeFrom);
+  request->SetExpectedLength(c.expect);
+  request->Send();
+  ASSERT_TRUE(Await(request));
+  if (c.error.empty()) {
+    EXPECT_EQ(request->Error(), "");
+  } else {
+    EXPECT_NE(request->Error().find(c.error), std::string::npos) << request->Error();
+  }
+  const std::string after = ReadFile(file);
+  EXPECT_EQ(after.size(), c.fileBytes);
+  EXPECT_EQ(Sha256(after), Sha256(content.big.substr(0, c.fileBytes)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CurlWebVerdict,
+    ::testing::Values(
+        VerdictCase{"Resumed", {}, 1000, Content::kBigSize, "", Content::kBigSize},
+        VerdictCase{"NotModified", {.mode = Mode::Answer, .status = 304}, 1000, -1, "answer 304 carries no file", 1000},
+        VerdictCase{"RedirectWithoutLocation", {.mode = Mode::Answer, .status = 302}, 1000, -1, "answer 302 carries no file", 1000},
+        VerdictCase{"OtherBytesThanAsked", {.mode = Mode::RangeFromStart}, 1000, -1, "starts at byte 0, not at the byte asked (1000)", 1000},
+        VerdictCase{"CutWithoutLengthAgainstTheKnownLength", {.mode = Mode::NoLength, .cutAt = 5000}, 1000, Content::kBigSize,
+                    "holds 6000 bytes, not the " + std::to_string(Content::kBigSize), 6000},
+        VerdictCase{"CutWithoutLengthWhenNothingIsKnown", {.mode = Mode::NoLength, .cutAt = 5000}, 1000, -1, "", 6000},
+        VerdictCase{"WholeWithoutLength", {.mode = Mode::NoLength}, 1000, Content::kBigSize, "", Content::kBigSize}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CurlWeb, RedirectsNeverLeadFromHttpsDownToHttpInEitherClient) {
+  Install({.caBundlePath = content.tls.certificate.string()});
+  fault.SetRoute("/plain", {.body = "over plain http"});
+  struct Case {
+    std::string url;
+    std::string error;  // a part of it; empty: followed
+  };
+  const std::string toPlain = fault.Url("/plain");
+  const std::vector<Case> cases = {
+      {content.nginx->HttpsUrl("redirect?to=" + toPlain), "redirect from https to http refused (" + toPlain + ")"},
+      {content.nginx->HttpsUrl("redirect?to=" + content.nginx->HttpsUrl("small.txt")), ""},
+      {content.nginx->Url("redirect?to=" + content.nginx->HttpsUrl("small.txt")), ""},
+      {content.nginx->Url("redirect?to=" + toPlain), ""},
+  };
+  web::BlockingClient blocking({.caBundlePath = content.tls.certificate.string()});
+  for (const Case& c : cases) {
+    auto request = Fetch(c.url);
+    std::vector<uint8_t> body;
+    const auto result = blocking.Get({.url = c.url}, body);
+    for (const std::string& error : {request->Error(), result.error}) {
+      if (c.error.empty()) {
+        EXPECT_EQ(error, "") << c.url;
+      } else {
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_TRUE(error.ends_with(c.url)) << error;
+      }
+    }
+  }
+  EXPECT_EQ(fault.Requests().size(), 2u) << "only the redirects from plain http reached it (once per client)";
+}
+
+TEST_F(CurlWeb, AUrlWithSpacesOrOtherBytesAUrlMayNotHoldIsSentEncoded) {
+  Install();
+  const std::string name = "with space {\xc3\xbc}.bin";
+  content.dir.Write("www/" + name, "spaced out");
+  web::BlockingClient blocking;
+  for (const std::string& url : {content.nginx->Url(name), "file://" + (content.dir.Path() / "www" / name).string()}) {
+    auto request = Fetch(url);
+    EXPECT_EQ(request->Error(), "") << url;
+    EXPECT_EQ(request->Text(), "spaced out") << url;
+    EXPECT_EQ(request->Url(), url) << "the request keeps the URL it was given";
+    std::vector<uint8_t> body;
+    EXPECT_EQ(blocking.Get({.url = url}, body).error, "") << url;
+    EXPECT_EQ(std::string(body.begin(), body.end()), "spaced out") << url;
+  }
+  // A control character would change the request: refused before anything is sent.
+  const std::string injected = fault.Url("/a\r\nX-Evil: 1");
+  auto request = Fetch(injected);
+  EXPECT_NE(request->Error().find("control character"), std::string::npos) << request->Error();
+  std::vector<uint8_t> body;
+  EXPECT_NE(blocking.Get({.url = injected}, body).error.find("control character"), std::string::npos);
+  EXPECT_TRUE(fault.Requests().empty());
+}
 
 TEST_F(CurlWeb, FollowsRedirectsAndShowsTheFinalAnswersHeaders) {
   Install();

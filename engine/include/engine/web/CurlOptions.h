@@ -1,7 +1,7 @@
 // Settings of the engine's curl-based web clients: the network thread's transport and the
 // blocking client share them. Certificate checks are always on; a private server is trusted
 // by naming its CA bundle. Proxies are not used, and only http and https are spoken, also
-// after a redirect (a redirect to a file: URL is refused).
+// after a redirect (a redirect to a file: URL is refused, and so is one from https to http).
 // Thread rules: a plain value; each client copies it when it is made.
 #pragma once
 
