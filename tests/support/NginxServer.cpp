@@ -1,5 +1,7 @@
 #include "NginxServer.h"
 
+#include "ChildProcess.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -19,54 +21,6 @@ namespace tavrel::test {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-namespace {
-
-// Starts a program with its output in `log`; -1 when it cannot start. The child is killed when
-// the thread that started it ends, so a test that crashes leaves no server behind.
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& log) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const std::string logPath = log.string();
-  const pid_t parent = ::getpid();
-  const pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  // The child: only async-signal-safe calls until exec.
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() != parent) ::_exit(127);
-  const int in = ::open("/dev/null", O_RDONLY);
-  const int out = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (in < 0 || out < 0) ::_exit(127);
-  ::dup2(in, 0);
-  ::dup2(out, 1);
-  ::dup2(out, 2);
-  ::execvp(argv[0], argv.data());
-  ::_exit(127);
-}
-
-bool Answers(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
-}
-
-// Waits (bounded) for a child to end; true when it was reaped.
-bool Reap(pid_t pid, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  do {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  } while (Clock::now() < deadline);
-  return false;
-}
-
-}  // namespace
-
 int FreeLoopbackPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
@@ -83,7 +37,7 @@ int FreeLoopbackPort() {
 TlsFiles MakeSelfSignedCertificate(const fs::path& dir) {
   TlsFiles files{dir / "server.crt", dir / "server.key"};
   const fs::path log = dir / "openssl.log";
-  const pid_t pid = Spawn({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+  const pid_t pid = SpawnLogged({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
                            "-subj", "/CN=tavrel test server", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", files.key.string(), "-out",
                            files.certificate.string()},
                           log);
@@ -121,7 +75,7 @@ bool NginxServer::Start() {
   conf += "}\n";
   dir_.Write("nginx.conf", conf);
 
-  pid_ = Spawn({"/usr/sbin/nginx", "-p", d, "-c", d + "/nginx.conf", "-e", d + "/error.log"}, dir_.Path() / "stderr.log");
+  pid_ = SpawnLogged({"/usr/sbin/nginx", "-p", d, "-c", d + "/nginx.conf", "-e", d + "/error.log"}, dir_.Path() / "stderr.log");
   if (pid_ < 0) throw std::runtime_error("cannot start /usr/sbin/nginx");
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (Clock::now() < deadline) {
@@ -129,22 +83,14 @@ bool NginxServer::Start() {
       pid_ = -1;
       return false;
     }
-    if (Answers(port_) && (!tls_ || Answers(tlsPort_))) return true;
+    if (LoopbackAnswers(port_) && (!tls_ || LoopbackAnswers(tlsPort_))) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   Stop();
   throw std::runtime_error("nginx did not answer within 10 s: " + ErrorLog());
 }
 
-void NginxServer::Stop() {
-  if (pid_ < 0) return;
-  ::kill(pid_, SIGTERM);
-  if (!Reap(pid_, std::chrono::seconds(5))) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  pid_ = -1;
-}
+void NginxServer::Stop() { StopChild(pid_); }
 
 std::string NginxServer::Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + "/" + path; }
 
