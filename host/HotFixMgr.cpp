@@ -179,6 +179,7 @@ void HotFixMgr::Start() {
   AppConfig::IsLog = mIsLog;
   // 8. The log collector, once per process: a second host controller keeps the first one's.
   if (!logCollector) logCollector = std::make_shared<LogCollector>(mIsLog);
+  //    Crash reporting through the device bridge joins here, as logCollector->ReportAC.
   // 9. The update screen, shown and handed the warm-up video; its completion action is the
   //    loading entry. The headless stand-in plays the screen while the app has none of its
   //    own; the real update screen, placed on the panel by the scene, replaces it here.

@@ -39,12 +39,18 @@ std::string LogCollector::EntryText(const std::string& logString, const std::str
 
 void LogCollector::HandleMessage(const std::string& logString, const std::string& stackTrace, engine::LogType type) {
   if (logString.empty() || filePath_.empty()) return;
-  std::lock_guard<std::mutex> guard(lock_);
-  const std::string entry = EntryText(logString, stackTrace, type);
-  // `upload` marks the first occurrence of an error, assertion or exception; the collector
-  // itself sends nothing, so only the de-duplication of exceptions has an effect here.
-  if (type == engine::LogType::Exception && exceptionSeen_.insert(entry).second) exceptionInfo_.push_back(entry);
-  _Append(entry);
+  std::string entry = EntryText(logString, stackTrace, type);
+  bool upload = type == engine::LogType::Error || type == engine::LogType::Assert;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (type == engine::LogType::Exception && exceptionSeen_.insert(entry).second) {
+      exceptionInfo_.push_back(entry);
+      upload = true;
+    }
+    _Append(entry);
+  }
+  // Outside the lock: a reporter that logs comes back here.
+  if (upload && ReportAC) ReportAC(entry);
 }
 
 void LogCollector::SaveLog2File(const std::string& logString, bool /*upload*/) {

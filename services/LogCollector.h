@@ -8,11 +8,12 @@
 //
 // An entry that cannot be written (no folder, full disk) is dropped; the first failure of a
 // run of failures prints one warning on the console, and the app goes on.
-// Thread rules: any thread may log; building an entry, the exception de-duplication and the
+// Thread rules: any thread may log; the exception de-duplication and the
 // append happen under one lock, so entries never interleave. UserName belongs to the main
 // thread (the game layer reads and sets it).
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -35,6 +36,10 @@ class LogCollector {
 
   // The name of the user; not written into the entries.
   std::string UserName = "UserName";
+  // Join point for crash reporting (through the device bridge): run with every entry marked
+  // worth uploading (the first of each error, assertion or exception), on the logging thread,
+  // after the entry is written. Set it before other threads log.
+  std::function<void(const std::string& entry)> ReportAC;
   // The log file (empty for a passive collector).
   const std::string& filePath() const { return filePath_; }
 

@@ -74,6 +74,25 @@ TEST_F(LogCollectorTest, RepeatedExceptionIsWrittenEachTimeAndKeptOnce) {
   EXPECT_EQ(collector.ExceptionInfo(), (std::vector<std::string>{entry, "Exception: other\n stack trace: at C\n"}));
 }
 
+TEST_F(LogCollectorTest, EntriesWorthUploadingReachTheReporter) {
+  LogCollector collector(true);
+  std::vector<std::string> reported;
+  collector.ReportAC = [&](const std::string& entry) {
+    reported.push_back(entry);
+    Debug::Log("reported");  // a reporter that logs does not deadlock the collector
+  };
+  Debug::Write(LogType::Exception, "null ref", "at B");
+  Debug::Write(LogType::Exception, "null ref", "at B");
+  Debug::Write(LogType::Error, "no band", "at A");
+  Debug::Write(LogType::Error, "no band", "at A");
+  Debug::Write(LogType::Assert, "bad state", "at C");
+  Debug::LogWarning("low battery");
+  Debug::Log("hello");
+  EXPECT_EQ(reported, (std::vector<std::string>{"Exception: null ref\n stack trace: at B\n", "Error: no band\n stack trace: at A\n",
+                                                "Error: no band\n stack trace: at A\n", "Assert: bad state\n stack trace: at C\n"}));
+  EXPECT_NE(ReadFile(LogFile()).find("Log: reported\n"), std::string::npos);
+}
+
 TEST_F(LogCollectorTest, StartResetsTheFileAndAPassiveCollectorLeavesItAlone) {
   harness_.Persistent().Write("MK_log.txt", "last run\n");
   {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/Log.h"
-#include "host/DeploymentSettings.h"
+#include "settings/DeploymentSettings.h"
 
 namespace Tavrel {
 
@@ -27,6 +27,7 @@ using engine::Debug;
 struct Client {
   std::string base;  // scheme://host[:port], no trailing "/"
   std::string endpoint;
+  std::string host;  // the endpoint's host name alone, as transfer errors word it
   std::string bucket;
   Common::Secret keyId;
   Common::Secret secret;
@@ -40,13 +41,21 @@ struct Outcome {
   std::string Text() const { return service ? message + " (" + code + ")" : message; }
 };
 
+Outcome Failed(std::string message) {
+  Outcome outcome;
+  outcome.message = std::move(message);
+  return outcome;
+}
+
 std::mutex g_lock;  // the shared client and the time-outs
 std::optional<Client> g_client;
 PutTimeouts g_timeouts;
 
 Client BuildClient() {
   const Common::DeploymentSettings& settings = Common::DeploymentSettings::Current();
-  Client client{.endpoint = settings.objectStorageEndpoint,
+  Client client{.base = {},
+                .endpoint = settings.objectStorageEndpoint,
+                .host = {},
                 .bucket = settings.objectStorageBucket,
                 .keyId = settings.objectStorageAccessKeyId,
                 .secret = settings.objectStorageAccessKeySecret,
@@ -54,6 +63,15 @@ Client BuildClient() {
   if (client.endpoint.empty() || client.bucket.empty()) throw std::runtime_error("object storage has no endpoint or bucket in the settings");
   client.base = client.endpoint.find("://") == std::string::npos ? "https://" + client.endpoint : client.endpoint;
   while (client.base.ends_with('/')) client.base.pop_back();
+  std::string_view host(client.base);
+  host.remove_prefix(host.find("://") + 3);
+  host = host.substr(0, host.find('/'));
+  if (host.starts_with('[')) {
+    host = host.substr(1, host.find(']') - 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  client.host = host;
   return client;
 }
 
@@ -69,6 +87,7 @@ std::string Redact(std::string text, const Client* client) {
   std::vector<std::pair<std::string, const char*>> values = {{client->secret.Reveal(), "<secret>"},
                                                               {client->keyId.Reveal(), "<key id>"},
                                                               {client->endpoint, "<endpoint>"},
+                                                              {client->host, "<endpoint>"},
                                                               {client->bucket, "<bucket>"}};
   std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
   for (const auto& [value, name] : values) {
@@ -122,7 +141,7 @@ Outcome Put(const Client& client, const std::string& objectName, const std::stri
             const PutTimeouts& timeouts) {
   std::string key = objectName;
   while (key.starts_with('/')) key.erase(0, 1);
-  if (key.empty()) return Outcome{.message = "an upload needs an object name"};
+  if (key.empty()) return Failed("an upload needs an object name");
   const SignedPut put{.url = client.base + "/" + EncodeObjectName(client.bucket) + "/" + EncodeObjectName(key),
                       .region = ObjectStorageAPI::kRegion,
                       .keyId = &client.keyId,
@@ -201,7 +220,7 @@ void ObjectStorageAPI::SyncUpload(const std::string& localFilename, const std::s
     // A plain put: no metadata, and a neutral type instead of curl's form type.
     outcome = Put(*client, objectName, ReadSnapshot(localFilename), {"Content-Type: application/octet-stream"}, Timeouts());
   } catch (const std::exception& e) {
-    outcome = Outcome{.message = e.what()};
+    outcome = Failed(e.what());
   }
   if (outcome.ok) {
     Debug::Log("Log同步上传成功");

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/WebRequest.h"
-#include "host/DeploymentSettings.h"
+#include "settings/DeploymentSettings.h"
 
 namespace Tavrel {
 
