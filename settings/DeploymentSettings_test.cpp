@@ -154,7 +154,7 @@ TEST(DeploymentSettings, TheShippedFileLoads) {
   const auto s = DeploymentSettings::Load(TAVREL_SOURCE_DIR "/config/tavrel.toml");
   EXPECT_EQ(s.publicContentServer, "https://content.example.com/boxing");
   EXPECT_EQ(s.internalTestServer, "http://127.0.0.1:8080");
-  EXPECT_EQ(s.objectStorageEndpoint, "127.0.0.1:4568");
+  EXPECT_EQ(s.objectStorageEndpoint, "http://127.0.0.1:4568");
   EXPECT_EQ(s.objectStorageBucket, "tavrel-logs");
   EXPECT_EQ(s.objectStorageAccessKeyId.Reveal(), "S3RVER");
   EXPECT_EQ(s.objectStorageAccessKeySecret.Reveal(), "S3RVER");
