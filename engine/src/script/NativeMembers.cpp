@@ -3,8 +3,10 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/exception.h>
 #include <mono/metadata/loader.h>
 
 #include "DomainState.h"
@@ -16,8 +18,8 @@ namespace engine {
 // The table. Order does not matter; one entry per native member.
 const std::vector<NativeMember>& NativeMembers::All() {
   static const std::vector<NativeMember> table = {
-      // The log.
-      Member<&ScriptHost::WriteLog>("Engine.Debug", "WriteLog", "type, message, stackTrace"),
+      // The log: any thread may write to it.
+      Member<&ScriptHost::WriteLog, MemberThreads::Any>("Engine.Debug", "WriteLog", "type, message, stackTrace"),
       // The main-thread helper's hooks and the script-to-host queue.
       Member<&ScriptHost::HandleAc>("Common.CoroutineHelper", "NativeHandleAc", ""),
       Member<&ScriptHost::PreLoadP>("Common.CoroutineHelper", "NativePreLoadP", "count"),
@@ -25,41 +27,42 @@ const std::vector<NativeMember>& NativeMembers::All() {
       Member<&ScriptHost::PreLoadFile>("Common.CoroutineHelper", "NativePreLoadFile", "name, fraction"),
       Member<&ScriptHost::EnqueueScriptToHost>("Common.CommandQueue", "NativeEnqueue", "command"),
       Member<&ScriptHost::ScriptToHostCount>("Common.CommandQueue", "NativeCount", ""),
+      // The value binders: plain math on the caller's values, safe on any thread.
       // The 3D vector binder.
-      Member<&Vector3Binder::Add>("Engine.Vector3Binder", "Add", "a, b, result"),
-      Member<&Vector3Binder::Subtract>("Engine.Vector3Binder", "Subtract", "a, b, result"),
-      Member<&Vector3Binder::Multiply>("Engine.Vector3Binder", "Multiply", "a, scale, result"),
-      Member<&Vector3Binder::Divide>("Engine.Vector3Binder", "Divide", "a, divisor, result"),
-      Member<&Vector3Binder::Negate>("Engine.Vector3Binder", "Negate", "a, result"),
-      Member<&Vector3Binder::Normalize>("Engine.Vector3Binder", "Normalize", "v"),
-      Member<&Vector3Binder::Normalized>("Engine.Vector3Binder", "Normalized", "v, result"),
-      Member<&Vector3Binder::Equals>("Engine.Vector3Binder", "AreEqual", "a, b"),
-      Member<&Vector3Binder::Dot>("Engine.Vector3Binder", "Dot", "a, b"),
-      Member<&Vector3Binder::Distance>("Engine.Vector3Binder", "Distance", "a, b"),
-      Member<&Vector3Binder::Cross>("Engine.Vector3Binder", "Cross", "a, b, result"),
-      Member<&Vector3Binder::Magnitude>("Engine.Vector3Binder", "Magnitude", "v"),
-      Member<&Vector3Binder::SqrMagnitude>("Engine.Vector3Binder", "SqrMagnitude", "v"),
+      Member<&Vector3Binder::Add, MemberThreads::Any>("Engine.Vector3Binder", "Add", "a, b, result"),
+      Member<&Vector3Binder::Subtract, MemberThreads::Any>("Engine.Vector3Binder", "Subtract", "a, b, result"),
+      Member<&Vector3Binder::Multiply, MemberThreads::Any>("Engine.Vector3Binder", "Multiply", "a, scale, result"),
+      Member<&Vector3Binder::Divide, MemberThreads::Any>("Engine.Vector3Binder", "Divide", "a, divisor, result"),
+      Member<&Vector3Binder::Negate, MemberThreads::Any>("Engine.Vector3Binder", "Negate", "a, result"),
+      Member<&Vector3Binder::Normalize, MemberThreads::Any>("Engine.Vector3Binder", "Normalize", "v"),
+      Member<&Vector3Binder::Normalized, MemberThreads::Any>("Engine.Vector3Binder", "Normalized", "v, result"),
+      Member<&Vector3Binder::Equals, MemberThreads::Any>("Engine.Vector3Binder", "AreEqual", "a, b"),
+      Member<&Vector3Binder::Dot, MemberThreads::Any>("Engine.Vector3Binder", "Dot", "a, b"),
+      Member<&Vector3Binder::Distance, MemberThreads::Any>("Engine.Vector3Binder", "Distance", "a, b"),
+      Member<&Vector3Binder::Cross, MemberThreads::Any>("Engine.Vector3Binder", "Cross", "a, b, result"),
+      Member<&Vector3Binder::Magnitude, MemberThreads::Any>("Engine.Vector3Binder", "Magnitude", "v"),
+      Member<&Vector3Binder::SqrMagnitude, MemberThreads::Any>("Engine.Vector3Binder", "SqrMagnitude", "v"),
       // The 2D vector binder.
-      Member<&Vector2Binder::Add>("Engine.Vector2Binder", "Add", "a, b, result"),
-      Member<&Vector2Binder::Subtract>("Engine.Vector2Binder", "Subtract", "a, b, result"),
-      Member<&Vector2Binder::Multiply>("Engine.Vector2Binder", "Multiply", "a, scale, result"),
-      Member<&Vector2Binder::Divide>("Engine.Vector2Binder", "Divide", "a, divisor, result"),
-      Member<&Vector2Binder::Negate>("Engine.Vector2Binder", "Negate", "a, result"),
-      Member<&Vector2Binder::Normalized>("Engine.Vector2Binder", "Normalized", "v, result"),
-      Member<&Vector2Binder::Equals>("Engine.Vector2Binder", "AreEqual", "a, b"),
-      Member<&Vector2Binder::Dot>("Engine.Vector2Binder", "Dot", "a, b"),
-      Member<&Vector2Binder::Distance>("Engine.Vector2Binder", "Distance", "a, b"),
-      Member<&Vector2Binder::Magnitude>("Engine.Vector2Binder", "Magnitude", "v"),
-      Member<&Vector2Binder::SqrMagnitude>("Engine.Vector2Binder", "SqrMagnitude", "v"),
+      Member<&Vector2Binder::Add, MemberThreads::Any>("Engine.Vector2Binder", "Add", "a, b, result"),
+      Member<&Vector2Binder::Subtract, MemberThreads::Any>("Engine.Vector2Binder", "Subtract", "a, b, result"),
+      Member<&Vector2Binder::Multiply, MemberThreads::Any>("Engine.Vector2Binder", "Multiply", "a, scale, result"),
+      Member<&Vector2Binder::Divide, MemberThreads::Any>("Engine.Vector2Binder", "Divide", "a, divisor, result"),
+      Member<&Vector2Binder::Negate, MemberThreads::Any>("Engine.Vector2Binder", "Negate", "a, result"),
+      Member<&Vector2Binder::Normalized, MemberThreads::Any>("Engine.Vector2Binder", "Normalized", "v, result"),
+      Member<&Vector2Binder::Equals, MemberThreads::Any>("Engine.Vector2Binder", "AreEqual", "a, b"),
+      Member<&Vector2Binder::Dot, MemberThreads::Any>("Engine.Vector2Binder", "Dot", "a, b"),
+      Member<&Vector2Binder::Distance, MemberThreads::Any>("Engine.Vector2Binder", "Distance", "a, b"),
+      Member<&Vector2Binder::Magnitude, MemberThreads::Any>("Engine.Vector2Binder", "Magnitude", "v"),
+      Member<&Vector2Binder::SqrMagnitude, MemberThreads::Any>("Engine.Vector2Binder", "SqrMagnitude", "v"),
       // The rotation binder.
-      Member<&QuaternionBinder::Multiply>("Engine.QuaternionBinder", "Multiply", "a, b, result"),
-      Member<&QuaternionBinder::Rotate>("Engine.QuaternionBinder", "Rotate", "q, v, result"),
-      Member<&QuaternionBinder::Equals>("Engine.QuaternionBinder", "AreEqual", "a, b"),
-      Member<&QuaternionBinder::Dot>("Engine.QuaternionBinder", "Dot", "a, b"),
-      Member<&QuaternionBinder::Angle>("Engine.QuaternionBinder", "Angle", "a, b"),
-      Member<&QuaternionBinder::Euler>("Engine.QuaternionBinder", "Euler", "x, y, z, result"),
-      Member<&QuaternionBinder::EulerAngles>("Engine.QuaternionBinder", "EulerAngles", "q, result"),
-      Member<&QuaternionBinder::Slerp>("Engine.QuaternionBinder", "Slerp", "a, b, t, result"),
+      Member<&QuaternionBinder::Multiply, MemberThreads::Any>("Engine.QuaternionBinder", "Multiply", "a, b, result"),
+      Member<&QuaternionBinder::Rotate, MemberThreads::Any>("Engine.QuaternionBinder", "Rotate", "q, v, result"),
+      Member<&QuaternionBinder::Equals, MemberThreads::Any>("Engine.QuaternionBinder", "AreEqual", "a, b"),
+      Member<&QuaternionBinder::Dot, MemberThreads::Any>("Engine.QuaternionBinder", "Dot", "a, b"),
+      Member<&QuaternionBinder::Angle, MemberThreads::Any>("Engine.QuaternionBinder", "Angle", "a, b"),
+      Member<&QuaternionBinder::Euler, MemberThreads::Any>("Engine.QuaternionBinder", "Euler", "x, y, z, result"),
+      Member<&QuaternionBinder::EulerAngles, MemberThreads::Any>("Engine.QuaternionBinder", "EulerAngles", "q, result"),
+      Member<&QuaternionBinder::Slerp, MemberThreads::Any>("Engine.QuaternionBinder", "Slerp", "a, b, t, result"),
   };
   return table;
 }
@@ -67,6 +70,39 @@ const std::vector<NativeMember>& NativeMembers::All() {
 namespace detail {
 
 MonoString* NewCurrentString(std::string_view text) { return NewString(mono_domain_get(), text); }
+
+namespace {
+std::thread::id g_scriptMainThread;
+
+// "Common.CommandQueue.NativeEnqueue", from the table entry of an entry point.
+const NativeMember* MemberOf(const void* function) {
+  for (const NativeMember& m : NativeMembers::All())
+    if (m.function == function) return &m;
+  return nullptr;
+}
+
+std::string MemberName(const NativeMember* m) { return m ? m->className + "." + m->name : std::string("a native member"); }
+}  // namespace
+
+void SetScriptMainThread() { g_scriptMainThread = std::this_thread::get_id(); }
+bool OnScriptMainThread() { return std::this_thread::get_id() == g_scriptMainThread; }
+
+MonoException* RefusedFailure(const void* function, const IcallRefused& refused) {
+  const NativeMember* m = MemberOf(function);
+  if (refused.why == IcallFailure::WrongThread) {
+    const std::string text = MemberName(m) + " may be called from the main thread only; the game layer called it from another thread";
+    return mono_get_exception_invalid_operation(text.c_str());
+  }
+  const std::string parameter = m && refused.argument < static_cast<int>(m->paramNames.size())
+                                    ? m->paramNames[static_cast<size_t>(refused.argument)]
+                                    : "argument " + std::to_string(refused.argument + 1);
+  return mono_get_exception_argument_null(parameter.c_str());
+}
+
+MonoException* TextFailure(const void* function, const char* message) {
+  const std::string text = MemberName(MemberOf(function)) + ": " + message;
+  return mono_get_exception_argument(nullptr, text.c_str());
+}
 
 NativeMember MakeMember(std::string className, std::string name, std::string_view paramNames, MemberAccess access,
                         const char* resultType, const std::vector<std::string>& paramTypes, const void* function) {
@@ -89,7 +125,7 @@ NativeMember MakeMember(std::string className, std::string name, std::string_vie
   decl += std::string(" static extern ") + resultType + " " + name + "(";
   for (size_t i = 0; i < names.size(); ++i) decl += (i ? ", " : "") + paramTypes[i] + " " + names[i];
   decl += ");";
-  return NativeMember{std::move(className), std::move(name), std::move(decl), function};
+  return NativeMember{std::move(className), std::move(name), std::move(decl), function, std::move(names)};
 }
 
 }  // namespace detail

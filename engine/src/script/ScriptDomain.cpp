@@ -208,10 +208,7 @@ void ScriptDomain::Unload() {
   for (MonoClass*& k : state_->valueClasses) k = nullptr;
   state_->yieldClassesFound = false;
   if (failure) {
-    MonoObject* inner = nullptr;
-    MonoString* text = mono_object_to_string(failure, &inner);
-    throw ScriptError("script domain \"" + state_->name + "\" could not be unloaded: " +
-                      (text && !inner ? detail::StringToUtf8(text) : std::string("(no text)")));
+    throw ScriptError("script domain \"" + state_->name + "\" could not be unloaded: " + detail::DescribeManaged(failure).text);
   }
 }
 

@@ -35,6 +35,14 @@ void ScriptHost::PreLoadFile(const std::string& name, float fraction) {
 }
 
 void ScriptHost::EnqueueScriptToHost(const std::string& command) {
+  if (command.size() > kMaxCommandLength) {
+    throw std::length_error("a script-to-host command of " + std::to_string(command.size()) + " bytes is refused: the host takes at most " +
+                            std::to_string(kMaxCommandLength));
+  }
+  if (ScriptToHostCount() >= kMaxQueuedCommands) {
+    throw std::length_error("the script-to-host queue is full (" + std::to_string(kMaxQueuedCommands) +
+                            " commands wait; the host handles one a frame): the command is refused");
+  }
   if (auto& f = Hooks().enqueueScriptToHost) f(command);
 }
 

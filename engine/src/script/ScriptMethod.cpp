@@ -42,18 +42,6 @@ void SwitchDomain(MonoDomain* domain) {
   g_currentDomain = domain;
 }
 
-MonoString* NewString(MonoDomain* domain, std::string_view text) {
-  return mono_string_new_len(domain, text.data(), static_cast<unsigned int>(text.size()));
-}
-
-std::string StringToUtf8(MonoString* text) {
-  if (!text) return {};
-  char* utf8 = mono_string_to_utf8(text);
-  std::string out = utf8 ? utf8 : "";
-  mono_free(utf8);
-  return out;
-}
-
 MonoObject* BoxValue(DomainState& domain, AbiKind kind, const void* value) {
   return mono_value_box(domain.domain, domain.ValueClass(kind), const_cast<void*>(value));
 }

@@ -77,6 +77,7 @@ ScriptRuntime& ScriptRuntime::Start(const ScriptRuntimeOptions& options) {
   MonoDomain* root = mono_jit_init_version("tavrel", "v4.0.30319");
   if (!root) throw ScriptError("the script runtime failed to start");
   NativeMembers::RegisterAll();
+  detail::SetScriptMainThread();
   g_runtime = new ScriptRuntime(options);  // lives for the process: the runtime cannot restart
   Debug::Log(std::string("script runtime started (") + ExecutionName(options.execution) +
              (options.debuggerPort > 0 ? ", debugging service on 127.0.0.1:" + std::to_string(options.debuggerPort) : std::string()) + ")");

@@ -7,41 +7,67 @@
 // should look different to the game layer.
 //
 // C++ parameter types and their C# forms: bool, int32_t (int), int64_t (long), float,
-// double, std::string / const std::string& (string; a null text arrives empty), const T& (ref
-// T, read), T& (ref T, read and written), T* (out T, written) for T = engine::Vector2,
-// Vector3, Quaternion. Results: void, bool, int32_t, int64_t, float, double, std::string.
-// A C++ exception thrown by a member reaches the managed caller as a System.Exception with the
-// same message.
-// Thread rules: members run on the thread of their managed caller (the main thread for the
-// game layer's calls).
+// double, std::string / const std::string& (string, converted by its length: NULs are kept),
+// const T& (ref T, read), T& (ref T, read and written), T* (out T, written) for T =
+// engine::Vector2, Vector3, Quaternion. Results: void, bool, int32_t, int64_t, float, double,
+// std::string.
+//
+// What reaches the managed caller instead of the member's work:
+//   a null reference argument (a text, or a ref/out value reached through reflection)
+//                                             System.ArgumentNullException naming the parameter
+//   a text with a lone surrogate              System.ArgumentException
+//   a call of a main-thread member from another thread
+//                                             System.InvalidOperationException
+//   a C++ exception thrown by the member      System.Exception with the same message
+// Thread rules: a member is main-thread only (the default: it touches host state that only the
+// main thread may touch) or, marked MemberThreads::Any, safe on any thread (the log, pure math).
+// The check runs in every build, before the member's arguments are read.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <mono/metadata/object-forward.h>
 
 #include "engine/Math.h"
+#include "engine/script/ScriptError.h"
 
 typedef struct _MonoString MonoString;
 
 namespace engine {
 
 enum class MemberAccess { Internal, Public };
+enum class MemberThreads { Main, Any };
 
 struct NativeMember {
   std::string className;    // C# class with its namespace: "Engine.Debug"
   std::string name;         // C# method name: "WriteLog"
   std::string declaration;  // "internal static extern void WriteLog(int type, string message)"
   const void* function = nullptr;
+  std::vector<std::string> paramNames;
   // The name the runtime binds it under: "Engine.Debug::WriteLog".
   std::string InternalCallName() const { return className + "::" + name; }
 };
 
 namespace detail {
+
+// The thread that started the runtime: the only one main-thread members serve.
+bool OnScriptMainThread();
+void SetScriptMainThread();
+
+// Why a member did not run, raised in the managed caller with the member's name.
+enum class IcallFailure { NullArgument, WrongThread };
+struct IcallRefused {
+  IcallFailure why;
+  int argument;  // 0-based, for NullArgument
+};
+// The managed exception for a refused call of the member whose entry point is `function`.
+MonoException* RefusedFailure(const void* function, const IcallRefused& refused);
+MonoException* TextFailure(const void* function, const char* message);
 
 MonoException* HostFailure(const char* message);
 // Throws `exception` in the managed caller of the running native member. It runs no C++
@@ -57,6 +83,7 @@ struct IcallArg;
 template <class T>
 struct IcallPlain {
   using type = T;
+  static bool IsNull(type) { return false; }
   static T From(type v) { return v; }
 };
 template <>
@@ -79,12 +106,14 @@ template <>
 struct IcallArg<bool> {
   using type = uint8_t;
   static constexpr const char* cs = "bool";
+  static bool IsNull(type) { return false; }
   static bool From(type v) { return v != 0; }
 };
 template <>
 struct IcallArg<std::string> {
   using type = MonoString*;
   static constexpr const char* cs = "string";
+  static bool IsNull(type v) { return v == nullptr; }
   static std::string From(type v) { return StringToUtf8(v); }
 };
 template <>
@@ -110,6 +139,7 @@ template <class T>
 struct IcallArg<const T&> {
   using type = const T*;
   static inline const std::string cs = std::string("ref ") + ValueName<T>::cs;
+  static bool IsNull(type v) { return v == nullptr; }
   static const T& From(type v) { return *v; }
 };
 template <class T>
@@ -117,6 +147,7 @@ template <class T>
 struct IcallArg<T&> {
   using type = T*;
   static inline const std::string cs = std::string("ref ") + ValueName<T>::cs;
+  static bool IsNull(type v) { return v == nullptr; }
   static T& From(type v) { return *v; }
 };
 template <class T>
@@ -124,6 +155,7 @@ template <class T>
 struct IcallArg<T*> {
   using type = T*;
   static inline const std::string cs = std::string("out ") + ValueName<T>::cs;
+  static bool IsNull(type v) { return v == nullptr; }
   static T* From(type v) { return v; }
 };
 
@@ -151,23 +183,38 @@ struct IcallResult<std::string> {
   static type To(const std::string& v) { return NewCurrentString(v); }
 };
 
-template <auto Fn, class Sig = decltype(Fn)>
+template <auto Fn, MemberThreads Threads, class Sig = decltype(Fn)>
 struct IcallEntry;
 
-template <auto Fn, class R, class... A>
-struct IcallEntry<Fn, R (*)(A...)> {
+template <auto Fn, MemberThreads Threads, class R, class... A>
+struct IcallEntry<Fn, Threads, R (*)(A...)> {
   using NativeResult = R;
   using Result = typename IcallResult<R>::type;
 
   static Result Call(typename IcallArg<A>::type... args) {
+    return Run(std::index_sequence_for<A...>{}, args...);
+  }
+
+  template <size_t... I>
+  static Result Run(std::index_sequence<I...>, typename IcallArg<A>::type... args) {
     MonoException* failure = nullptr;
+    const void* self = reinterpret_cast<const void*>(&Call);
     try {
+      if (Threads == MemberThreads::Main && !OnScriptMainThread()) throw IcallRefused{IcallFailure::WrongThread, 0};
+      // The first null reference argument, in parameter order.
+      int null = -1;
+      ((null < 0 && IcallArg<A>::IsNull(args) ? null = int(I) : 0), ...);
+      if (null >= 0) throw IcallRefused{IcallFailure::NullArgument, null};
       if constexpr (std::is_void_v<R>) {
         Fn(IcallArg<A>::From(args)...);
         return;
       } else {
         return IcallResult<R>::To(Fn(IcallArg<A>::From(args)...));
       }
+    } catch (const IcallRefused& refused) {
+      failure = RefusedFailure(self, refused);
+    } catch (const TextConversionError& e) {
+      failure = TextFailure(self, e.what());
     } catch (const std::exception& e) {
       failure = HostFailure(e.what());
     } catch (...) {
@@ -186,10 +233,10 @@ NativeMember MakeMember(std::string className, std::string name, std::string_vie
 
 // One table entry: the C++ function `Fn` as the C# static method `name` of `className`;
 // `paramNames` lists the C# parameter names, comma-separated.
-template <auto Fn>
+template <auto Fn, MemberThreads Threads = MemberThreads::Main>
 NativeMember Member(std::string className, std::string name, std::string_view paramNames,
                     MemberAccess access = MemberAccess::Internal) {
-  using Entry = detail::IcallEntry<Fn>;
+  using Entry = detail::IcallEntry<Fn, Threads>;
   return detail::MakeMember(std::move(className), std::move(name), paramNames, access,
                             detail::IcallResult<typename Entry::NativeResult>::cs, Entry::ParamTypes(),
                             reinterpret_cast<const void*>(&Entry::Call));

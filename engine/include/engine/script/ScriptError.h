@@ -32,4 +32,12 @@ class ScriptError : public TracedError {
   std::string managedStackTrace_;
 };
 
+// A text that has no form on the other side: a managed string with a lone surrogate, or
+// native bytes that are not UTF-8. A native member that meets one fails in the managed caller
+// with a System.ArgumentException.
+class TextConversionError : public ScriptError {
+ public:
+  explicit TextConversionError(std::string message);
+};
+
 }  // namespace engine

@@ -13,9 +13,14 @@
 //   CoroutineHelper.ScriptToHostQueue.Count         scriptToHostCount
 //
 // What a slot throws reaches the layer's caller as a managed exception with the same message.
-// Thread rules: main thread only (the layer calls these from the main thread).
+// The queue takes commands of at most kMaxCommandLength characters (UTF-8 bytes) and holds at
+// most kMaxQueuedCommands: a longer command, or one more while the queue is full, fails in the
+// layer with a System.Exception that says so, and the queue keeps what it had.
+// Thread rules: main thread only: a call from another thread fails in the layer (the log alone
+// may be written from any thread).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -33,6 +38,9 @@ struct ScriptHostHooks {
 
 class ScriptHost {
  public:
+  static constexpr size_t kMaxCommandLength = 4096;
+  static constexpr int32_t kMaxQueuedCommands = 1024;
+
   static ScriptHostHooks& Hooks();
 
   // The native members behind the host API (entries of the native member table).

@@ -54,10 +54,22 @@ struct CallSignature {
   AbiKind params[kMaxCallParams];
 };
 
+// Texts by their length, NULs kept (ManagedText.cpp). NewString throws TextConversionError
+// for bytes that are not UTF-8, StringToUtf8 for a lone surrogate; StringToUtf8Lossy writes
+// U+FFFD for it instead (for failure texts, which must always have a form).
 MonoString* NewString(MonoDomain* domain, std::string_view text);
 std::string StringToUtf8(MonoString* text);
+std::string StringToUtf8Lossy(MonoString* text);
 MonoObject* BoxValue(DomainState& domain, AbiKind kind, const void* value);
 void UnboxValue(MonoObject* boxed, AbiKind kind, void* out, size_t size);
+// A managed exception's text, read without running any of its class's overrides.
+struct ManagedFailureText {
+  std::string text;  // "Type: message ---> Inner: message\n" and the traces
+  std::string type;
+  std::string message;
+  std::string trace;
+};
+ManagedFailureText DescribeManaged(MonoObject* exception);
 [[noreturn]] void ThrowManaged(MonoException* exception);
 
 // The domain the facility last made current. Asking the runtime costs more than a whole
