@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -39,26 +40,61 @@ namespace {
 // Bytes copied between two progress reports of a worker read.
 constexpr size_t kReadChunk = 1024;
 
-// The entry methods, by name and parameter count.
+// The entry methods, by name and parameter count, with the types the host calls them with.
 struct EntryMethod {
   engine::ScriptMethod HotFixMgr::*handle;
   const char* name;
   int paramCount;
+  const char* signature;  // as the layer should declare it
+  bool (*accepts)(const engine::ScriptMethod&, std::string*);
 };
+template <class... A>
+bool Accepts(const engine::ScriptMethod& m, std::string* why) {
+  return m.Accepts<void, A...>(why);
+}
 constexpr EntryMethod kEntryMethods[] = {
-    {&HotFixMgr::_StartFunc, "Start", 0},
-    {&HotFixMgr::_PauseFunc, "OnApplicationPause", 1},
-    {&HotFixMgr::_UpdateAFunc, "UpdateA", 1},
-    {&HotFixMgr::_UpdateBFunc, "UpdateB", 1},
-    {&HotFixMgr::_UpdateCFunc, "UpdateC", 1},
-    {&HotFixMgr::_FixUpdateAFunc, "FixUpdateA", 0},
-    {&HotFixMgr::_FixUpdateBFunc, "FixUpdateB", 0},
-    {&HotFixMgr::_FixUpdateCFunc, "FixUpdateC", 0},
-    {&HotFixMgr::_AppQuitFunc, "OnApplicationQuit", 0},
-    {&HotFixMgr::_DetroyFunc, "Destroy", 0},
-    {&HotFixMgr::_HandleCMDFunc, "HandleCMD", 1},
-    {&HotFixMgr::_ToAxisData_Method, "ToAxisData", 7},
+    {&HotFixMgr::_StartFunc, "Start", 0, "void Start()", &Accepts<>},
+    {&HotFixMgr::_PauseFunc, "OnApplicationPause", 1, "void OnApplicationPause(bool paused)", &Accepts<bool>},
+    {&HotFixMgr::_UpdateAFunc, "UpdateA", 1, "void UpdateA(float deltaTime)", &Accepts<float>},
+    {&HotFixMgr::_UpdateBFunc, "UpdateB", 1, "void UpdateB(float deltaTime)", &Accepts<float>},
+    {&HotFixMgr::_UpdateCFunc, "UpdateC", 1, "void UpdateC(float deltaTime)", &Accepts<float>},
+    {&HotFixMgr::_FixUpdateAFunc, "FixUpdateA", 0, "void FixUpdateA()", &Accepts<>},
+    {&HotFixMgr::_FixUpdateBFunc, "FixUpdateB", 0, "void FixUpdateB()", &Accepts<>},
+    {&HotFixMgr::_FixUpdateCFunc, "FixUpdateC", 0, "void FixUpdateC()", &Accepts<>},
+    {&HotFixMgr::_AppQuitFunc, "OnApplicationQuit", 0, "void OnApplicationQuit()", &Accepts<>},
+    {&HotFixMgr::_DetroyFunc, "Destroy", 0, "void Destroy()", &Accepts<>},
+    {&HotFixMgr::_HandleCMDFunc, "HandleCMD", 1, "void HandleCMD(string cmd)", &Accepts<std::string>},
+    {&HotFixMgr::_ToAxisData_Method, "ToAxisData", 7,
+     "void ToAxisData(long timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ)",
+     &Accepts<int64_t, float, float, float, float, float, float>},
 };
+
+// A text of the log's own: at most kQuoted bytes of it, control characters (NUL among them)
+// written as escapes, and the length told when it was cut.
+constexpr size_t kQuoted = 200;
+std::string Quoted(std::string_view text) {
+  size_t shown = std::min(text.size(), kQuoted);
+  while (shown > 0 && shown < text.size() && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;  // whole characters
+  std::string out = "\"";
+  for (size_t i = 0; i < shown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F || c == '"' || c == '\\') {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, c == '"' || c == '\\' ? "\\%c" : "\\x%02X", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  out += '"';
+  if (shown < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
+  return out;
+}
+
+// a + b within [0, INT32_MAX]: a count the layer reports cannot wrap the step count.
+int32_t SaturatedSteps(int64_t a, int64_t b) {
+  return static_cast<int32_t>(std::clamp<int64_t>(a + b, 0, std::numeric_limits<int32_t>::max()));
+}
 
 // A location as a URL: a URL ("scheme://...") stays as it is, a plain path becomes a file URL.
 std::string LocationUrl(const std::string& location) {
@@ -98,7 +134,7 @@ std::optional<std::vector<uint8_t>> ReadLocalFile(const std::string& path) {
 
 }  // namespace
 
-HotFixMgr::HotFixMgr() {
+HotFixMgr::HotFixMgr() : _phaseFailures(kPhaseCount, Common::LogThrottle(std::chrono::seconds(1))) {
   _ForgetMethods();
 }
 
@@ -218,7 +254,7 @@ void HotFixMgr::Update() {
   if (_pendingRead && _pendingRead()) _pendingRead = nullptr;
   // The read steps while the two files are read on workers: 0, then 1.
   if (_isRunning) {
-    if (UpdateScreenPort* screen = Screen()) screen->UpdateCount(_count + _count2);
+    if (UpdateScreenPort* screen = Screen()) screen->UpdateCount(SaturatedSteps(_count, _count2));
   }
 }
 
@@ -232,7 +268,7 @@ bool HotFixMgr::_LoadingBegun() const {
 
 void HotFixMgr::_DownLoadComplete() {
   if (_LoadingBegun()) return;
-  _totalCount = PreloadCount + 2;
+  _totalCount = SaturatedSteps(PreloadCount, 2);
   if (UpdateScreenPort* screen = Screen()) screen->StartLoad(_totalCount);
   LoadHotFixAssembly();
 }
@@ -290,7 +326,7 @@ void HotFixMgr::LoadHotFixAssembly() {
 
 void HotFixMgr::_UpdateCount2(int32_t num) {
   _count2 = num;
-  if (UpdateScreenPort* screen = Screen()) screen->UpdateCount(_count + _count2);
+  if (UpdateScreenPort* screen = Screen()) screen->UpdateCount(SaturatedSteps(_count, _count2));
 }
 
 void HotFixMgr::_LoadFile(const std::string& assembly, const std::string& symbols) {
@@ -476,24 +512,49 @@ void HotFixMgr::_ForgetMethods() {
 }
 
 void HotFixMgr::_ResolveMethods() {
-  for (const EntryMethod& m : kEntryMethods) this->*m.handle = _HFHotFixMgr.FindMethod(m.name, m.paramCount);
+  // A method that is missing, or takes other types than the host calls it with, is reported
+  // here once; calling it still fails at each call, as a missing method does.
+  for (const EntryMethod& m : kEntryMethods) {
+    engine::ScriptMethod& handle = this->*m.handle;
+    handle = _HFHotFixMgr.FindMethod(m.name, m.paramCount);
+    std::string why;
+    if (!handle) {
+      Debug::LogWarning(std::string("the game layer's entry type ") + kEntryType + " has no method " + m.signature +
+                        "; the host's calls of it fail");
+    } else if (!m.accepts(handle, &why)) {
+      Debug::LogError("the game layer's entry method " + handle.Describe() + why + "; it must be declared " + m.signature +
+                      ", and the host's calls of it fail");
+    }
+  }
 }
 
 void HotFixMgr::_Start() {
   // 1. The entry type; without it loading ends here.
   _HFHotFixMgr = appdomain->FindClass(kEntryType);
   if (!_HFHotFixMgr) {
-    throw std::runtime_error(std::string("the game layer's entry type ") + kEntryType + " is not loaded" +
-                             (_loadFailure.empty() ? std::string() : ": " + _loadFailure));
+    Debug::LogError(std::string("game layer not started: its entry type ") + kEntryType + " is not loaded" +
+                    (_loadFailure.empty() ? std::string() : ": " + _loadFailure));
+    return;
   }
-  // 2, 3. The entry object and its methods; a missing one stays empty and fails when called.
-  _HFHotFixMgrObj = _HFHotFixMgr.New();
+  // 2, 3. The entry object (its constructor is the layer's code) and its methods; a missing
+  // one stays empty and fails when called.
+  try {
+    _HFHotFixMgrObj = _HFHotFixMgr.New();
+  } catch (const engine::ScriptError& e) {
+    Debug::Write(engine::LogType::Error, std::string("game layer not started: its entry object could not be made: ") + e.what(), e.StackTrace());
+    return;
+  }
   _ResolveMethods();
   // 4. The plugin bridge's callbacks (joins with the plugin bridge): _EnterBackgroundCallbackF,
   //    _BecomeActiveCallbackF, _TelePhoneF, _OffTellePhoneF, _EnterAgainBoxingCallback.
   // 5. A failure of "Start" reaches the caller: the layer is then never started.
   Debug::Log("调用开始");
-  _StartFunc.Call(_HFHotFixMgrObj);
+  try {
+    _StartFunc.Call(_HFHotFixMgrObj);
+  } catch (const engine::ScriptError& e) {
+    Debug::Write(engine::LogType::Error, std::string("the game layer's Start failed; the layer is not started: ") + e.what(), e.StackTrace());
+    return;
+  }
   // 6.
   _isInited = true;
   // 7. The relays carry the frames and physics steps from now on.
@@ -516,23 +577,36 @@ void HotFixMgr::_Start() {
 // ---- forwarding ---------------------------------------------------------------------------
 
 void HotFixMgr::_HandleUpdate(int32_t index, float deltaTime) {
-  if (!_isInited || _isPause) return;
-  switch (index) {
-    case 1: _UpdateAFunc.Call(_HFHotFixMgrObj, deltaTime); break;
-    case 2: _UpdateBFunc.Call(_HFHotFixMgrObj, deltaTime); break;
-    case 3: _UpdateCFunc.Call(_HFHotFixMgrObj, deltaTime); break;
-    default: break;
+  if (!_isInited || _isPause || index < 1 || index > 3) return;
+  engine::ScriptMethod HotFixMgr::*const phases[] = {&HotFixMgr::_UpdateAFunc, &HotFixMgr::_UpdateBFunc, &HotFixMgr::_UpdateCFunc};
+  const engine::ScriptMethod& phase = this->*phases[index - 1];
+  try {
+    phase.Call(_HFHotFixMgrObj, deltaTime);
+  } catch (const engine::ScriptError& e) {
+    _ReportPhaseFailure(index - 1, phase, e);
   }
 }
 
 void HotFixMgr::_HandleFixUpdate(int32_t index) {
-  if (!_isInited || _isPause) return;
-  switch (index) {
-    case 1: _FixUpdateAFunc.Call(_HFHotFixMgrObj); break;
-    case 2: _FixUpdateBFunc.Call(_HFHotFixMgrObj); break;
-    case 3: _FixUpdateCFunc.Call(_HFHotFixMgrObj); break;
-    default: break;
+  if (!_isInited || _isPause || index < 1 || index > 3) return;
+  engine::ScriptMethod HotFixMgr::*const phases[] = {&HotFixMgr::_FixUpdateAFunc, &HotFixMgr::_FixUpdateBFunc, &HotFixMgr::_FixUpdateCFunc};
+  const engine::ScriptMethod& phase = this->*phases[index - 1];
+  try {
+    phase.Call(_HFHotFixMgrObj);
+  } catch (const engine::ScriptError& e) {
+    _ReportPhaseFailure(3 + index - 1, phase, e);
   }
+}
+
+void HotFixMgr::_ReportPhaseFailure(int slot, const engine::ScriptMethod& phase, const engine::ScriptError& failure) {
+  // Counted on the engine's unscaled clock, so a stepped run logs the same lines each time.
+  using Clock = Common::LogThrottle::Clock;
+  const Clock::time_point now(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(engine::Time::UnscaledTime())));
+  int64_t heldBack = 0;
+  if (!_phaseFailures[static_cast<size_t>(slot)].Allow(now, heldBack)) return;
+  std::string line = "the game layer's " + phase.Name() + " failed";
+  if (heldBack > 0) line += " (and " + std::to_string(heldBack) + " more times since the last report)";
+  Debug::Write(engine::LogType::Error, line + ": " + failure.what(), failure.StackTrace());
 }
 
 // The pause handler: only a change reaches the layer, and only once it has started.
@@ -543,14 +617,19 @@ void HotFixMgr::OnApplicationPause(bool paused) {
 }
 
 void HotFixMgr::HandleCMD(const std::string& cmd) {
+  if (cmd.size() > engine::ScriptHost::kMaxCommandLength) {
+    Debug::LogError("host-to-script command " + Quoted(cmd) + " refused: a command has at most " +
+                    std::to_string(engine::ScriptHost::kMaxCommandLength) + " bytes");
+    return;
+  }
   const bool dropped = !_isInited || _isPause;
-  if (AppConfig::IsLog) Debug::Log("host-to-script command \"" + cmd + "\"" + (dropped ? " dropped: the game layer is not running" : ""));
+  if (AppConfig::IsLog) Debug::Log("host-to-script command " + Quoted(cmd) + (dropped ? " dropped: the game layer is not running" : ""));
   if (dropped) return;
   _HandleCMDFunc.Call(_HFHotFixMgrObj, cmd);
 }
 
 void HotFixMgr::ScriptToHostCmd(const std::string& cmd) {
-  if (AppConfig::IsLog) Debug::Log("script-to-host command \"" + cmd + "\"");
+  if (AppConfig::IsLog) Debug::Log("script-to-host command " + Quoted(cmd));
   engine::Transform* post = PostprocessTrans.Get();
   if (!post) return;
   if (cmd == "OnPostProcess") {

@@ -39,6 +39,7 @@
 #include "engine/WebRequest.h"
 #include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptDomain.h"
+#include "engine/script/ScriptError.h"
 #include "engine/script/ScriptMethod.h"
 #include "engine/script/ScriptObject.h"
 #include "host/UpdateScreenPort.h"
@@ -224,11 +225,16 @@ class HotFixMgr : public engine::Behaviour {
   void _ScheduleRead(std::string location, std::shared_ptr<LayerFile> buffer, bool optional, std::function<void()> then);
   void _ResolveMethods();
   void _ForgetMethods();
+  // A frame or step phase that failed: the first failure is logged, then at most one line a
+  // second per phase, counting the failures held back in between.
+  void _ReportPhaseFailure(int slot, const engine::ScriptMethod& phase, const engine::ScriptError& failure);
   void _ReleaseLayer();
 
   engine::Handle<engine::Component> _resDownLoadPanelScLife;
   std::function<bool()> _pendingRead;  // a read the pool had no worker for yet; true once scheduled
   std::string _loadFailure;            // why the layer's assembly did not load, for the start failure
+  static constexpr int kPhaseCount = 6;  // UpdateA, B, C, FixUpdateA, B, C
+  std::vector<Common::LogThrottle> _phaseFailures;
 };
 
 }  // namespace Tavrel

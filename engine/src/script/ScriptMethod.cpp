@@ -138,6 +138,25 @@ ScriptMethod ScriptMethod::ResolveFor(const ScriptObject& self) const {
   return resolved && resolved != method_ ? ScriptMethod(domain_, resolved) : *this;
 }
 
+bool ScriptMethod::Fits(const detail::CallSignature& signature, std::string* why) const {
+  auto refuse = [why](std::string text) {
+    if (why) *why = std::move(text);
+    return false;
+  };
+  if (!method_) return refuse(" does not exist");
+  MonoMethodSignature* sig = mono_method_signature(method_);
+  const bool instance = mono_signature_is_instance(sig);
+  if (instance != signature.instance) {
+    return refuse(instance ? " is an instance method, called as static" : " is static, called on an object");
+  }
+  bool ok = static_cast<int>(mono_signature_get_param_count(sig)) == signature.count &&
+            Matches(mono_signature_get_return_type(sig), signature.result, true);
+  void* iter = nullptr;
+  for (int i = 0; ok && i < signature.count; ++i) ok = Matches(mono_signature_get_params(sig, &iter), signature.params[i], false);
+  if (!ok) return refuse(" takes " + ManagedSignatureText(sig) + ", called with " + NativeSignatureText(signature));
+  return true;
+}
+
 void* ScriptMethod::Prepare(const detail::CallSignature& signature, MonoObject* self) const {
   if (!method_) {
     throw ScriptError("script method " + Describe() + " does not exist");
@@ -149,20 +168,9 @@ void* ScriptMethod::Prepare(const detail::CallSignature& signature, MonoObject* 
   if (mono_method_get_flags(method_, &implFlags) & MONO_METHOD_ATTR_ABSTRACT) {
     throw ScriptError("script method " + Describe() + " is abstract: resolve it for the object first (ResolveFor)");
   }
-  MonoMethodSignature* sig = mono_method_signature(method_);
-  const bool instance = mono_signature_is_instance(sig);
-  if (instance != signature.instance) {
-    throw ScriptError("script method " + Describe() + (instance ? " is an instance method, called as static" : " is static, called on an object"));
-  }
-  if (instance && !self) throw ScriptError("script method " + Describe() + " called on an empty object");
-  bool ok = static_cast<int>(mono_signature_get_param_count(sig)) == signature.count &&
-            Matches(mono_signature_get_return_type(sig), signature.result, true);
-  void* iter = nullptr;
-  for (int i = 0; ok && i < signature.count; ++i) ok = Matches(mono_signature_get_params(sig, &iter), signature.params[i], false);
-  if (!ok) {
-    throw ScriptError("script method " + Describe() + " takes " + ManagedSignatureText(sig) + ", called with " +
-                      NativeSignatureText(signature));
-  }
+  std::string why;
+  if (!Fits(signature, &why)) throw ScriptError("script method " + Describe() + why);
+  if (signature.instance && !self) throw ScriptError("script method " + Describe() + " called on an empty object");
   if (!thunk_) {
     detail::EnterDomain(domain_->domain);
     thunk_ = mono_method_get_unmanaged_thunk(method_);

@@ -179,6 +179,13 @@ class ScriptMethod {
   // The override of this method that `self` runs (the method itself when not virtual).
   ScriptMethod ResolveFor(const ScriptObject& self) const;
 
+  // True when an instance call with these C++ types fits the managed signature; otherwise
+  // false, with `why` (if given) naming both. An empty method fits nothing.
+  template <class R = void, class... A>
+  bool Accepts(std::string* why = nullptr) const {
+    return Fits(detail::kSignature<true, R, std::decay_t<const A>...>, why);
+  }
+
   // Calls an instance method on `self`.
   template <class R = void, class... A>
   R Call(const ScriptObject& self, const A&... args) const {
@@ -196,6 +203,7 @@ class ScriptMethod {
   ScriptObject Invoke(const ScriptObject& self, std::span<const ScriptObject> args = {}) const;
 
  private:
+  bool Fits(const detail::CallSignature& signature, std::string* why) const;
   // Checks a call of these types on `self` (throws ScriptError when it may not run) and gives the thunk.
   void* Prepare(const detail::CallSignature& signature, MonoObject* self) const;
 
