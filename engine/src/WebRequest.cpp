@@ -237,6 +237,27 @@ std::string FindHeader(const WebHeaders& headers, std::string_view name) {
   return {};
 }
 
+AnswerHeadLine ReadAnswerHeadLine(std::string_view text) {
+  auto trim = [](std::string_view t) {
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
+    while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+    return t;
+  };
+  const std::string_view line = trim(text);
+  AnswerHeadLine out;
+  if (line.substr(0, 5) == "HTTP/") {
+    out.kind = AnswerHeadLine::Kind::Status;
+    const size_t codeAt = line.find(' ');
+    const size_t reasonAt = codeAt == std::string_view::npos ? codeAt : line.find(' ', codeAt + 1);
+    if (reasonAt != std::string_view::npos) out.reason = trim(line.substr(reasonAt + 1));
+  } else if (const size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
+    out.kind = AnswerHeadLine::Kind::Header;
+    out.name = trim(line.substr(0, colon));
+    out.value = trim(line.substr(colon + 1));
+  }
+  return out;
+}
+
 std::string CheckHeaderField(std::string_view name, std::string_view value) {
   static constexpr std::string_view kTokenMarks = "!#$%&'*+-.^_`|~";
   if (name.empty()) return "a request header needs a name";

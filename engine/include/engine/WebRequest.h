@@ -114,6 +114,16 @@ std::string CheckUrl(std::string_view url);
 // escape) are percent-encoded; everything else, escapes included, stays as it is.
 std::string EncodeUrl(std::string_view url);
 
+// One line of an answer's head as the transports read it, spaces trimmed: a status line
+// ("HTTP/...") with its reason text, a header line with its name and value, or neither.
+struct AnswerHeadLine {
+  enum class Kind { Status, Header, Other };
+  Kind kind = Kind::Other;
+  std::string reason;
+  std::string name, value;
+};
+AnswerHeadLine ReadAnswerHeadLine(std::string_view line);
+
 // Empty when a request header may be sent as it stands; otherwise why not (an empty name, a
 // name that is not an HTTP token, a line break in the value, which would smuggle in headers).
 std::string CheckHeaderField(std::string_view name, std::string_view value);

@@ -111,15 +111,13 @@ size_t CurlEasy::OnWrite(char* data, size_t size, size_t count, void* self) {
 size_t CurlEasy::OnHeader(char* data, size_t size, size_t count, void* self) {
   auto& me = *static_cast<CurlEasy*>(self);
   const size_t bytes = size * count;
-  const std::string_view line = Trim(std::string_view(data, bytes));
-  if (line.substr(0, 5) == "HTTP/") {
+  AnswerHeadLine line = ReadAnswerHeadLine(std::string_view(data, bytes));
+  if (line.kind == AnswerHeadLine::Kind::Status) {
     // A new answer (after a redirect or an interim 1xx): only the last one's headers count.
     me.headers_.clear();
-    const size_t codeAt = line.find(' ');
-    const size_t reasonAt = codeAt == std::string_view::npos ? codeAt : line.find(' ', codeAt + 1);
-    me.reason_ = reasonAt == std::string_view::npos ? std::string() : std::string(Trim(line.substr(reasonAt + 1)));
-  } else if (const size_t colon = line.find(':'); colon != std::string_view::npos && colon > 0) {
-    me.headers_.emplace_back(std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1))));
+    me.reason_ = std::move(line.reason);
+  } else if (line.kind == AnswerHeadLine::Kind::Header) {
+    me.headers_.emplace_back(std::move(line.name), std::move(line.value));
   }
   return bytes;
 }
