@@ -1,5 +1,5 @@
-// What a server sends in an answer's head, line by line, and the header texts the transports
-// check or parse: answer lines, request header fields, byte ranges and URL schemes.
+// What a server sends in an answer's head, line by line, and the texts the transports check or
+// parse: answer lines, request header fields, lengths, byte ranges, URLs and their schemes.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -26,9 +26,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     int64_t first = 0, last = 0;
     if (engine::ParseByteRange(line, first, last) && (first < 0 || (last != -1 && last < first))) std::abort();
+    if (engine::ParseContentLength(line) < -1) std::abort();
+    engine::ContentRange range;
+    if (engine::ParseContentRange(line, range)) {
+      if (range.size < -1 || (range.first >= 0 && (range.last < range.first || (range.size >= 0 && range.last >= range.size)))) std::abort();
+      (void)engine::CheckDownloadAnswer(206, range.first, line, "fuzz");
+    }
     const std::string scheme = engine::UrlScheme(line);
     for (char c : scheme)
       if (c >= 'A' && c <= 'Z') std::abort();
+    // Encoding is done once: what went out encoded goes out the same again.
+    const std::string encoded = engine::EncodeUrl(line);
+    if (engine::EncodeUrl(encoded) != encoded) std::abort();
+    (void)engine::CheckUrl(encoded);
   }
   return 0;
 }
