@@ -76,14 +76,20 @@ bool LoopbackPortFree(int port) {
   return free;
 }
 
-// The script runtime, once per process: the interpreter on iOS, and outside the release
-// flavour the debugging service on the loopback address (unless another program has the port).
+// The script runtime, once per process: the interpreter on iOS, and the debugging service on
+// the loopback address when the settings or the flags ask for it, outside the shipping
+// flavours only (unless another program has the port).
 void StartScriptRuntime(const RunnerFlags& flags) {
   engine::ScriptRuntimeOptions options;
   options.execution = engine::ScriptRuntime::ExecutionForPlatform(flags.platform);
-  if (!flags.scene.mIsOutReleaseBuild) {
-    const int port = Common::DeploymentSettings::Current().debuggerPort;
-    if (LoopbackPortFree(port)) {
+  const Common::DeploymentSettings& settings = Common::DeploymentSettings::Current();
+  if (flags.debugger || settings.debugger) {
+    const int port = settings.debuggerPort;
+    const std::string asker = flags.debugger ? "--debugger" : "key 'script_domain.debugger' of " + settings.sourceFile;
+    if (flags.scene.IsShippingFlavour()) {
+      Debug::LogWarning("the script debugging service is not started (asked for by " + asker + "): the " + flags.scene.FlavourName() +
+                        " flavour ships to users and never runs it");
+    } else if (LoopbackPortFree(port)) {
       options.debuggerPort = port;
     } else {
       Debug::LogWarning("the script debugging service is not started: 127.0.0.1:" + std::to_string(port) + " is in use");
@@ -167,7 +173,9 @@ void RunSteppedFrames(engine::Engine& e, const RunnerFlags& flags, long frames, 
 int RunHost(const RunnerFlags& flags, const std::string& programDir) {
   const std::string settingsFile = flags.settingsFile.empty() ? programDir + "/config/tavrel.toml" : flags.settingsFile;
   try {
-    ApplyDeploymentSettings(Common::DeploymentSettings::Load(settingsFile));
+    Common::DeploymentSettings settings = Common::DeploymentSettings::Load(settingsFile);
+    if (flags.scene.IsShippingFlavour()) settings.CheckForShippingFlavour(flags.scene.FlavourName());
+    ApplyDeploymentSettings(std::move(settings));
   } catch (const std::exception& e) {
     Debug::Write(engine::LogType::Error, e.what(), {});
     return 2;

@@ -48,6 +48,10 @@ const char* RunnerUsage() {
          "  --flavour NAME        build flavour: none, test, stable or release (default none)\n"
          "  --channel N           edition: 0 Android, 1 Android TV, 2 iOS (default 0)\n"
          "  --log                 the build's extra log lines on\n"
+         "  --debugger            start the script debugging service (loopback only; never in the\n"
+         "                        stable and release flavours)\n"
+         "  --allow-older-layer   development: load a game layer older than the newest one this\n"
+         "                        device has loaded (never in the stable and release flavours)\n"
          "  --pause-at N          with --frames: the app is paused before the Nth frame after the\n"
          "                        one in which the game layer started\n"
          "  --resume-at N         with --frames: ...and resumed before the Nth such frame\n"
@@ -118,6 +122,10 @@ RunnerFlags ParseRunnerFlags(const std::vector<std::string>& args) {
       flags.scene.mBuildChannel = static_cast<Common::BuildChannel>(channel);
     } else if (flag == "--log") {
       flags.scene.mIsLog = true;
+    } else if (flag == "--debugger") {
+      flags.debugger = true;
+    } else if (flag == "--allow-older-layer") {
+      flags.scene.mAllowOlderLayer = true;
     } else if (flag == "--pause-at") {
       flags.pauseAt = Number<long>(flag, value(), 1);
     } else if (flag == "--resume-at") {

@@ -30,6 +30,7 @@ struct RunnerFlags {
   int renderEvery = 1;    // --render-every N: a PNG every N frames
   bool demoUi = false;    // --demo-ui: the interface demo instead of the app
   HostSceneSettings scene;
+  bool debugger = false;  // --debugger: the script debugging service is asked for
   // Events of a stepped run, before the frame of that number counted from the frame in which
   // the game layer started (1 is the frame after it): the app is paused, resumed, or the host
   // sends the game layer a command.

@@ -29,23 +29,23 @@ bool Fail(std::string* whyNot, std::string why) {
 
 }  // namespace
 
-bool VerifyAssemblySignature(std::span<const uint8_t> plainAssembly, std::span<const uint8_t> signature, std::string_view publicKeyHex,
-                             std::string* whyNot) {
+bool VerifyPublisherSignature(std::span<const uint8_t> signedBytes, std::span<const uint8_t> signature, std::string_view publicKeyHex,
+                              std::string* whyNot) {
   const auto key = DecodeHex(publicKeyHex);
-  if (!key || key->size() != kPublicKeyBytes) return Fail(whyNot, "the assembly public key setting is not 64 hexadecimal digits");
-  if (signature.empty()) return Fail(whyNot, "the assembly has no signature");
+  if (!key || key->size() != kPublicKeyBytes) return Fail(whyNot, "the publisher's public key setting is not 64 hexadecimal digits");
+  if (signature.empty()) return Fail(whyNot, "there is no signature");
   if (signature.size() != kSignatureBytes)
-    return Fail(whyNot, "the assembly signature is " + std::to_string(signature.size()) + " bytes long, expected " + std::to_string(kSignatureBytes));
+    return Fail(whyNot, "the signature is " + std::to_string(signature.size()) + " bytes long, expected " + std::to_string(kSignatureBytes));
 
   std::unique_ptr<EVP_PKEY, PkeyFree> pkey(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key->data(), key->size()));
-  if (!pkey) return Fail(whyNot, "the assembly public key setting is not a valid Ed25519 key");
+  if (!pkey) return Fail(whyNot, "the publisher's public key setting is not a valid Ed25519 key");
   std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
   if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
     return Fail(whyNot, "the signature check could not be set up");
   static const uint8_t kNothing = 0;
-  const uint8_t* data = plainAssembly.empty() ? &kNothing : plainAssembly.data();
-  if (EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), data, plainAssembly.size()) != 1)
-    return Fail(whyNot, "the assembly signature does not match the assembly (changed, damaged or signed with another key)");
+  const uint8_t* data = signedBytes.empty() ? &kNothing : signedBytes.data();
+  if (EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), data, signedBytes.size()) != 1)
+    return Fail(whyNot, "the signature does not match (changed, damaged or signed with another key)");
   return true;
 }
 

@@ -27,7 +27,7 @@ struct Case {
   const char* why;  // part of the reason when not good
 };
 
-TEST(AssemblySignature, AcceptsOnlyTheSignedAssemblyWithItsKey) {
+TEST(AssemblySignature, AcceptsOnlyTheSignedBytesWithTheirKey) {
   const std::vector<uint8_t> message{0x72};
   std::vector<uint8_t> flipped = Hex(kSignature);
   flipped[10] ^= 0x01;
@@ -38,7 +38,7 @@ TEST(AssemblySignature, AcceptsOnlyTheSignedAssemblyWithItsKey) {
       {"key in upper case", message, Hex(kSignature), "3D4017C3E843895A92B70AA74D1B7EBC9C982CCF2EC4968CC0CD55F12AF4660C", true, ""},
       {"one byte changed", {0x73}, Hex(kSignature), kPublicKey, false, "does not match"},
       {"byte appended", {0x72, 0x00}, Hex(kSignature), kPublicKey, false, "does not match"},
-      {"empty assembly", {}, Hex(kSignature), kPublicKey, false, "does not match"},
+      {"nothing signed", {}, Hex(kSignature), kPublicKey, false, "does not match"},
       {"wrong key", message, Hex(kSignature), kOtherPublicKey, false, "does not match"},
       {"signature bit flipped", message, flipped, kPublicKey, false, "does not match"},
       {"truncated signature", message, truncated, kPublicKey, false, "63 bytes"},
@@ -49,7 +49,7 @@ TEST(AssemblySignature, AcceptsOnlyTheSignedAssemblyWithItsKey) {
   };
   for (const Case& c : cases) {
     std::string whyNot;
-    EXPECT_EQ(Tavrel::VerifyAssemblySignature(c.message, c.signature, c.key, &whyNot), c.good) << c.name;
+    EXPECT_EQ(Tavrel::VerifyPublisherSignature(c.message, c.signature, c.key, &whyNot), c.good) << c.name;
     if (c.good) {
       EXPECT_EQ(whyNot, "") << c.name;
     } else {

@@ -8,10 +8,14 @@
 
 namespace Tavrel::GameLayerFiles {
 
-// The assembly and its debug symbols; the signature lies beside the assembly
-// (kAssemblySignatureSuffix in content/AssemblySignature.h).
+// The assembly and its debug symbols, and beside them the signed manifest that names both
+// (content/LayerManifest.h).
 inline constexpr char kAssemblyFile[] = "Data/1003/10031";
 inline constexpr char kSymbolsFile[] = "Data/1003/10032";
+inline constexpr char kManifestFile[] = "Data/1003/layer.manifest";
+// The two files' names in the manifest (their names in their folder).
+inline constexpr char kAssemblyName[] = "10031";
+inline constexpr char kSymbolsName[] = "10032";
 // Both files are stored with table A's head window of this many bytes and tail window of this many.
 inline constexpr int32_t kUpCount = 400;
 inline constexpr int32_t kDownCount = 200;

@@ -55,6 +55,7 @@ void BuildMain(const HostSceneSettings& settings) {
   mgr->mIsOutReleaseBuild = settings.mIsOutReleaseBuild;
   mgr->mBuildChannel = settings.mBuildChannel;
   mgr->PreloadCount = settings.PreloadCount;
+  mgr->mAllowOlderLayer = settings.mAllowOlderLayer;
 }
 
 }  // namespace

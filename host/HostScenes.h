@@ -17,6 +17,14 @@ struct HostSceneSettings {
   bool mIsOutReleaseBuild = false;
   Common::BuildChannel mBuildChannel = Common::BuildChannel::QuendaAndroid;
   int32_t PreloadCount = 6;
+  bool mAllowOlderLayer = false;  // development only; see HotFixMgr
+
+  // The stable and release flavours ship to users (AppConfig::IsRelease is true in them).
+  bool IsShippingFlavour() const { return mIsStableServerBuild || mIsOutReleaseBuild; }
+  // The flavour's name as the runner's --flavour takes it; a later flavour overrides an earlier one.
+  const char* FlavourName() const {
+    return mIsOutReleaseBuild ? "release" : mIsStableServerBuild ? "stable" : mIsOutTestBuild ? "test" : "none";
+  }
 };
 
 // Registers both scenes with the running engine's scene manager.

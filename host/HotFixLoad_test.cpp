@@ -11,6 +11,9 @@
 #include "engine/Log.h"
 #include "engine/script/ScriptError.h"
 #include "engine/script/ScriptObject.h"
+#include "content/ContentSubstitution.h"
+#include "content/DataHelperGet.h"
+#include "settings/DeploymentSettings.h"
 #include "host/HotFixMgr.h"
 #include "host/UpdateHandle.h"
 #include "scheduling/CoroutineHelper.h"
@@ -91,7 +94,7 @@ TEST(HotFixLoad, RoutinePathGoesOnWithAnEmptyBufferAndTheSignatureCheckRefusesIt
   w.Step(4);
   EXPECT_EQ(log.Count(LogType::Warning, "file not found: " + PackagedLocation(w, "Data/1003/10031")), 1);
   EXPECT_EQ(log.Count(LogType::Error), 1);
-  EXPECT_EQ(log.Count(LogType::Error, "game layer not loaded: the assembly signature does not match the assembly"), 1);
+  EXPECT_EQ(log.Count(LogType::Error, "game layer not loaded: the file is 0 bytes long, the manifest names"), 1);
   EXPECT_FALSE(w.Host()->_isInited);
 }
 
@@ -127,44 +130,45 @@ TEST(HotFixLoad, WhereAndHowTheFilesAreReadFollowsPlatformAndContentUpdate) {
   }
 }
 
-TEST(HotFixLoad, RefusedAssemblyEndsLoadingWithOneClearErrorAndTheAppRunsOn) {
-  const char* kMismatch = "the assembly signature does not match the assembly (changed, damaged or signed with another key)";
+TEST(HotFixLoad, RefusedAssemblyOrManifestEndsLoadingWithOneClearErrorAndTheAppRunsOn) {
+  const char* kDiffers = "the file differs from the one the manifest names (changed, damaged or restored with the wrong table)";
+  const char* kOtherLength = "the file is ";  // "... N bytes long, the manifest names M ..."
+  const char* kBadSignature = "the manifest is refused: the signature does not match (changed, damaged or signed with another key)";
   using Mutation = std::function<void(const HostWorld&)>;
-  const auto assemblyOf = [](const HostWorld& w) { return w.PackageFolder() / "Data/1003/10031"; };
+  const auto fileOf = [](const HostWorld& w, const char* file) { return w.PackageFolder() / file; };
+  const auto edit = [&](const char* file, std::function<void(std::vector<uint8_t>&)> change) {
+    return [=](const HostWorld& w) {
+      auto bytes = ReadAll(fileOf(w, file));
+      change(bytes);
+      WriteAll(fileOf(w, file), bytes);
+    };
+  };
+  const char* kAssembly = "Data/1003/10031";
+  const char* kManifest = "Data/1003/layer.manifest";
   const struct {
     const char* name;
     Mutation mutate;
     const char* why;
+    const char* where;
   } cases[] = {
-      {"one byte changed",
+      {"one byte changed", edit(kAssembly, [](auto& b) { b[b.size() / 2] ^= 0x01; }), kDiffers, kAssembly},
+      {"truncated", edit(kAssembly, [](auto& b) { b.resize(b.size() / 2); }), kOtherLength, kAssembly},
+      {"no manifest", [&](const HostWorld& w) { std::filesystem::remove(fileOf(w, kManifest)); }, "the game layer has no manifest", kManifest},
+      {"manifest of another layer",
        [&](const HostWorld& w) {
-         auto bytes = ReadAll(assemblyOf(w));
-         bytes[bytes.size() / 2] ^= 0x01;
-         WriteAll(assemblyOf(w), bytes);
-       },
-       kMismatch},
-      {"truncated",
-       [&](const HostWorld& w) {
-         auto bytes = ReadAll(assemblyOf(w));
-         bytes.resize(bytes.size() / 2);
-         WriteAll(assemblyOf(w), bytes);
-       },
-       kMismatch},
-      {"no signature", [&](const HostWorld& w) { std::filesystem::remove(w.PackageFolder() / "Data/1003/10031.sig"); },
-       "the assembly has no signature"},
-      {"signature of another layer",
-       [&](const HostWorld& w) {
-         std::filesystem::copy_file(PublishedContent("ThrowsInStart") / "Data/1003/10031.sig", w.PackageFolder() / "Data/1003/10031.sig",
+         std::filesystem::copy_file(PublishedContent("ThrowsInStart") / kManifest, fileOf(w, kManifest),
                                     std::filesystem::copy_options::overwrite_existing);
        },
-       kMismatch},
+       kOtherLength, kAssembly},
+      {"manifest's version raised", edit(kManifest, [](auto& b) { b[std::string(b.begin(), b.end()).find("version ") + 8] = '7'; }),
+       kBadSignature, kManifest},
       {"restored with the wrong table",
        [](const HostWorld&) {
          Tavrel::SubstitutionTable identity;
          for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
          Tavrel::DataHelperGet::SetTable(identity);
        },
-       kMismatch},
+       kDiffers, kAssembly},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -177,11 +181,13 @@ TEST(HotFixLoad, RefusedAssemblyEndsLoadingWithOneClearErrorAndTheAppRunsOn) {
     ASSERT_TRUE(w.StepUntil([&] { return log.Count(LogType::Error) > 0; }));
     w.Step(30);
     EXPECT_EQ(log.Count(LogType::Error), 1);
-    EXPECT_EQ(log.Count(LogType::Error, std::string("game layer not loaded: ") + c.why + ": " + PackagedLocation(w, "Data/1003/10031")), 1);
+    EXPECT_EQ(log.Count(LogType::Error, std::string("game layer not loaded: ") + c.why), 1);
+    EXPECT_EQ(log.Count(LogType::Error, ": " + PackagedLocation(w, c.where)), 1);
     EXPECT_FALSE(log.Contains("调用开始"));
     EXPECT_TRUE(RecorderLines(log).empty());
     EXPECT_FALSE(w.Host()->_isInited);
     EXPECT_FALSE(w.Screen()->Completed()) << "the app stays on the update screen";
+    EXPECT_FALSE(std::filesystem::exists(w.Dir().Path() / "data/LoadedLayerVersion.txt")) << "a refused layer is not recorded";
     // The host itself runs on.
     Common::CoroutineHelper::ScriptToHostQueue.push("OnPostProcess");
     w.Step(1);
@@ -220,6 +226,113 @@ TEST(HotFixLoad, MissingSymbolsStopOnlyABuildThatUsesThem) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_LE(log.Count(LogType::Log, failed), 1 + static_cast<int>(seconds)) << "at most once a second";
     EXPECT_TRUE(w.Host()->p);
+  }
+}
+
+// The layer's file as stored, after `change` to its restored bytes (stored again with table A).
+void EditRestored(const std::filesystem::path& file, const std::function<void(std::vector<uint8_t>&)>& change) {
+  const auto& table = Common::DeploymentSettings::Current().tableA;
+  std::vector<uint8_t> plain = Tavrel::DataHelperGet(HotFixMgr::kUpCount, HotFixMgr::kDownCount, table).GetData(ReadAll(file));
+  change(plain);
+  WriteAll(file, Tavrel::DataHelperGet(HotFixMgr::kUpCount, HotFixMgr::kDownCount, *Tavrel::InvertTable(table)).GetData(plain));
+}
+
+// The runtime's symbol reader trusts the offsets in a symbols file: one changed offset beside
+// an untouched assembly used to crash the host as soon as a trace was resolved. The manifest
+// keeps such a file away from the runtime; the layer runs without file and line.
+TEST(HotFixLoad, SymbolsThatFailTheCheckAreLeftOutWithOneWarningAndTheLayerRuns) {
+  const struct {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> change;
+    const char* why;
+  } cases[] = {
+      // The symbol file's header holds its method table's offset at byte 68.
+      {"method table offset changed",
+       [](auto& b) {
+         const uint8_t far[4] = {0x00, 0xff, 0xff, 0x7f};
+         std::copy(far, far + 4, b.begin() + 68);
+       },
+       "the file differs from the one the manifest names"},
+      {"one byte appended", [](auto& b) { b.push_back(0); }, "the file is 692 bytes long, the manifest names 691"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostWorld w;
+    HostWorld::PlaceLayer("ThrowsInStart", w.PackageFolder());
+    EditRestored(w.PackageFolder() / "Data/1003/10032", c.change);
+    LogRecorder log;
+    w.Boot();
+    w.ContentIsCurrent();
+    ASSERT_TRUE(w.StepUntil([&] { return log.Count(LogType::Error) > 0; }));
+    EXPECT_EQ(log.Count(LogType::Warning), 1);
+    EXPECT_EQ(log.Count(LogType::Warning, std::string("the game layer's symbols are not loaded: ") + c.why), 1);
+    EXPECT_EQ(log.Count(LogType::Warning, PackagedLocation(w, "Data/1003/10032") + "; its stack traces carry no file and line"), 1);
+    EXPECT_FALSE(w.Host()->p);
+    // The layer ran: its Start failed as it does, and the trace was resolved without the symbols.
+    EXPECT_EQ(log.Count(LogType::Error, "save data is damaged"), 1);
+    EXPECT_FALSE(log.Contains("ThrowsInStart.cs:"));
+  }
+  // The same layer with its symbols untouched names the failing line.
+  HostWorld w;
+  HostWorld::PlaceLayer("ThrowsInStart", w.PackageFolder());
+  LogRecorder log;
+  w.Boot();
+  w.ContentIsCurrent();
+  ASSERT_TRUE(w.StepUntil([&] { return log.Count(LogType::Error) > 0; }));
+  EXPECT_EQ(log.Count(LogType::Warning), 0);
+  EXPECT_TRUE(log.Contains("ThrowsInStart.cs:"));
+}
+
+// The layers are published as version 1.0.0; the record of the newest one loaded lies in the
+// data root.
+TEST(HotFixLoad, ALayerOlderThanTheNewestLoadedIsRefusedUnlessDevelopmentAllowsIt) {
+  const struct {
+    const char* name;
+    const char* recorded;  // none: no record yet
+    bool allowOlder;
+    bool stable;
+    bool starts;
+    const char* line;            // the one line that says what happened, when one does
+    const char* recordAfter;     // the record after the run
+  } cases[] = {
+      {"first load", nullptr, false, false, true, nullptr, "1.0.0\n"},
+      {"same version again", "1.0\n", false, false, true, nullptr, "1.0\n"},
+      {"newer than the record", "0.9.7\n", false, false, true, nullptr, "1.0.0\n"},
+      {"older than the record", "1.0.1\n", false, false, false,
+       "game layer not loaded: the game layer's version 1.0.0 is older than version 1.0.1, which this device has loaded: ", "1.0.1\n"},
+      {"older, allowed for development", "2\n", true, false, true,
+       "the game layer's version 1.0.0 is older than version 2, which this device has loaded; loaded anyway, as the development setting allows",
+       "2\n"},
+      {"older, allowed, in the stable flavour", "2\n", true, true, false, "(the stable and release flavours allow no older layer)", "2\n"},
+      {"damaged record", "two\n", false, false, true, "the record of the newest game layer loaded is left aside: ", "1.0.0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostWorld w;
+    HostWorld::PlaceLayer("Recorder", w.PackageFolder());
+    const std::filesystem::path record = w.Dir().Path() / "data/LoadedLayerVersion.txt";
+    if (c.recorded) w.Dir().Write("data/LoadedLayerVersion.txt", c.recorded);
+    LogRecorder log;
+    Tavrel::HostSceneSettings settings;
+    settings.mAllowOlderLayer = c.allowOlder;
+    settings.mIsStableServerBuild = c.stable;
+    w.Boot(settings);
+    w.ContentIsCurrent();
+    if (c.starts) {
+      ASSERT_TRUE(w.StepUntilStarted());
+      EXPECT_EQ(log.Count(LogType::Error), 0);
+      EXPECT_EQ(log.Count(LogType::Warning), c.line ? 1 : 0);
+    } else {
+      ASSERT_TRUE(w.StepUntil([&] { return log.Count(LogType::Error) > 0; }));
+      w.Step(5);
+      EXPECT_EQ(log.Count(LogType::Error), 1);
+      EXPECT_FALSE(w.Host()->_isInited);
+      EXPECT_FALSE(log.Contains("调用开始"));
+    }
+    if (c.line) {
+      EXPECT_EQ(log.Count(c.starts ? LogType::Warning : LogType::Error, c.line), 1);
+    }
+    EXPECT_EQ(tavrel::test::ReadFile(record), c.recordAfter);
   }
 }
 
@@ -275,11 +388,11 @@ TEST(HotFixLoad, LoadingUnloadingAndLoadingAgainLeavesNoManagedObjectHeld) {
   }
 }
 
-TEST(HotFixLoad, WorkerReadTakesTheFileInPiecesWithItsSignatureAndLogsFailuresOnceASecond) {
+TEST(HotFixLoad, WorkerReadTakesTheFileInPiecesWithItsManifestAndLogsFailuresOnceASecond) {
   tavrel::test::TempDir dir;
   std::string content(5000, 'x');
   const auto file = dir.Write("10031", content);
-  dir.Write("10031.sig", std::string(64, 's'));
+  dir.Write("layer.manifest", std::string(64, 's'));
   struct Screen : Tavrel::UpdateScreenPort {
     Action ac;
     std::vector<float> fractions;
@@ -295,11 +408,11 @@ TEST(HotFixLoad, WorkerReadTakesTheFileInPiecesWithItsSignatureAndLogsFailuresOn
   } screen;
 
   HotFixMgr::LayerFile buffer;
-  buffer.withSignature = true;
+  buffer.manifestLocation = (dir.Path() / "layer.manifest").string();
   buffer.bytes.assign(9000, 'y');  // left by an earlier attempt: taken from its start
   ASSERT_TRUE(HotFixMgr::_DownloadElevation(file.string(), buffer, screen.FileReports().get()));
   EXPECT_EQ(std::string(buffer.bytes.begin(), buffer.bytes.end()), content);
-  EXPECT_EQ(buffer.signature.size(), 64u);
+  EXPECT_EQ(buffer.manifest.size(), 64u);
   EXPECT_EQ(screen.fractions, (std::vector<float>{1024 / 5000.0f, 2048 / 5000.0f, 3072 / 5000.0f, 4096 / 5000.0f, 1.0f}));
 
   LogRecorder log;

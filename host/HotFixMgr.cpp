@@ -21,7 +21,10 @@
 #include "engine/script/ScriptRuntime.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/web/BlockingClient.h"
+#include "content/DataHelperGet.h"
+#include "settings/DeploymentSettings.h"
 #include "host/HeadlessUpdateScreen.h"
+#include "host/LoadedLayerRecord.h"
 #include "host/UpdateHandle.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/ThreadMgr.h"
@@ -291,6 +294,7 @@ void HotFixMgr::LoadHotFixAssembly() {
   const std::string base = HotFixBasePath();
   _assemblyLocation = base + kAssemblyFile;
   _symbolsLocation = base + kSymbolsFile;
+  _manifestLocation = base + kManifestFile;
   // 3. No step done yet.
   _count2 = 0;
   _count = 0;
@@ -331,7 +335,7 @@ void HotFixMgr::_UpdateCount2(int32_t num) {
 
 void HotFixMgr::_LoadFile(const std::string& assembly, const std::string& symbols) {
   auto assemblyFile = std::make_shared<LayerFile>();
-  assemblyFile->withSignature = true;
+  assemblyFile->manifestLocation = _manifestLocation;
   auto symbolsFile = std::make_shared<LayerFile>();
   _isRunning = true;
   _ScheduleRead(assembly, assemblyFile, false, [this, assemblyFile, symbolsFile, symbols] {
@@ -388,13 +392,13 @@ bool HotFixMgr::_DownloadElevation(const std::string& location, LayerFile& buffe
                                " bytes: " + url);
     }
     if (reports && length == 0) reports->UpdateFileMapP(location, 1.0f);
-    if (buffer.withSignature) {
-      buffer.signature.clear();
-      const auto signature = client.Get({.url = url + kAssemblySignatureSuffix}, buffer.signature);
-      // No signature file is not a read failure: the check then refuses the assembly.
-      if (!signature.error.empty()) {
-        if (signature.responseCode != 404) throw std::runtime_error(signature.error);
-        buffer.signature.clear();
+    if (!buffer.manifestLocation.empty()) {
+      buffer.manifest.clear();
+      const auto manifest = client.Get({.url = LocationUrl(buffer.manifestLocation)}, buffer.manifest);
+      // No manifest is not a read failure: the check then refuses the layer.
+      if (!manifest.error.empty()) {
+        if (manifest.responseCode != 404) throw std::runtime_error(manifest.error);
+        buffer.manifest.clear();
       }
     }
     return true;
@@ -424,12 +428,12 @@ engine::Routine HotFixMgr::_LoadFileIe(std::string assembly, std::string symbols
   } else {
     Debug::LogWarning(_webRequest->Error());
   }
-  // The signature beside it; none is not worth a warning, the check says so.
-  _webRequest = engine::WebRequest::Get(LocationUrl(assembly) + kAssemblySignatureSuffix);
+  // The manifest beside it; none is not worth a warning, the check says so.
+  _webRequest = engine::WebRequest::Get(LocationUrl(_manifestLocation));
   _webRequest->Send();
   co_await engine::WaitForRequest(_webRequest);
   if (_webRequest->Error().empty()) {
-    assemblyFile.signature = _webRequest->Body();
+    assemblyFile.manifest = _webRequest->Body();
   } else if (_webRequest->ResponseCode() != 404) {
     Debug::LogWarning(_webRequest->Error());
   }
@@ -446,21 +450,69 @@ engine::Routine HotFixMgr::_LoadFileIe(std::string assembly, std::string symbols
   _ParseFile(assemblyFile, symbolsFile);
 }
 
+std::optional<LayerManifest> HotFixMgr::_CheckLayer(const LayerFile& assembly) {
+  std::string whyNot;
+  auto manifest = ReadSignedLayerManifest(assembly.manifest, Common::DeploymentSettings::Current().assemblyPublicKey, &whyNot);
+  if (!manifest) {
+    Debug::LogError("game layer not loaded: " + whyNot + ": " + _manifestLocation);
+    return std::nullopt;
+  }
+  if (!manifest->Covers(GameLayerFiles::kAssemblyName, *fs, &whyNot)) {
+    Debug::LogError("game layer not loaded: " + whyNot + ": " + _assemblyLocation);
+    return std::nullopt;
+  }
+  // No going back to a layer older than one this device has run.
+  const std::string record = Common::UtilityScript::GetPersistentDataPath() + kLoadedLayerVersionFile;
+  std::string problem;
+  const std::optional<LayerVersion> newest = LoadedLayerRecord::Read(record, &problem);
+  if (!problem.empty()) Debug::LogWarning("the record of the newest game layer loaded is left aside: " + problem);
+  if (newest && manifest->version < *newest) {
+    const std::string older = "the game layer's version " + manifest->version.Text() + " is older than version " + newest->Text() +
+                              ", which this device has loaded";
+    if (!mAllowOlderLayer || _IsShippingFlavour()) {
+      Debug::LogError("game layer not loaded: " + older + (mAllowOlderLayer ? " (the stable and release flavours allow no older layer)" : "") +
+                      ": " + _manifestLocation);
+      return std::nullopt;
+    }
+    Debug::LogWarning(older + "; loaded anyway, as the development setting allows");
+  }
+  return manifest;
+}
+
+std::optional<std::vector<uint8_t>> HotFixMgr::_CheckedSymbols(const LayerManifest& manifest, const LayerFile& symbols) const {
+  std::vector<uint8_t> restored = DataHelperGet(kUpCount, kDownCount).GetData(symbols.bytes);
+  std::string whyNot;
+  if (!manifest.Covers(GameLayerFiles::kSymbolsName, restored, &whyNot)) {
+    Debug::LogWarning("the game layer's symbols are not loaded: " + whyNot + ": " + _symbolsLocation +
+                      "; its stack traces carry no file and line");
+    return std::nullopt;
+  }
+  return restored;
+}
+
+void HotFixMgr::_RecordLoadedVersion(const LayerVersion& version) {
+  const std::string record = Common::UtilityScript::GetPersistentDataPath() + kLoadedLayerVersionFile;
+  const std::optional<LayerVersion> newest = LoadedLayerRecord::Read(record, nullptr);
+  if (newest && *newest >= version) return;
+  try {
+    LoadedLayerRecord::Write(record, version);
+  } catch (const std::exception& e) {
+    Debug::LogWarning(std::string("the game layer's version is not recorded: ") + e.what());
+  }
+}
+
 void HotFixMgr::_ParseFile(const LayerFile& assembly, const LayerFile& symbols) {
   _isRunning = false;
-  // 2, 3. Restore the assembly, and outside the release flavour the symbols.
-  const DataHelperGet restore(kUpCount, kDownCount);
-  fs = restore.GetData(assembly.bytes);
+  // 2. Restore the assembly.
+  fs = DataHelperGet(kUpCount, kDownCount).GetData(assembly.bytes);
+  // 4. Only a layer the publisher signed, and not an older one, is loaded.
+  const std::optional<LayerManifest> manifest = _CheckLayer(assembly);
+  if (!manifest) return;
+  // 3. Outside the release flavour, the symbols too when the manifest covers them.
   if (mIsOutReleaseBuild) {
     p.reset();
   } else {
-    p = restore.GetData(symbols.bytes);
-  }
-  // 4. Only an assembly the publisher signed is loaded.
-  std::string whyNot;
-  if (!VerifyAssemblySignature(*fs, assembly.signature, Common::DeploymentSettings::Current().assemblyPublicKey, &whyNot)) {
-    Debug::LogError("game layer not loaded: " + whyNot + ": " + _assemblyLocation);
-    return;
+    p = _CheckedSymbols(*manifest, symbols);
   }
   // 5. The host API the layer is compiled against, then the layer itself.
   const std::string hostApi = HostApiFolder + "/" + kHostApiAssembly;
@@ -479,6 +531,7 @@ void HotFixMgr::_ParseFile(const LayerFile& assembly, const LayerFile& symbols) 
   }
   try {
     appdomain->LoadAssembly("HotFixDomain.dll", *fs, p ? std::span<const uint8_t>(*p) : std::span<const uint8_t>());
+    _RecordLoadedVersion(manifest->version);
   } catch (const std::exception& e) {
     _loadFailure = e.what();
     if (!mIsOutReleaseBuild) Debug::LogWarning("加载热更DLL失败，请确保已经通过VS打开HotFixDomain编译过热更DLL");

@@ -6,13 +6,18 @@
 // one place; services that arrive later join at their marked step.
 //
 // Loading, once the update screen reports the content current (_DownLoadComplete): the
-// layer's assembly ("Data/1003/10031"), the signature beside it and its symbols
-// ("Data/1003/10032") are read on workers (or, on Android and iOS with content update off, by
-// web requests in a routine), restored, the assembly's signature is checked against the
-// publisher's key in the settings, the host API assembly (beside the program) and the layer
-// are loaded into a new script domain, the entry object "HotFixDomain.HFHotFixMgr" is made and
-// its "Start" runs. An assembly whose signature is missing or wrong is not loaded: one error
-// line says why, and the app stays on the update screen.
+// layer's assembly ("Data/1003/10031"), the signed manifest beside it ("Data/1003/layer.manifest")
+// and its symbols ("Data/1003/10032") are read on workers (or, on Android and iOS with content
+// update off, by web requests in a routine) and restored; the manifest's signature is checked
+// against the publisher's key in the settings, and each file against the size and SHA-256 the
+// manifest names, so no byte reaches the script runtime unchecked. Then the host API assembly
+// (beside the program) and the layer are loaded into a new script domain, the entry object
+// "HotFixDomain.HFHotFixMgr" is made and its "Start" runs.
+// Refusals, each with one line: an assembly or manifest that fails the check is not loaded
+// (error; the app stays on the update screen); a layer older than the newest one this device
+// has loaded (kept under the data root) is not loaded either (error), unless the development
+// setting mAllowOlderLayer allows it outside the shipping flavours; symbols that fail the
+// check are left out (warning; the layer runs without file and line in its traces).
 //
 // Forwarding, once started: the three frame phases and three step phases through the relays
 // (UpdateHandleA/B/C), pause changes, quit, destroy, host-to-script commands and motion
@@ -42,6 +47,7 @@
 #include "engine/script/ScriptError.h"
 #include "engine/script/ScriptMethod.h"
 #include "engine/script/ScriptObject.h"
+#include "content/LayerManifest.h"
 #include "host/UpdateScreenPort.h"
 #include "scheduling/LogThrottle.h"
 #include "services/LogCollector.h"
@@ -76,6 +82,9 @@ class HotFixMgr : public engine::Behaviour {
   bool mIsOutReleaseBuild = false;
   Common::BuildChannel mBuildChannel = Common::BuildChannel::QuendaAndroid;
   int32_t PreloadCount = 6;
+  // Development only: a game layer older than the newest one this device has loaded loads
+  // anyway (with a warning). Never honoured in the shipping flavours (stable, release).
+  bool mAllowOlderLayer = false;
 
   // Scene references shared with the game layer; filled once at start-up. A reference to an
   // object that was destroyed reads as empty.
@@ -95,6 +104,7 @@ class HotFixMgr : public engine::Behaviour {
   // The game layer's files below the content base, and the entry type.
   static constexpr const char* kAssemblyFile = Tavrel::GameLayerFiles::kAssemblyFile;
   static constexpr const char* kSymbolsFile = Tavrel::GameLayerFiles::kSymbolsFile;
+  static constexpr const char* kManifestFile = Tavrel::GameLayerFiles::kManifestFile;
   static constexpr const char* kEntryType = "HotFixDomain.HFHotFixMgr";
   static constexpr const char* kHostApiAssembly = "HostApi.dll";
   // Content substitution windows of the layer's files.
@@ -132,12 +142,13 @@ class HotFixMgr : public engine::Behaviour {
   // the streaming root (a plain path).
   static std::string HotFixBasePath();
 
-  // One of the layer's files as read: its bytes, and for the assembly the signature that lies
-  // beside it. A read that fails repeatedly reports at most once a second.
+  // One of the layer's files as read: its bytes, and for the assembly the signed manifest
+  // that lies beside it (read when `manifestLocation` is set). A read that fails repeatedly
+  // reports at most once a second.
   struct LayerFile {
     std::vector<uint8_t> bytes;
-    bool withSignature = false;
-    std::vector<uint8_t> signature;
+    std::string manifestLocation;
+    std::vector<uint8_t> manifest;
     Common::LogThrottle failures{std::chrono::seconds(1)};
   };
   // Reads `location` (a URL, or a plain path read as a file URL) into `buffer` on a worker,
@@ -145,7 +156,8 @@ class HotFixMgr : public engine::Behaviour {
   // True when done; false after logging the failure, so the pool calls it again.
   static bool _DownloadElevation(const std::string& location, LayerFile& buffer, FileProgressReports* reports);
 
-  // Restores, checks and loads the two files, then registers and starts the layer.
+  // Restores and checks the two files against the manifest, refuses an older layer, loads
+  // them, records the layer's version, then registers and starts the layer.
   void _ParseFile(const LayerFile& assembly, const LayerFile& symbols);
   void InitializeScriptDomain();
   // Makes the entry object, resolves the method handles and calls "Start"; a failure of
@@ -212,9 +224,10 @@ class HotFixMgr : public engine::Behaviour {
   // The two files are being read on workers.
   bool _isRunning = false;
 
-  // Where the two files are read from (set when loading starts).
+  // Where the two files and the manifest are read from (set when loading starts).
   std::string _assemblyLocation;
   std::string _symbolsLocation;
+  std::string _manifestLocation;
 
  private:
   // True (with a warning) when loading has begun already: it runs once per host controller.
@@ -223,6 +236,16 @@ class HotFixMgr : public engine::Behaviour {
   engine::Routine _LoadFileIe(std::string assembly, std::string symbols);
   // Schedules one file read on the worker pool; when the pool is full, tries again each frame.
   void _ScheduleRead(std::string location, std::shared_ptr<LayerFile> buffer, bool optional, std::function<void()> then);
+  // The manifest of the read layer when it is signed by the publisher, covers the restored
+  // assembly and is not older than what this device has loaded; else none, after the one
+  // error line that says why.
+  std::optional<LayerManifest> _CheckLayer(const LayerFile& assembly);
+  // The restored symbols when the manifest covers them; else none, after one warning.
+  std::optional<std::vector<uint8_t>> _CheckedSymbols(const LayerManifest& manifest, const LayerFile& symbols) const;
+  // Keeps the version of the layer just loaded as the newest this device has loaded.
+  static void _RecordLoadedVersion(const LayerVersion& version);
+  // The stable and release flavours ship to users (IsRelease).
+  bool _IsShippingFlavour() const { return mIsStableServerBuild || mIsOutReleaseBuild; }
   void _ResolveMethods();
   void _ForgetMethods();
   // A frame or step phase that failed: the first failure is logged, then at most one line a

@@ -143,11 +143,10 @@ class HostWorld {
   fs::path PackageFolder() const { return dir_.Path() / "BuildData" / "InnerPackages"; }
   fs::path DownloadFolder() const { return dir_.Path() / "data" / "Android"; }
 
-  // Copies a layer's published files into `contentRoot` (the assembly, its signature and symbols).
+  // Copies a layer's published files into `contentRoot` (the assembly, its manifest and symbols).
   static void PlaceLayer(const std::string& layer, const fs::path& contentRoot) {
     namespace files = Tavrel::GameLayerFiles;
-    const std::string signature = std::string(files::kAssemblyFile) + Tavrel::kAssemblySignatureSuffix;
-    for (const std::string file : {std::string(files::kAssemblyFile), signature, std::string(files::kSymbolsFile)}) {
+    for (const char* file : {files::kAssemblyFile, files::kManifestFile, files::kSymbolsFile}) {
       fs::create_directories((contentRoot / file).parent_path());
       fs::copy_file(PublishedContent(layer) / file, contentRoot / file, fs::copy_options::overwrite_existing);
     }
@@ -170,6 +169,8 @@ class HostWorld {
       host_->_resDownLoadPanel = panel;
       host_->mIsLog = settings.mIsLog;
       host_->mIsOutReleaseBuild = settings.mIsOutReleaseBuild;
+      host_->mIsStableServerBuild = settings.mIsStableServerBuild;
+      host_->mAllowOlderLayer = settings.mAllowOlderLayer;
       host_->PreloadCount = settings.PreloadCount;
     });
     engine::SceneManager::LoadSceneAsync("HostTestMain", engine::LoadSceneMode::Single);

@@ -18,6 +18,7 @@
 #include <toml++/toml.h>
 
 #include "content/ContentSubstitution.h"
+#include "content/LayerManifest.h"
 
 namespace Common {
 
@@ -220,6 +221,19 @@ class Reader {
     return value->get();
   }
 
+  // A yes/no value; `fallback` when the key (or its table) is absent.
+  bool Boolean(const char* table, const char* key, bool fallback) {
+    const toml::node* section = root_.get(table);
+    if (!section || !section->as_table() || !section->as_table()->get(key)) return fallback;
+    const toml::node* node = Find(table, key, nullptr);
+    const auto* value = node->as_boolean();
+    if (!value) Fail(node->source().begin.line, table, key, std::string("expected true or false, found ") + TypeName(node->type()));
+    return value->get();
+  }
+
+  // The line of table.key (which must be there).
+  int64_t Line(const char* table, const char* key) const { return Find(table, key, nullptr)->source().begin.line; }
+
   // A whole number in [min, max]; `fallback` when the key (or its table) is absent.
   int64_t Integer(const char* table, const char* key, int64_t fallback, int64_t min, int64_t max) {
     const toml::node* section = root_.get(table);
@@ -311,9 +325,20 @@ DeploymentSettings DeploymentSettings::Load(const std::string& path) {
   s.secretKey = r.SecretText("tokens", "secret_key", "TAVREL_SECRET_KEY");
   s.loginCredential = r.SecretText("login", "credential", "TAVREL_LOGIN_CREDENTIAL");
   s.assemblyPublicKey = r.Text("script_domain", "assembly_public_key", PublicKeyHex);
+  s.assemblyPublicKeyLine = r.Line("script_domain", "assembly_public_key");
+  s.debugger = r.Boolean("script_domain", "debugger", false);
   s.debuggerPort = static_cast<int>(r.Integer("script_domain", "debugger_port", 56000, 1, 65535));
   s.caBundle = r.OptionalText("tls", "ca_bundle");
+  s.sourceFile = path;
   return s;
+}
+
+void DeploymentSettings::CheckForShippingFlavour(const std::string& flavour) const {
+  if (!Tavrel::IsDevelopmentContentKey(assemblyPublicKey)) return;
+  throw SettingsError(sourceFile + ":" + std::to_string(assemblyPublicKeyLine) +
+                      ": key 'script_domain.assembly_public_key': the development content key, whose private half is in the source "
+                      "repository, is not trusted by a build in the " + flavour +
+                      " flavour: set the public key of the deployment's own key pair (see README.md, \"Signing keys\")");
 }
 
 const DeploymentSettings& DeploymentSettings::Current() {

@@ -77,13 +77,25 @@ struct DeploymentSettings {
   // The game layer's assembly is loaded only when its signature checks against this Ed25519
   // public key (64 hex digits); the publisher signs with the matching private key.
   std::string assemblyPublicKey;
-  // Port of the script domain's debugging service (loopback only, never in the release flavour).
+  // The script domain's debugging service, for development: started only when asked for
+  // (here or by the runner's flag), on the loopback address and this port, and never in the
+  // shipping flavours (stable, release).
+  bool debugger = false;
   int debuggerPort = 56000;
   // A CA bundle for https to a private server; empty: the system's certificates.
   std::string caBundle;
 
   // Reads and checks the file at `path`; throws SettingsError naming the file, line and key.
   static DeploymentSettings Load(const std::string& path);
+
+  // Throws SettingsError naming the file, line and key when these settings cannot serve a
+  // build in a shipping flavour (named by `flavour`): they trust the development content
+  // key, whose private half is in the source repository.
+  void CheckForShippingFlavour(const std::string& flavour) const;
+
+  // Where the settings were read from, for the problems found after loading.
+  std::string sourceFile;
+  int64_t assemblyPublicKeyLine = 0;
 
   // The process-wide settings; Current() throws std::logic_error before the first SetCurrent.
   static const DeploymentSettings& Current();

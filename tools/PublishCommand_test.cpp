@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "content/AssemblySignature.h"
+#include "content/LayerManifest.h"
 #include "content/DataHelperGet.h"
 #include "tools/Publisher.h"
 
@@ -53,14 +53,18 @@ TEST(PublishCommand, KeygenThenGameLayerGivesContentTheHostAccepts) {
   WriteBytes(dir.Path() / "Game.pdb", std::vector<uint8_t>{'B', 'S', 'J', 'B'});
   const fs::path content = dir.Path() / "content";
   const Result published = Publish(dir, {"game-layer", "--settings", kSettings, "--key", key, "--assembly", (dir.Path() / "Game.dll").string(),
-                                         "--symbols", (dir.Path() / "Game.pdb").string(), "--out", content.string()});
+                                         "--symbols", (dir.Path() / "Game.pdb").string(), "--out", content.string(), "--layer-version",
+                                         "3.0", "--flavour", "release"});
   ASSERT_EQ(published.status, 0) << published.err;
 
   const auto tableA = ReadContentTables(kSettings).a;
   const auto restored = Tavrel::DataHelperGet(kGameLayerUp, kGameLayerDown, tableA).GetData(ReadBytes(content / kAssemblyFile));
   EXPECT_EQ(restored, dll);
   std::string whyNot;
-  EXPECT_TRUE(Tavrel::VerifyAssemblySignature(restored, ReadBytes(content / "Data/1003/10031.sig"), publicHex, &whyNot)) << whyNot;
+  const auto manifest = Tavrel::ReadSignedLayerManifest(ReadBytes(content / kManifestFile), publicHex, &whyNot);
+  ASSERT_TRUE(manifest) << whyNot;
+  EXPECT_EQ(manifest->version.Text(), "3.0");
+  EXPECT_TRUE(manifest->Covers(Tavrel::GameLayerFiles::kAssemblyName, restored, &whyNot)) << whyNot;
 
   // The store command, as asset packs are prepared for the content stream (table B).
   const Result stored = Publish(dir, {"store", "--settings", kSettings, "--table", "b", "--up", "16", "--down", "8", "--in",
@@ -72,6 +76,14 @@ TEST(PublishCommand, KeygenThenGameLayerGivesContentTheHostAccepts) {
 TEST(PublishCommand, WrongUseSaysWhatIsWrong) {
   tavrel::test::TempDir dir;
   const std::string existing = dir.Write("existing.pem", "keep me").string();
+  const std::string devKey = std::string(TAVREL_SOURCE_DIR) + "/tools/dev-keys/dev-content.pem";
+  WriteBytes(dir.Path() / "a.dll", std::vector<uint8_t>{'M', 'Z', 0});
+  WriteBytes(dir.Path() / "a.pdb", std::vector<uint8_t>{1});
+  const std::string dll = (dir.Path() / "a.dll").string(), pdb = (dir.Path() / "a.pdb").string(), out = (dir.Path() / "o").string();
+  auto gameLayer = [&](const std::string& key, const std::string& version, const std::string& flavour) {
+    return std::vector<std::string>{"game-layer", "--settings", kSettings, "--key", key, "--assembly", dll, "--symbols", pdb,
+                                    "--out", out, "--layer-version", version, "--flavour", flavour};
+  };
   const struct {
     std::vector<std::string> args;
     int status;
@@ -86,8 +98,13 @@ TEST(PublishCommand, WrongUseSaysWhatIsWrong) {
       {{"store", "--table", "c"}, 2, "--table expects a or b"},
       {{"store", "--table", "a", "--up", "4x", "--down", "1"}, 2, "--up expects a whole number"},
       {{"keygen", "--private", existing}, 1, "existing.pem"},
-      {{"game-layer", "--settings", kSettings, "--key", existing, "--assembly", "a.dll", "--symbols", "a.pdb", "--out", "o"}, 1,
-       "not an unencrypted PEM private key"},
+      {gameLayer(existing, "1", "none"), 1, "not an unencrypted PEM private key"},
+      {gameLayer(devKey, "1", "stable"), 1, "content for the stable flavour needs the deployment's own key"},
+      {gameLayer(devKey, "1", "release"), 1, "content for the release flavour needs the deployment's own key"},
+      {gameLayer(devKey, "1.x", "none"), 2, "--layer-version expects one to four whole numbers"},
+      {gameLayer(devKey, "1", "beta"), 1, "\"beta\" is none of none, test, stable and release"},
+      {{"game-layer", "--settings", kSettings, "--key", devKey, "--assembly", dll, "--symbols", pdb, "--out", out, "--flavour", "none"}, 2,
+       "missing --layer-version"},
   };
   for (const auto& c : cases) {
     const Result r = Publish(dir, c.args);
@@ -95,6 +112,7 @@ TEST(PublishCommand, WrongUseSaysWhatIsWrong) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_EQ(tavrel::test::ReadFile(existing), "keep me");
+  EXPECT_FALSE(fs::exists(out)) << "nothing refused is published";
 }
 
 }  // namespace

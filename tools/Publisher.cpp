@@ -10,7 +10,6 @@
 
 #include <toml++/toml.h>
 
-#include "content/AssemblySignature.h"
 
 namespace Tavrel::Publish {
 
@@ -88,8 +87,19 @@ void StoreFile(const fs::path& in, const fs::path& out, const SubstitutionTable&
   WriteBytes(out, StoreBytes(ReadBytes(in), table, up, down));
 }
 
+bool IsShippingFlavour(const std::string& flavour) { return flavour == "stable" || flavour == "release"; }
+
+void CheckKeyForFlavour(const SigningKey& key, const std::string& flavour) {
+  if (flavour != "none" && flavour != "test" && !IsShippingFlavour(flavour))
+    throw PublishError("the flavour \"" + flavour + "\" is none of none, test, stable and release");
+  if (IsShippingFlavour(flavour) && IsDevelopmentContentKey(key.PublicKeyHex())) {
+    throw PublishError("the development key (tools/dev-keys/) signs development content only; content for the " + flavour +
+                       " flavour needs the deployment's own key (tavrel-publish keygen)");
+  }
+}
+
 void PublishGameLayer(const fs::path& assembly, const fs::path& symbols, const fs::path& contentFolder, const SubstitutionTable& tableA,
-                      const SigningKey& key) {
+                      const SigningKey& key, const LayerVersion& version) {
   const std::vector<uint8_t> plainAssembly = ReadBytes(assembly);
   if (plainAssembly.size() < 2 || plainAssembly[0] != 'M' || plainAssembly[1] != 'Z')
     throw PublishError(assembly.string() + ": not an assembly (it does not start with \"MZ\"); was it published already?");
@@ -99,11 +109,12 @@ void PublishGameLayer(const fs::path& assembly, const fs::path& symbols, const f
   // Everything is made before the first file is written.
   const auto storedAssembly = StoreBytes(plainAssembly, tableA, kGameLayerUp, kGameLayerDown);
   const auto storedSymbols = StoreBytes(plainSymbols, tableA, kGameLayerUp, kGameLayerDown);
-  const auto signature = key.Sign(plainAssembly);
+  const std::string body = LayerManifestBody(version, {{GameLayerFiles::kAssemblyName, plainAssembly}, {GameLayerFiles::kSymbolsName, plainSymbols}});
+  const std::string manifest = SignedLayerManifest(body, key.Sign(std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size())));
   StagedFiles files;
   files.Add(contentFolder / kAssemblyFile, storedAssembly);
   files.Add(contentFolder / kSymbolsFile, storedSymbols);
-  files.Add(contentFolder / (std::string(kAssemblyFile) + kAssemblySignatureSuffix), signature);
+  files.Add(contentFolder / kManifestFile, std::span(reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size()));
   files.MoveIntoPlace();
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "content/AssemblySignature.h"
+#include "content/LayerManifest.h"
 #include "content/DataHelperGet.h"
 #include "settings/DeploymentSettings.h"
 
@@ -21,6 +21,8 @@ using namespace Tavrel::Publish;
 using Bytes = std::vector<uint8_t>;
 
 const fs::path kSettings = fs::path(TAVREL_SOURCE_DIR) / "config/tavrel.toml";
+const fs::path kDevKey = fs::path(TAVREL_SOURCE_DIR) / "tools/dev-keys/dev-content.pem";
+const Tavrel::LayerVersion kVersion = *Tavrel::LayerVersion::Parse("2.5.1");
 
 Bytes RandomBytes(size_t n, uint32_t seed, const std::string& start = "") {
   Bytes b(n);
@@ -44,7 +46,11 @@ struct Published {
   Published() {
     WriteBytes(dir.Path() / "Game.dll", assembly);
     WriteBytes(dir.Path() / "Game.pdb", symbols);
-    PublishGameLayer(dir.Path() / "Game.dll", dir.Path() / "Game.pdb", content, tables.a, key);
+    PublishGameLayer(dir.Path() / "Game.dll", dir.Path() / "Game.pdb", content, tables.a, key, kVersion);
+  }
+  Bytes Restored(const char* file) const { return Restore(Read(content / file), tables.a); }
+  std::optional<Tavrel::LayerManifest> Manifest(std::string* whyNot) const {
+    return Tavrel::ReadSignedLayerManifest(Read(content / kManifestFile), key.PublicKeyHex(), whyNot);
   }
   Bytes Restore(const Bytes& stored, const Tavrel::SubstitutionTable& table) const {
     return Tavrel::DataHelperGet(kGameLayerUp, kGameLayerDown, table).GetData(stored);
@@ -59,11 +65,10 @@ TEST(Publisher, TablesAreTheOnesTheHostReads) {
   EXPECT_NE(tables.a, tables.b);
 }
 
-TEST(Publisher, GameLayerRestoresWithTableAAndVerifies) {
+TEST(Publisher, GameLayerRestoresWithTableAAndItsSignedManifestCoversBothFiles) {
   Published p;
   const Bytes storedAssembly = Read(p.content / kAssemblyFile);
   const Bytes storedSymbols = Read(p.content / kSymbolsFile);
-  const Bytes signature = Read(p.content / "Data/1003/10031.sig");
   EXPECT_NE(storedAssembly, p.assembly);
   EXPECT_EQ(Bytes(storedAssembly.begin() + kGameLayerUp, storedAssembly.end() - kGameLayerDown - 1),
             Bytes(p.assembly.begin() + kGameLayerUp, p.assembly.end() - kGameLayerDown - 1))
@@ -71,36 +76,74 @@ TEST(Publisher, GameLayerRestoresWithTableAAndVerifies) {
   EXPECT_EQ(p.Restore(storedAssembly, p.tables.a), p.assembly);
   EXPECT_EQ(p.Restore(storedSymbols, p.tables.a), p.symbols);
   std::string whyNot;
-  EXPECT_TRUE(Tavrel::VerifyAssemblySignature(p.Restore(storedAssembly, p.tables.a), signature, p.key.PublicKeyHex(), &whyNot)) << whyNot;
+  const auto manifest = p.Manifest(&whyNot);
+  ASSERT_TRUE(manifest) << whyNot;
+  EXPECT_EQ(manifest->version, kVersion);
+  EXPECT_TRUE(manifest->Covers(Tavrel::GameLayerFiles::kAssemblyName, p.Restore(storedAssembly, p.tables.a), &whyNot)) << whyNot;
+  EXPECT_TRUE(manifest->Covers(Tavrel::GameLayerFiles::kSymbolsName, p.Restore(storedSymbols, p.tables.a), &whyNot)) << whyNot;
+  EXPECT_FALSE(Tavrel::ReadSignedLayerManifest(Read(p.content / kManifestFile), SigningKey::Generate().PublicKeyHex(), &whyNot))
+      << "another publisher's key";
 }
 
-TEST(Publisher, TheSignatureCatchesEveryDamage) {
+TEST(Publisher, TheManifestCatchesEveryDamageToEitherFile) {
   Published p;
-  const Bytes stored = Read(p.content / kAssemblyFile);
-  const Bytes signature = Read(p.content / "Data/1003/10031.sig");
-  auto changed = [&](size_t at) {
-    Bytes b = stored;
-    b[at] ^= 0x40;
-    return b;
-  };
+  std::string whyNot;
+  const auto manifest = p.Manifest(&whyNot);
+  ASSERT_TRUE(manifest) << whyNot;
+  for (const char* file : {kAssemblyFile, kSymbolsFile}) {
+    const Bytes stored = Read(p.content / file);
+    const char* name = file == kAssemblyFile ? Tavrel::GameLayerFiles::kAssemblyName : Tavrel::GameLayerFiles::kSymbolsName;
+    auto changed = [&](size_t at) {
+      Bytes b = stored;
+      b[at] ^= 0x40;
+      return b;
+    };
+    const struct {
+      const char* name;
+      Bytes restored;
+    } cases[] = {
+        {"one byte changed in the head", p.Restore(changed(3), p.tables.a)},
+        {"one byte changed in the middle", p.Restore(changed(stored.size() / 2), p.tables.a)},
+        {"one byte changed in the tail", p.Restore(changed(stored.size() - 1), p.tables.a)},
+        {"restored with the wrong table", p.Restore(stored, p.tables.b)},
+        {"truncated file", p.Restore(Bytes(stored.begin(), stored.end() - 1), p.tables.a)},
+    };
+    for (const auto& c : cases) {
+      EXPECT_FALSE(manifest->Covers(name, c.restored, &whyNot)) << file << ": " << c.name;
+      EXPECT_FALSE(whyNot.empty()) << c.name;
+    }
+  }
+}
+
+TEST(Publisher, TheDevelopmentKeySignsForTheDevelopmentFlavoursOnly) {
+  const SigningKey dev = SigningKey::LoadPem(kDevKey);
+  EXPECT_EQ(dev.PublicKeyHex(), Tavrel::kDevelopmentContentPublicKey) << "the host knows the development key by this public half";
+  const SigningKey own = SigningKey::Generate();
   const struct {
-    const char* name;
-    Bytes restored;
-    Bytes signature;
-    std::string key;
+    const SigningKey* key;
+    const char* flavour;
+    const char* refusal;  // none: accepted
   } cases[] = {
-      {"one byte changed in the head", p.Restore(changed(3), p.tables.a), signature, p.key.PublicKeyHex()},
-      {"one byte changed in the middle", p.Restore(changed(3500), p.tables.a), signature, p.key.PublicKeyHex()},
-      {"one byte changed in the tail", p.Restore(changed(stored.size() - 1), p.tables.a), signature, p.key.PublicKeyHex()},
-      {"restored with the wrong table", p.Restore(stored, p.tables.b), signature, p.key.PublicKeyHex()},
-      {"truncated file", p.Restore(Bytes(stored.begin(), stored.end() - 1), p.tables.a), signature, p.key.PublicKeyHex()},
-      {"another publisher's key", p.Restore(stored, p.tables.a), signature, SigningKey::Generate().PublicKeyHex()},
-      {"no signature", p.Restore(stored, p.tables.a), {}, p.key.PublicKeyHex()},
+      {&dev, "none", nullptr},
+      {&dev, "test", nullptr},
+      {&dev, "stable", "content for the stable flavour needs the deployment's own key"},
+      {&dev, "release", "content for the release flavour needs the deployment's own key"},
+      {&own, "stable", nullptr},
+      {&own, "release", nullptr},
+      {&own, "beta", "\"beta\" is none of none, test, stable and release"},
   };
   for (const auto& c : cases) {
-    std::string whyNot;
-    EXPECT_FALSE(Tavrel::VerifyAssemblySignature(c.restored, c.signature, c.key, &whyNot)) << c.name;
-    EXPECT_FALSE(whyNot.empty()) << c.name;
+    SCOPED_TRACE(std::string(c.key == &dev ? "development key, " : "own key, ") + c.flavour);
+    if (!c.refusal) {
+      EXPECT_NO_THROW(CheckKeyForFlavour(*c.key, c.flavour));
+      continue;
+    }
+    try {
+      CheckKeyForFlavour(*c.key, c.flavour);
+      ADD_FAILURE() << "accepted";
+    } catch (const PublishError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
   }
 }
 
@@ -120,7 +163,7 @@ TEST(Publisher, RefusedInputLeavesPublishedFilesAsTheyWere) {
   };
   for (const auto& c : cases) {
     try {
-      PublishGameLayer(c.assembly, c.symbols, p.content, p.tables.a, p.key);
+      PublishGameLayer(c.assembly, c.symbols, p.content, p.tables.a, p.key, kVersion);
       ADD_FAILURE() << c.name << ": published";
     } catch (const PublishError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
@@ -130,15 +173,15 @@ TEST(Publisher, RefusedInputLeavesPublishedFilesAsTheyWere) {
 }
 
 TEST(Publisher, AFileThatCannotBeWrittenLeavesTheOtherTwoAsTheyWere) {
-  // The signature's place is taken by a folder: nothing of the new layer may land, or the
-  // assembly would sit beside the old symbols and signature.
+  // The manifest's place is taken by a folder: nothing of the new layer may land, or the
+  // assembly would sit beside the old symbols and manifest.
   Published p;
-  const fs::path signature = p.content / (std::string(kAssemblyFile) + Tavrel::kAssemblySignatureSuffix);
+  const fs::path signature = p.content / kManifestFile;
   const Bytes assemblyBefore = Read(p.content / kAssemblyFile), symbolsBefore = Read(p.content / kSymbolsFile);
   fs::remove(signature);
   fs::create_directories(signature / "blocked");
   WriteBytes(p.dir.Path() / "Game.dll", RandomBytes(7000, 9, "MZ"));
-  EXPECT_THROW(PublishGameLayer(p.dir.Path() / "Game.dll", p.dir.Path() / "Game.pdb", p.content, p.tables.a, p.key), PublishError);
+  EXPECT_THROW(PublishGameLayer(p.dir.Path() / "Game.dll", p.dir.Path() / "Game.pdb", p.content, p.tables.a, p.key, kVersion), PublishError);
   EXPECT_EQ(Read(p.content / kAssemblyFile), assemblyBefore);
   EXPECT_EQ(Read(p.content / kSymbolsFile), symbolsBefore);
   for (const auto& entry : fs::recursive_directory_iterator(p.content))

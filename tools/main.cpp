@@ -2,6 +2,7 @@
 //   tavrel-publish keygen --private FILE [--public-hex]
 //   tavrel-publish public-key --key FILE
 //   tavrel-publish game-layer --settings FILE --key FILE --assembly DLL --symbols PDB --out FOLDER
+//                             --layer-version V --flavour none|test|stable|release
 //   tavrel-publish store --settings FILE --table a|b --up N --down N --in FILE --out FILE
 // Exit status: 0 done, 1 the step failed (one line on standard error), 2 wrong usage.
 #include <charconv>
@@ -26,8 +27,10 @@ constexpr char kUsage[] =
     "  tavrel-publish public-key --key FILE\n"
     "      print the public key of a private key file\n"
     "  tavrel-publish game-layer --settings FILE --key FILE --assembly DLL --symbols PDB --out FOLDER\n"
+    "                            --layer-version V --flavour none|test|stable|release\n"
     "      write FOLDER/Data/1003/10031 (assembly), FOLDER/Data/1003/10032 (symbols), both stored\n"
-    "      with table A, and FOLDER/Data/1003/10031.sig (signature of the plain assembly)\n"
+    "      with table A, and FOLDER/Data/1003/layer.manifest (the layer's version V and both\n"
+    "      files' sizes and SHA-256, signed); the development key signs for none and test only\n"
     "  tavrel-publish store --settings FILE --table a|b --up N --down N --in FILE --out FILE\n"
     "      store one file with the given head size and tail parameter through a table\n";
 
@@ -89,11 +92,15 @@ int Run(const std::string& command, const std::vector<std::string>& args) {
     return 0;
   }
   if (command == "game-layer") {
-    const Options o = Parse(args, {"settings", "key", "assembly", "symbols", "out"}, {});
+    const Options o = Parse(args, {"settings", "key", "assembly", "symbols", "out", "layer-version", "flavour"}, {});
     const std::string &settings = o.Need("settings"), &keyFile = o.Need("key"), &assembly = o.Need("assembly"),
-                      &symbols = o.Need("symbols"), &out = o.Need("out");
+                      &symbols = o.Need("symbols"), &out = o.Need("out"), &flavour = o.Need("flavour");
+    const auto version = Tavrel::LayerVersion::Parse(o.Need("layer-version"));
+    if (!version) throw UsageError{"--layer-version expects one to four whole numbers joined by dots, not \"" + o.Need("layer-version") + "\""};
+    const SigningKey key = SigningKey::LoadPem(keyFile);
+    CheckKeyForFlavour(key, flavour);
     const ContentTables tables = ReadContentTables(settings);
-    PublishGameLayer(assembly, symbols, out, tables.a, SigningKey::LoadPem(keyFile));
+    PublishGameLayer(assembly, symbols, out, tables.a, key, *version);
     return 0;
   }
   if (command == "store") {
