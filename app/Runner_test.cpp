@@ -1,8 +1,9 @@
 // The program end to end: a stepped run boots, drops the boot scene after half a second
 // of frames and exits 0; bad settings stop start-up with one clear line and exit code 2; the
 // signed sample layer loads from the package folder, runs, pauses, trades commands with the
-// host and goes cleanly; a tampered one is refused while the app runs on; the script
-// debugging service listens on loopback outside the release flavour only.
+// host and goes cleanly; a tampered one is refused while the app runs on, and so is an older
+// one than the device has run; a shipping flavour refuses the development key; the script
+// debugging service listens on loopback only when asked for, and never in a shipping flavour.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -67,15 +68,19 @@ int FreePort() {
 }
 
 // The shipped settings with the script debugging service on a port of this test's own, so
-// runs in parallel do not meet on one port. Returns the file's path.
-std::string SettingsWithDebuggerPort(const TempDir& dir, int port) {
+// runs in parallel do not meet on one port, and with the given lines of the shipped file
+// replaced (the start of the line is matched). Returns the file's path.
+std::string SettingsWithDebuggerPort(const TempDir& dir, int port, std::vector<std::pair<std::string, std::string>> replaced = {}) {
   std::string text = tavrel::test::ReadFile(TAVREL_SOURCE_DIR "/config/tavrel.toml");
-  const std::string key = "debugger_port = 56000";
-  const size_t at = text.find(key);
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "the shipped settings have no " << key;
-  } else {
-    text.replace(at, key.size(), "debugger_port = " + std::to_string(port));
+  replaced.emplace_back("debugger_port = 56000", "debugger_port = " + std::to_string(port));
+  for (const auto& [from, to] : replaced) {
+    const size_t at = text.find("\n" + from);
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "the shipped settings have no line " << from;
+      continue;
+    }
+    const size_t end = text.find('\n', at + 1);
+    text.replace(at + 1, end - at - 1, to);
   }
   const fs::path file = dir.Write("tavrel.toml", text);
   return file.string();
@@ -112,9 +117,9 @@ struct RunResult {
   std::string output;
 };
 
-RunResult RunHost(const std::string& args) {
+RunResult RunCommand(const std::string& commandLine) {
   RunResult r;
-  const std::string command = std::string("'") + TAVREL_HOST_BINARY + "' " + args + " 2>&1";
+  const std::string command = commandLine + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return r;
   char buffer[4096];
@@ -123,6 +128,34 @@ RunResult RunHost(const std::string& args) {
   const int status = pclose(pipe);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
+}
+
+RunResult RunHost(const std::string& args) { return RunCommand(std::string("'") + TAVREL_HOST_BINARY + "' " + args); }
+
+// A deployment of its own under `dir`, as README.md describes it: a key pair made with the
+// publisher, the sample layer published with it (at `version`) where the program looks for
+// packaged content (dir/BuildData/InnerPackages, above the streaming root dir/app/streaming),
+// and the public key in the settings. Returns the flags that run the program on it.
+std::string OwnDeployment(const TempDir& dir, const std::string& version, int debuggerPort, std::vector<std::pair<std::string, std::string>> settings = {}) {
+  const std::string key = (dir.Path() / "own-key.pem").string();
+  const std::string publish = std::string("'") + TAVREL_PUBLISH_BINARY + "' ";
+  if (!fs::exists(key)) {
+    const RunResult made = RunCommand(publish + "keygen --public-hex --private '" + key + "'");
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+  }
+  const RunResult own = RunCommand(publish + "public-key --key '" + key + "'");
+  const std::string publicKey = own.output.substr(0, own.output.find('\n'));
+  EXPECT_EQ(publicKey.size(), 64u) << own.output;
+  const std::string dll = std::string(TAVREL_SCRIPT_BUILD_DIR) + "/SampleGame/HotFixDomain.dll";
+  const RunResult published = RunCommand(publish + "game-layer --settings '" TAVREL_SOURCE_DIR "/config/tavrel.toml' --key '" + key +
+                                         "' --assembly '" + dll + "' --symbols '" + dll + ".mdb' --out '" +
+                                         (dir.Path() / "BuildData/InnerPackages").string() + "' --layer-version " + version +
+                                         " --flavour release");
+  EXPECT_EQ(published.exitCode, 0) << published.output;
+  fs::create_directories(dir.Path() / "app" / "streaming");
+  settings.emplace_back("assembly_public_key = ", "assembly_public_key = \"" + publicKey + "\"");
+  return "--data-root '" + (dir.Path() / "data").string() + "' --streaming-root '" + (dir.Path() / "app" / "streaming").string() +
+         "' --settings '" + SettingsWithDebuggerPort(dir, debuggerPort, settings) + "'";
 }
 
 }  // namespace
@@ -241,36 +274,132 @@ TEST(Runner, SteppedFramesWaitForWorkersAndReportAWaitPastItsLimitOnce) {
             1);
 }
 
-TEST(Runner, TamperedLayerIsRefusedWithOneClearLineAndTheAppRunsOn) {
-  TempDir dir;
-  fs::create_directories(dir.Path() / "app" / "streaming");
-  fs::create_directories(dir.Path() / "BuildData");
-  fs::copy(TAVREL_PACKAGE_DIR, dir.Path() / "BuildData" / "InnerPackages", fs::copy_options::recursive);
-  const fs::path assembly = dir.Path() / "BuildData/InnerPackages/Data/1003/10031";
-  std::string bytes = tavrel::test::ReadFile(assembly);
-  bytes[bytes.size() / 2] ^= 0x20;
-  std::ofstream(assembly, std::ios::binary | std::ios::trunc) << bytes;
+TEST(Runner, TamperedLayerFilesAreRefusedWithOneClearLineAndTheAppRunsOn) {
+  for (const char* file : {"10031", "10032"}) {
+    SCOPED_TRACE(file);
+    const bool assembly = std::string(file) == "10031";
+    TempDir dir;
+    fs::create_directories(dir.Path() / "app" / "streaming");
+    fs::create_directories(dir.Path() / "BuildData");
+    fs::copy(TAVREL_PACKAGE_DIR, dir.Path() / "BuildData" / "InnerPackages", fs::copy_options::recursive);
+    const fs::path tampered = dir.Path() / "BuildData/InnerPackages/Data/1003" / file;
+    std::string bytes = tavrel::test::ReadFile(tampered);
+    bytes[bytes.size() / 2] ^= 0x20;
+    std::ofstream(tampered, std::ios::binary | std::ios::trunc) << bytes;
 
-  const auto r = RunHost("--frames 120 --data-root '" + (dir.Path() / "data").string() + "' --streaming-root '" +
-                         (dir.Path() / "app" / "streaming").string() + "' --settings '" + SettingsWithDebuggerPort(dir, FreePort()) + "'");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(Occurrences(r.output, "[Error]"), 1) << r.output;
-  EXPECT_EQ(Occurrences(r.output, "[Error] game layer not loaded: the assembly signature does not match the assembly"), 1) << r.output;
-  EXPECT_EQ(Occurrences(r.output, "调用开始"), 0) << r.output;
-  EXPECT_EQ(Occurrences(r.output, "HotFixDomain:"), 0) << r.output;
-  EXPECT_EQ(Occurrences(r.output, "headless update screen: closed"), 0) << "the app stays on the update screen";
-  EXPECT_EQ(Occurrences(r.output, "scene \"Start\" unloaded at frame"), 1) << "and runs on";
+    const auto r = RunHost("--frames 120 --data-root '" + (dir.Path() / "data").string() + "' --streaming-root '" +
+                           (dir.Path() / "app" / "streaming").string() + "' --settings '" + SettingsWithDebuggerPort(dir, FreePort()) + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Occurrences(r.output, "scene \"Start\" unloaded at frame"), 1) << "the app runs on";
+    if (assembly) {
+      EXPECT_EQ(Occurrences(r.output, "[Error]"), 1) << r.output;
+      EXPECT_EQ(Occurrences(r.output, "[Error] game layer not loaded: the file differs from the one the manifest names"), 1) << r.output;
+      EXPECT_EQ(Occurrences(r.output, "调用开始"), 0) << r.output;
+      EXPECT_EQ(Occurrences(r.output, "HotFixDomain:"), 0) << r.output;
+      EXPECT_EQ(Occurrences(r.output, "headless update screen: closed"), 0) << "the app stays on the update screen";
+    } else {
+      EXPECT_EQ(Occurrences(r.output, "[Error]"), 0) << r.output;
+      EXPECT_EQ(Occurrences(r.output, "[Warning]"), 1) << r.output;
+      EXPECT_EQ(Occurrences(r.output, "[Warning] the game layer's symbols are not loaded: the file differs from the one the manifest names"), 1)
+          << r.output;
+      EXPECT_EQ(Occurrences(r.output, "headless update screen: closed"), 1) << "the layer runs without its symbols";
+    }
+  }
+}
+
+// The stable and release flavours ship to users: the development key, whose private half is
+// in the repository, stops them at start-up; a deployment's own key runs them.
+TEST(Runner, AShippingFlavourRefusesTheDevelopmentKeyAndRunsWithTheDeploymentsOwn) {
+  for (const char* flavour : {"stable", "release"}) {
+    SCOPED_TRACE(flavour);
+    TempDir dir;
+    const std::string settings = SettingsWithDebuggerPort(dir, FreePort());
+    const auto refused = RunHost(std::string("--frames 10 --flavour ") + flavour + " --data-root '" + dir.Str() + "/data' --settings '" + settings + "'");
+    EXPECT_EQ(refused.exitCode, 2) << refused.output;
+    EXPECT_EQ(Occurrences(refused.output, "\n"), 1) << "one line: " << refused.output;
+    EXPECT_NE(refused.output.find(settings + ":"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find(": key 'script_domain.assembly_public_key': the development content key"), std::string::npos)
+        << refused.output;
+    EXPECT_NE(refused.output.find(std::string("a build in the ") + flavour + " flavour"), std::string::npos) << refused.output;
+
+    const auto own = RunHost(std::string("--frames 60 --flavour ") + flavour + " " + OwnDeployment(dir, "1.0.0", FreePort()));
+    EXPECT_EQ(own.exitCode, 0) << own.output;
+    EXPECT_EQ(Occurrences(own.output, "HotFixDomain: start, 6 preload steps"), 1) << own.output;
+  }
+}
+
+// A device that has run version 2 of the layer refuses version 1 later, with one line; the
+// development flag lets it load, outside the shipping flavours only.
+TEST(Runner, AnOlderLayerThanTheDeviceHasRunIsRefused) {
+  TempDir dir;
+  const std::string port = std::to_string(FreePort());
+  const auto newer = RunHost("--frames 60 " + OwnDeployment(dir, "2.0", std::stoi(port)));
+  ASSERT_EQ(newer.exitCode, 0) << newer.output;
+  ASSERT_EQ(Occurrences(newer.output, "HotFixDomain: start"), 1) << newer.output;
+  EXPECT_EQ(tavrel::test::ReadFile(dir.Path() / "data/LoadedLayerVersion.txt"), "2.0\n");
+
+  const std::string older = OwnDeployment(dir, "1.9.9", std::stoi(port));
+  const struct {
+    const char* flags;
+    bool loads;
+    const char* line;
+  } runs[] = {
+      {"", false, "[Error] game layer not loaded: the game layer's version 1.9.9 is older than version 2.0, which this device has loaded"},
+      {"--allow-older-layer --flavour stable", false, "(the stable and release flavours allow no older layer)"},
+      {"--allow-older-layer", true, "[Warning] the game layer's version 1.9.9 is older than version 2.0, which this device has loaded; loaded anyway"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.flags);
+    const auto r = RunHost(std::string("--frames 60 ") + run.flags + " " + older);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Occurrences(r.output, run.line), 1) << r.output;
+    EXPECT_EQ(Occurrences(r.output, "[Error]") + Occurrences(r.output, "[Warning]"), 1) << r.output;
+    EXPECT_EQ(Occurrences(r.output, "HotFixDomain: start"), run.loads ? 1 : 0) << r.output;
+    EXPECT_EQ(tavrel::test::ReadFile(dir.Path() / "data/LoadedLayerVersion.txt"), "2.0\n") << "the record never goes back";
+  }
+}
+
+// The service is off unless the settings or --debugger ask for it, and a shipping flavour
+// refuses the request with one line. The runtime's start line says whether it runs.
+TEST(Runner, DebuggingServiceRunsOnlyWhenAskedForAndNeverInAShippingFlavour) {
+  const struct {
+    const char* flavour;
+    bool flag;
+    bool setting;
+    const char* refusal;  // the warning, when the request is refused
+  } cases[] = {
+      {"test", false, false, nullptr},
+      {"stable", true, false, "the script debugging service is not started (asked for by --debugger): the stable flavour ships to users"},
+      {"release", false, true, "the script debugging service is not started (asked for by key 'script_domain.debugger' of "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.flavour) + (c.flag ? " --debugger" : "") + (c.setting ? " debugger = true" : ""));
+    TempDir dir;
+    std::vector<std::pair<std::string, std::string>> settings;
+    if (c.setting) settings.emplace_back("debugger_port = 56000", "debugger = true\ndebugger_port = 56000");
+    const int port = FreePort();
+    const auto r = RunHost(std::string("--frames 30 --flavour ") + c.flavour + (c.flag ? " --debugger " : " ") +
+                           OwnDeployment(dir, "1.0.0", port, settings));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Occurrences(r.output, "script runtime started (JIT)"), 1) << "no debugging service\n" << r.output;
+    EXPECT_EQ(Occurrences(r.output, "[Warning]"), c.refusal ? 1 : 0) << r.output;
+    if (c.refusal) {
+      EXPECT_EQ(Occurrences(r.output, c.refusal), 1) << r.output;
+    }
+  }
 }
 
 // Runs the program on the real clock and, once its layer has started, knocks at the
 // debugging service's port with the debugger protocol's handshake.
-TEST(Runner, DebuggingServiceListensOnLoopbackOutsideTheReleaseFlavourOnly) {
-  for (const bool release : {false, true}) {
-    SCOPED_TRACE(release ? "release flavour" : "test flavour");
+TEST(Runner, DebuggingServiceAskedForOutsideTheShippingFlavoursListensOnLoopback) {
+  for (const bool byFlag : {true, false}) {
+    SCOPED_TRACE(byFlag ? "--debugger" : "debugger = true");
     TempDir data;
     const int port = FreePort();
-    const std::string command = std::string("'") + TAVREL_HOST_BINARY + "' --seconds 3 --flavour " + (release ? "release" : "test") +
-                                " --data-root '" + data.Str() + "' --settings '" + SettingsWithDebuggerPort(data, port) + "' 2>&1";
+    std::vector<std::pair<std::string, std::string>> settings;
+    if (!byFlag) settings.emplace_back("debugger_port = 56000", "debugger = true\ndebugger_port = 56000");
+    const std::string command = std::string("'") + TAVREL_HOST_BINARY + "' --seconds 3 --flavour test" + (byFlag ? " --debugger" : "") +
+                                " --data-root '" + data.Str() + "' --settings '" + SettingsWithDebuggerPort(data, port, settings) + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -284,7 +413,7 @@ TEST(Runner, DebuggingServiceListensOnLoopbackOutsideTheReleaseFlavourOnly) {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(static_cast<uint16_t>(port));
     const bool connected = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    EXPECT_EQ(connected, !release);
+    EXPECT_TRUE(connected);
     if (connected) {
       const char handshake[] = "DWP-Handshake";
       ASSERT_EQ(send(fd, handshake, sizeof handshake - 1, 0), static_cast<ssize_t>(sizeof handshake - 1));
@@ -301,7 +430,7 @@ TEST(Runner, DebuggingServiceListensOnLoopbackOutsideTheReleaseFlavourOnly) {
     while (fgets(line, sizeof line, pipe)) output += line;
     const int status = pclose(pipe);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-    EXPECT_EQ(Occurrences(output, "debugging service on 127.0.0.1:" + std::to_string(port)), release ? 0 : 1) << output;
+    EXPECT_EQ(Occurrences(output, "debugging service on 127.0.0.1:" + std::to_string(port)), 1) << output;
   }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "content/LayerManifest.h"
 
 using Common::DeploymentSettings;
 using Common::Secret;
@@ -186,6 +187,8 @@ TEST(DeploymentSettings, AValidFileGivesEveryValue) {
   EXPECT_EQ(s.debuggerPort, 56001);
   EXPECT_EQ(DeploymentSettings::Load(dir.Write("p.toml", Edited({{30, ""}})).string()).debuggerPort, 56000)
       << "the debugger port is optional";
+  EXPECT_FALSE(s.debugger) << "the debugging service is off unless asked for";
+  EXPECT_TRUE(DeploymentSettings::Load(dir.Write("d.toml", Edited({{30, "debugger = true"}})).string()).debugger);
   for (int i = 0; i < 256; ++i) {
     ASSERT_EQ(s.tableA[i], i);
     ASSERT_EQ(s.tableB[i], 255 - i);
@@ -272,6 +275,7 @@ TEST(DeploymentSettings, AMalformedFileStopsWithOneLineNamingFileLineAndKey) {
        ":30: key 'script_domain.debugger_port': expected a number from 1 to 65535"},
       {"debugger port as text", WithLine(30, "debugger_port = \"56000\""),
        ":30: key 'script_domain.debugger_port': expected an integer, found a string"},
+      {"debugger as a number", WithLine(30, "debugger = 1"), ":30: key 'script_domain.debugger': expected true or false, found an integer"},
   };
 
   // The secrets of the file, and the malformed secret values of the cases above.
@@ -288,6 +292,31 @@ TEST(DeploymentSettings, AMalformedFileStopsWithOneLineNamingFileLineAndKey) {
     EXPECT_EQ(error.find('\n'), std::string::npos);
     for (const auto& secret : forbidden) EXPECT_EQ(error.find(secret), std::string::npos) << "secret in: " << error;
   }
+}
+
+// The development content key's private half is in the repository: a shipping flavour refuses
+// settings that trust it, naming the file, line and key; any other key serves every flavour.
+TEST(DeploymentSettings, AShippingFlavourRefusesTheDevelopmentContentKey) {
+  NoSecretsInEnvironment clean;
+  TempDir dir;
+  const std::string own = dir.Write("own.toml", Join(ValidLines())).string();
+  EXPECT_NO_THROW(DeploymentSettings::Load(own).CheckForShippingFlavour("release"));
+  std::string upper = Tavrel::kDevelopmentContentPublicKey;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const std::string& key : {std::string(Tavrel::kDevelopmentContentPublicKey), upper}) {
+    const std::string dev = dir.Write("dev.toml", WithLine(29, "assembly_public_key = \"" + key + "\"")).string();
+    const DeploymentSettings settings = DeploymentSettings::Load(dev);
+    try {
+      settings.CheckForShippingFlavour("stable");
+      ADD_FAILURE() << "accepted";
+    } catch (const SettingsError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(dev + ":29: key 'script_domain.assembly_public_key': the development content key", 0), 0u)
+          << e.what();
+      EXPECT_NE(std::string(e.what()).find("a build in the stable flavour"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(DeploymentSettings::Load(TAVREL_SOURCE_DIR "/config/tavrel.toml").CheckForShippingFlavour("release"), SettingsError)
+      << "the shipped development settings";
 }
 
 TEST(DeploymentSettings, SecretsFromTheEnvironmentWinAndMayBeAbsentFromTheFile) {
