@@ -12,7 +12,7 @@ set(TAVREL_LAYER_FOLDERS content settings scheduling device util update services
 set(TAVREL_LAYER_content)
 set(TAVREL_LAYER_settings content)
 set(TAVREL_LAYER_scheduling)
-set(TAVREL_LAYER_device)
+set(TAVREL_LAYER_device settings content scheduling)
 set(TAVREL_LAYER_util settings content scheduling device)
 set(TAVREL_LAYER_update util settings content scheduling device)
 set(TAVREL_LAYER_services update util settings content scheduling device)

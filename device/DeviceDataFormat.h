@@ -1,0 +1,37 @@
+// The motion converter: one band payload (QuendaAxisData2) becomes single samples, each handed
+// in order to the host controller's ToAxisData: the accelerometer reading's time stamp and
+// values, with the gyroscope reading at the same position, or zero angular rates past the end
+// of a shorter gyro list. Values pass unchanged. Any failure (text that is not the record, the
+// host controller missing or failing) ends that payload with the warning "ToAxisData Error："
+// and the reason; samples already handed on stay delivered. No state between payloads.
+// Thread rules: main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+
+namespace Common {
+
+// What receives the samples: the host controller.
+class AxisDataTarget {
+ public:
+  virtual ~AxisDataTarget() = default;
+  virtual void ToAxisData(int64_t timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ) = 0;
+};
+
+class DeviceDataFormat : public engine::Behaviour {
+ public:
+  // Links the host controller; a target that is also a component is dropped when destroyed.
+  void Init(AxisDataTarget* hotFixMgr);
+  void ToAxisData2(std::string_view json);
+
+ private:
+  AxisDataTarget* _hotFixMgr = nullptr;
+  engine::Handle<engine::Component> _hotFixMgrLife;
+  bool _targetIsComponent = false;
+};
+
+}  // namespace Common

@@ -1,0 +1,53 @@
+// The plugin backend over JNI: a real JVM, the device's own or (on the desktop) one embedded
+// in this process and running the project's plugin classes.
+//
+//   engine::ScriptRuntime::Start(...);                       // Mono first: it installs its
+//   auto jvm = JniBackend::StartEmbedded({.classPath = jar}); // signal handlers, the JVM chains
+//   Plugin::SetBackend(jvm);
+//
+// The messenger class's static native method send(String receiver, String method, String text)
+// is the plugin's one way back: it runs on Java threads, converts the three texts (UTF-16, so
+// NUL and characters beyond the basic plane come through whole) and only posts them to
+// PluginMessages. Calls from native code check for a pending Java exception after every step,
+// clear it and throw PluginError with the exception's text; each call frees its local
+// references. One JVM per process: a JVM cannot be started again after it was destroyed, so
+// the embedded one lives until the process ends.
+// Thread rules: any thread may call; a thread the JVM does not know is attached as a daemon
+// and detached when it ends.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/plugin/PluginChannel.h"
+
+struct JavaVM_;
+
+namespace engine::plugin {
+
+struct JniOptions {
+  std::string classPath;                 // the plugin's jar(s), ":"-separated
+  std::vector<std::string> extraOptions;  // further JVM options ("-Xmx64m")
+  // The class whose static native method send(String, String, String) carries messages back.
+  std::string messengerClass = "tavrel.plugin.HostMessenger";
+};
+
+class JniBackend : public PluginBackend {
+ public:
+  // Starts the process's JVM, or takes the one already running (whose class path then holds).
+  // Throws PluginError when the JVM cannot start or the messenger class is missing.
+  static std::shared_ptr<JniBackend> StartEmbedded(const JniOptions& options);
+  // A JVM that runs already (the app's own on Android).
+  static std::shared_ptr<JniBackend> Attach(JavaVM_* vm, const std::string& messengerClass);
+
+  std::unique_ptr<PluginClass> FindClass(const std::string& className) override;
+  JavaVM_* Vm() const { return vm_; }
+
+ private:
+  explicit JniBackend(JavaVM_* vm) : vm_(vm) {}
+  void RegisterMessenger(const std::string& className);
+  JavaVM_* vm_;
+};
+
+}  // namespace engine::plugin

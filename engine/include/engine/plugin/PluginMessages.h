@@ -1,0 +1,64 @@
+// The platform plugin channel, messages side: the plugin addresses a text to a scene object
+// by name, naming one of its callbacks; the message waits in one queue and is delivered on the
+// main thread between frames (at the start of the next frame) to the object's PluginReceiver.
+//
+//   PluginMessages::Post("HandleSDK", "QuendaBatteryDataCallback", "80");   // any thread
+//   class HandleSDK : public Behaviour, public PluginReceiver { void OnPluginMessage(...) override; };
+//
+// The queue belongs to the process, not to an engine, so a plugin thread may post at any
+// time; messages wait for an engine with a PluginDelivery system. A text longer than
+// kMaxTextBytes is refused with a warning (the band never sends anything near it), and so is a
+// message beyond kMaxQueued waiting ones (a stalled main thread loses the newest, never memory).
+// Thread rules: Post from any thread; Take, Clear and the delivery on the main thread.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+
+namespace engine::plugin {
+
+struct PluginMessage {
+  std::string receiver;
+  std::string method;
+  std::optional<std::string> text;  // none: the plugin sent a null
+};
+
+class PluginMessages {
+ public:
+  static constexpr size_t kMaxTextBytes = 1 << 20;
+  static constexpr size_t kMaxQueued = 100'000;
+
+  // False (with a warning, at most one a second) when the message is refused.
+  static bool Post(std::string receiver, std::string method, std::optional<std::string> text);
+  // Reports a message that is not queued (at most one warning a second, with the count held back).
+  static void Refuse(const std::string& receiver, const std::string& method, const std::string& why);
+  // Every message waiting now, in arrival order.
+  static std::vector<PluginMessage> Take();
+  static void Clear();
+  static size_t Pending();
+};
+
+// A component that takes plugin messages addressed to its scene object.
+class PluginReceiver {
+ public:
+  virtual ~PluginReceiver() = default;
+  virtual void OnPluginMessage(const std::string& method, const std::optional<std::string>& text) = 0;
+};
+
+// The engine system that delivers the waiting messages at the start of each frame: each goes to
+// the PluginReceiver of the active scene object named by its receiver. A message for a missing
+// receiver is dropped with a warning; a receiver that throws is logged as an error and the next
+// message is delivered as usual.
+class PluginDelivery : public EngineSystem {
+ public:
+  void OnInput() override { DeliverPending(); }
+  static void DeliverPending();
+  // Adds the system to the running engine unless it has one.
+  static void EnsureInstalled();
+};
+
+}  // namespace engine::plugin

@@ -1,0 +1,325 @@
+#include "engine/plugin/JniBackend.h"
+
+#include <jni.h>
+
+#include <mutex>
+#include <optional>
+
+#include "engine/Log.h"
+#include "engine/plugin/PluginMessages.h"
+
+namespace engine::plugin {
+
+namespace {
+
+// ---- texts: UTF-8 here, UTF-16 in Java ----------------------------------------------------
+
+// Invalid UTF-8 becomes U+FFFD, one per bad byte.
+std::u16string Utf16(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = s[i];
+    uint32_t cp = 0xFFFD;
+    size_t len = 1;
+    auto cont = [&](size_t k) { return i + k < n && (s[i + k] & 0xC0) == 0x80; };
+    if (c < 0x80) {
+      cp = c;
+    } else if (c >= 0xC2 && c <= 0xDF && cont(1)) {
+      cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu), len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
+      const uint32_t v = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
+      if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) cp = v, len = 3;
+    } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+      const uint32_t v = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
+      if (v >= 0x10000 && v <= 0x10FFFF) cp = v, len = 4;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (cp >> 10));
+      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+    i += len;
+  }
+  return out;
+}
+
+// A lone surrogate becomes U+FFFD.
+void AppendUtf8(std::string& out, const jchar* s, jsize n) {
+  out.reserve(out.size() + static_cast<size_t>(n));
+  for (jsize i = 0; i < n; ++i) {
+    uint32_t cp = s[i];
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+      continue;
+    }
+    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+std::optional<std::string> Utf8(JNIEnv* env, jstring text) {
+  if (!text) return std::nullopt;
+  const jsize n = env->GetStringLength(text);
+  std::string out;
+  const jchar* chars = env->GetStringCritical(text, nullptr);
+  if (!chars) return std::nullopt;
+  AppendUtf8(out, chars, n);
+  env->ReleaseStringCritical(text, chars);
+  return out;
+}
+
+jstring NewJavaString(JNIEnv* env, const std::string& text) {
+  const std::u16string wide = Utf16(text);
+  return env->NewString(reinterpret_cast<const jchar*>(wide.data()), static_cast<jsize>(wide.size()));
+}
+
+// ---- threads ------------------------------------------------------------------------------
+
+// Detaches a thread this backend attached when the thread ends.
+struct AttachedThread {
+  JavaVM* vm = nullptr;
+  ~AttachedThread() {
+    if (vm) vm->DetachCurrentThread();
+  }
+};
+
+JNIEnv* EnvFor(JavaVM* vm) {
+  JNIEnv* env = nullptr;
+  const jint got = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_10);
+  if (got == JNI_OK) return env;
+  if (got != JNI_EDETACHED) throw PluginError("the JVM refuses this thread (GetEnv " + std::to_string(got) + ")");
+  thread_local AttachedThread attached;
+  JavaVMAttachArgs args{JNI_VERSION_10, const_cast<char*>("tavrel-native"), nullptr};
+  if (vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), &args) != JNI_OK) throw PluginError("the JVM cannot attach this thread");
+  attached.vm = vm;
+  return env;
+}
+
+// The pending exception's text, cleared; empty when none is pending.
+std::string TakeException(JNIEnv* env) {
+  if (!env->ExceptionCheck()) return {};
+  jthrowable error = env->ExceptionOccurred();
+  env->ExceptionClear();
+  std::string text = "a Java exception";
+  if (error) {
+    jclass object = env->FindClass("java/lang/Object");
+    jmethodID toString = object ? env->GetMethodID(object, "toString", "()Ljava/lang/String;") : nullptr;
+    jstring described = toString ? static_cast<jstring>(env->CallObjectMethod(error, toString)) : nullptr;
+    if (env->ExceptionCheck()) {
+      env->ExceptionClear();
+    } else if (auto t = Utf8(env, described)) {
+      text = *t;
+    }
+  }
+  return text;
+}
+
+// Local references of one call, freed when it ends.
+class LocalFrame {
+ public:
+  explicit LocalFrame(JNIEnv* env, jint capacity) : env_(env) {
+    if (env_->PushLocalFrame(capacity) != 0) {
+      TakeException(env_);
+      throw PluginError("the JVM is out of local references");
+    }
+  }
+  ~LocalFrame() { env_->PopLocalFrame(nullptr); }
+  LocalFrame(const LocalFrame&) = delete;
+  LocalFrame& operator=(const LocalFrame&) = delete;
+
+ private:
+  JNIEnv* env_;
+};
+
+std::string JavaSignature(const PluginArgs& args, const char* result) {
+  std::string sig = "(";
+  for (const PluginArg& a : args) {
+    switch (a.index()) {
+      case 0: sig += "Ljava/lang/String;"; break;
+      case 1: sig += "I"; break;
+      case 2: sig += "J"; break;
+      case 3: sig += "F"; break;
+      default: sig += "Z"; break;
+    }
+  }
+  return sig + ")" + result;
+}
+
+std::string SlashName(std::string name) {
+  for (char& c : name)
+    if (c == '.') c = '/';
+  return name;
+}
+
+class JniClass : public PluginClass {
+ public:
+  JniClass(JavaVM* vm, std::string name, jclass global) : vm_(vm), name_(std::move(name)), class_(global) {}
+  ~JniClass() override {
+    try {
+      EnvFor(vm_)->DeleteGlobalRef(class_);
+    } catch (...) {
+    }
+  }
+  const std::string& Name() const override { return name_; }
+
+  void CallStatic(const std::string& method, const PluginArgs& args) override {
+    Invoke(method, args, "V", [](JNIEnv* env, jclass c, jmethodID m, const jvalue* v) { env->CallStaticVoidMethodA(c, m, v); });
+  }
+
+  int64_t CallStaticLong(const std::string& method, const PluginArgs& args) override {
+    jlong result = 0;
+    Invoke(method, args, "J", [&](JNIEnv* env, jclass c, jmethodID m, const jvalue* v) { result = env->CallStaticLongMethodA(c, m, v); });
+    return result;
+  }
+
+  std::optional<std::string> CallStaticText(const std::string& method, const PluginArgs& args) override {
+    std::optional<std::string> result;
+    Invoke(method, args, "Ljava/lang/String;", [&](JNIEnv* env, jclass c, jmethodID m, const jvalue* v) {
+      auto text = static_cast<jstring>(env->CallStaticObjectMethodA(c, m, v));
+      if (!env->ExceptionCheck()) result = Utf8(env, text);
+    });
+    return result;
+  }
+
+  void NewInstance() override {
+    JNIEnv* env = EnvFor(vm_);
+    LocalFrame frame(env, 4);
+    jmethodID constructor = env->GetMethodID(class_, "<init>", "()V");
+    if (!constructor) throw PluginError("new " + name_ + "(): " + TakeException(env));
+    env->NewObject(class_, constructor);
+    if (std::string error = TakeException(env); !error.empty()) throw PluginError("new " + name_ + "() threw " + error);
+  }
+
+ private:
+  template <class Call>
+  void Invoke(const std::string& method, const PluginArgs& args, const char* result, Call&& call) {
+    JNIEnv* env = EnvFor(vm_);
+    LocalFrame frame(env, static_cast<jint>(args.size()) + 8);
+    const std::string signature = JavaSignature(args, result);
+    jmethodID id = env->GetStaticMethodID(class_, method.c_str(), signature.c_str());
+    if (!id) throw PluginError(DescribeCall(name_, method, args) + ": no static method " + method + signature + " (" + TakeException(env) + ")");
+    std::vector<jvalue> values(args.size());
+    for (size_t i = 0; i < args.size(); ++i) {
+      const PluginArg& a = args[i];
+      if (const auto* text = std::get_if<std::string>(&a)) {
+        values[i].l = NewJavaString(env, *text);
+        if (!values[i].l) throw PluginError(DescribeCall(name_, method, args) + ": " + TakeException(env));
+      } else if (const auto* i32 = std::get_if<int32_t>(&a)) {
+        values[i].i = *i32;
+      } else if (const auto* i64 = std::get_if<int64_t>(&a)) {
+        values[i].j = *i64;
+      } else if (const auto* f = std::get_if<float>(&a)) {
+        values[i].f = *f;
+      } else {
+        values[i].z = std::get<bool>(a) ? JNI_TRUE : JNI_FALSE;
+      }
+    }
+    call(env, class_, id, values.data());
+    if (std::string error = TakeException(env); !error.empty()) throw PluginError(DescribeCall(name_, method, args) + " threw " + error);
+  }
+
+  JavaVM* vm_;
+  std::string name_;
+  jclass class_;
+};
+
+// ---- the way back -------------------------------------------------------------------------
+
+void JNICALL Send(JNIEnv* env, jclass, jstring receiver, jstring method, jstring text) {
+  // Runs on a Java thread: no engine state is touched here, the message is only queued.
+  try {
+    std::optional<std::string> to = Utf8(env, receiver), name = Utf8(env, method);
+    if (text && static_cast<size_t>(env->GetStringLength(text)) > PluginMessages::kMaxTextBytes) {
+      PluginMessages::Refuse(to.value_or(""), name.value_or(""),
+                             "a message of " + std::to_string(env->GetStringLength(text)) +
+                                 " characters is larger than any the plugin sends (at most " +
+                                 std::to_string(PluginMessages::kMaxTextBytes) + " bytes)");
+      return;
+    }
+    if (!to || !name) {
+      PluginMessages::Refuse(to.value_or("(null)"), name.value_or("(null)"), "the receiver or the callback name is null");
+      return;
+    }
+    PluginMessages::Post(std::move(*to), std::move(*name), Utf8(env, text));
+  } catch (...) {
+    // Nothing may unwind into the JVM.
+  }
+}
+
+std::mutex g_startMutex;
+
+}  // namespace
+
+std::shared_ptr<JniBackend> JniBackend::StartEmbedded(const JniOptions& options) {
+  std::lock_guard<std::mutex> lock(g_startMutex);
+  JavaVM* vm = nullptr;
+  jsize count = 0;
+  if (JNI_GetCreatedJavaVMs(&vm, 1, &count) != JNI_OK || count == 0) {
+    std::vector<std::string> texts = {"-Djava.class.path=" + options.classPath};
+    texts.insert(texts.end(), options.extraOptions.begin(), options.extraOptions.end());
+    std::vector<JavaVMOption> jvmOptions(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) jvmOptions[i].optionString = texts[i].data();
+    JavaVMInitArgs args{};
+    args.version = JNI_VERSION_10;
+    args.nOptions = static_cast<jint>(jvmOptions.size());
+    args.options = jvmOptions.data();
+    args.ignoreUnrecognized = JNI_FALSE;
+    JNIEnv* env = nullptr;
+    if (const jint rc = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args); rc != JNI_OK) {
+      throw PluginError("the JVM did not start (JNI_CreateJavaVM " + std::to_string(rc) + ")");
+    }
+  }
+  std::shared_ptr<JniBackend> backend(new JniBackend(vm));
+  backend->RegisterMessenger(options.messengerClass);
+  return backend;
+}
+
+std::shared_ptr<JniBackend> JniBackend::Attach(JavaVM_* vm, const std::string& messengerClass) {
+  std::shared_ptr<JniBackend> backend(new JniBackend(vm));
+  backend->RegisterMessenger(messengerClass);
+  return backend;
+}
+
+void JniBackend::RegisterMessenger(const std::string& className) {
+  JNIEnv* env = EnvFor(vm_);
+  LocalFrame frame(env, 4);
+  jclass messenger = env->FindClass(SlashName(className).c_str());
+  if (!messenger) throw PluginError("the plugin's messenger class " + className + " is missing: " + TakeException(env));
+  JNINativeMethod send{const_cast<char*>("send"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
+                       reinterpret_cast<void*>(&Send)};
+  if (env->RegisterNatives(messenger, &send, 1) != 0) {
+    throw PluginError("the plugin's messenger class " + className + " has no native send(String, String, String): " + TakeException(env));
+  }
+}
+
+std::unique_ptr<PluginClass> JniBackend::FindClass(const std::string& className) {
+  JNIEnv* env = EnvFor(vm_);
+  LocalFrame frame(env, 4);
+  jclass local = env->FindClass(SlashName(className).c_str());
+  if (!local) throw PluginError("plugin class " + className + " not found: " + TakeException(env));
+  auto global = static_cast<jclass>(env->NewGlobalRef(local));
+  if (!global) throw PluginError("plugin class " + className + ": " + TakeException(env));
+  return std::make_unique<JniClass>(vm_, className, global);
+}
+
+}  // namespace engine::plugin

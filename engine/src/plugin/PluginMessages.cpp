@@ -1,0 +1,109 @@
+#include "engine/plugin/PluginMessages.h"
+
+#include <chrono>
+#include <deque>
+#include <mutex>
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+
+namespace engine::plugin {
+
+namespace {
+
+struct Queue {
+  std::mutex mutex;
+  std::deque<PluginMessage> messages;
+  // Refusals are reported at most once a second, with the count held back.
+  std::chrono::steady_clock::time_point lastRefusal{};
+  bool refusedBefore = false;
+  size_t refusedSince = 0;
+};
+
+// Never destroyed: plugin threads may still post while the process exits.
+Queue& TheQueue() {
+  static Queue* queue = new Queue;
+  return *queue;
+}
+
+}  // namespace
+
+bool PluginMessages::Post(std::string receiver, std::string method, std::optional<std::string> text) {
+  Queue& q = TheQueue();
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if ((!text || text->size() <= kMaxTextBytes) && q.messages.size() < kMaxQueued) {
+      q.messages.push_back({std::move(receiver), std::move(method), std::move(text)});
+      return true;
+    }
+  }
+  if (text && text->size() > kMaxTextBytes) {
+    Refuse(receiver, method, "a message of " + std::to_string(text->size()) + " bytes is larger than any the plugin sends (at most " +
+                                 std::to_string(kMaxTextBytes) + ")");
+  } else {
+    Refuse(receiver, method, std::to_string(kMaxQueued) + " messages wait already: the main thread does not take them");
+  }
+  return false;
+}
+
+void PluginMessages::Refuse(const std::string& receiver, const std::string& method, const std::string& why) {
+  Queue& q = TheQueue();
+  std::string line = "plugin message " + receiver + "." + method + " refused: " + why;
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (q.refusedBefore && now - q.lastRefusal < std::chrono::seconds(1)) {
+      ++q.refusedSince;
+      return;
+    }
+    if (q.refusedSince) line += " (" + std::to_string(q.refusedSince) + " more refused since the last report)";
+    q.refusedBefore = true;
+    q.lastRefusal = now;
+    q.refusedSince = 0;
+  }
+  Debug::LogWarning(line);
+}
+
+std::vector<PluginMessage> PluginMessages::Take() {
+  Queue& q = TheQueue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  std::vector<PluginMessage> out(std::make_move_iterator(q.messages.begin()), std::make_move_iterator(q.messages.end()));
+  q.messages.clear();
+  return out;
+}
+
+void PluginMessages::Clear() {
+  Queue& q = TheQueue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  q.messages.clear();
+}
+
+size_t PluginMessages::Pending() {
+  Queue& q = TheQueue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  return q.messages.size();
+}
+
+void PluginDelivery::DeliverPending() {
+  for (const PluginMessage& m : PluginMessages::Take()) {
+    GameObject* target = GameObject::Find(m.receiver);
+    PluginReceiver* receiver = target ? target->GetComponent<PluginReceiver>() : nullptr;
+    if (!receiver) {
+      Debug::LogWarning("plugin message " + m.receiver + "." + m.method + " dropped: no active scene object \"" + m.receiver +
+                        "\" takes plugin messages");
+      continue;
+    }
+    try {
+      receiver->OnPluginMessage(m.method, m.text);
+    } catch (...) {
+      Debug::LogError("plugin message " + m.receiver + "." + m.method + " failed: " + Debug::FailureText(std::current_exception()));
+    }
+  }
+}
+
+void PluginDelivery::EnsureInstalled() {
+  Engine* engine = Engine::CurrentOrNull();
+  if (engine && !engine->GetSystem<PluginDelivery>()) engine->AddSystem(std::make_unique<PluginDelivery>());
+}
+
+}  // namespace engine::plugin
