@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -30,28 +29,6 @@ using engine::Debug;
 namespace {
 
 std::string Errno() { return std::strerror(errno); }
-
-bool ParseInt64(std::string_view text, int64_t& value) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-// The first byte of "bytes FIRST-LAST/SIZE"; -1 when the header is not of that form.
-int64_t RangeFirst(const std::string& contentRange) {
-  const size_t space = contentRange.find(' '), dash = contentRange.find('-');
-  int64_t first = -1;
-  if (space == std::string::npos || dash == std::string::npos || dash < space) return -1;
-  return ParseInt64(std::string_view(contentRange).substr(space + 1, dash - space - 1), first) ? first : -1;
-}
-
-// SIZE of "bytes */SIZE" (or of "bytes FIRST-LAST/SIZE"); -1 when absent.
-int64_t RangeSize(const std::string& contentRange) {
-  const size_t slash = contentRange.rfind('/');
-  int64_t size = -1;
-  return slash != std::string::npos && ParseInt64(std::string_view(contentRange).substr(slash + 1), size) ? size : -1;
-}
 
 // Moves `count` bytes at `from` to the start of the file and cuts the file after them: the
 // whole body that a server sent instead of the asked range, after the partial bytes.
@@ -179,6 +156,13 @@ bool DownLoadHelper::AddDownLoad(const std::string& key, std::shared_ptr<DownLoa
       return false;
     }
   }
+  // A source that can never be sent would be retried for ever: refused once, here.
+  for (const std::string& src : info->srcPath) {
+    if (const std::string problem = engine::CheckUrl(src); !problem.empty()) {
+      Debug::LogError("download batch \"" + key + "\" refused: " + problem);
+      return false;
+    }
+  }
   const size_t count = info->srcPath.size();
   info->downloaded.assign(count, false);
   auto it = _dic.find(key);
@@ -191,6 +175,8 @@ bool DownLoadHelper::AddDownLoad(const std::string& key, std::shared_ptr<DownLoa
   }
   info->completeCount = 0;
   info->failures.assign(count, 0);
+  info->lengths.clear();
+  for (size_t i = 0; i < count; ++i) info->lengths.push_back(std::make_shared<AnnouncedLength>());
   info->waitingRetry.assign(count, false);
   info->running = 0;
   if (info->threadCount < 1) {
@@ -256,8 +242,9 @@ bool DownLoadHelper::_DownLoad(const std::string& key, size_t index) {
   auto outcome = std::make_shared<std::atomic<bool>>(false);
   std::weak_ptr<DownLoadHelper*> alive = _alive;
   const int32_t id = Pool().ThreadFunc(
-      [src, des, outcome, options = _clientOptions.value_or(engine::web::InstalledCurlOptions()), clients = _clients] {
-        outcome->store(_DownloadElevation(src, des, options, *clients));
+      [src, des, outcome, options = _clientOptions.value_or(engine::web::InstalledCurlOptions()), clients = _clients,
+       length = info->lengths[index]] {
+        outcome->store(_DownloadElevation(src, des, options, *clients, *length));
         return true;
       },
       0, [this, alive, key, index, info, outcome](int32_t) {
@@ -293,8 +280,9 @@ void DownLoadHelper::_DownLoad1(const std::string& key, size_t index) {
   auto failed = ac;
   try {
     std::shared_ptr<engine::WebTransferGroup> group = _Group(key, *info);
-    _owner.DoCoroutine2(_downloadType == 2 ? _DownloadWebRequest2(src, des, std::move(ac), std::move(group))
-                                           : _DownloadWebRequestProgress(src, des, std::move(ac), std::move(group)));
+    std::shared_ptr<AnnouncedLength> length = info->lengths[index];
+    _owner.DoCoroutine2(_downloadType == 2 ? _DownloadWebRequest2(src, des, std::move(ac), std::move(group), std::move(length))
+                                           : _DownloadWebRequestProgress(src, des, std::move(ac), std::move(group), std::move(length)));
   } catch (const std::exception& e) {
     // Counted as a failed transfer, so the file is tried again later.
     Debug::Log(std::string("download of ") + src + " could not start: " + e.what());
@@ -332,6 +320,9 @@ void DownLoadHelper::_UpdateP(const std::string& key, size_t index, bool isSucc)
         info->downloaded[index] = false;
         info->waitingRetry[index] = true;
         const int32_t failures = ++info->failures[index];
+        if (failures % kStillFailingEvery == 0)
+          Debug::LogWarning("download batch \"" + key + "\": " + info->srcPath[index] + " has failed " + std::to_string(failures) +
+                            " times in a row and is still being retried (the lines before say why)");
         _owner.DoCoroutine(_CheckLater(key, RetryDelay(failures), info, static_cast<int64_t>(index)));
       }
     }
@@ -364,14 +355,15 @@ engine::Routine DownLoadHelper::_CheckLater(std::string key, double seconds, std
 }
 
 bool DownLoadHelper::_DownloadElevation(const std::string& url, const std::string& filePath, const engine::web::CurlOptions& options,
-                                        Clients& clients) {
+                                        Clients& clients, AnnouncedLength& length) {
   const std::string part = UtilityWeb::PartFilePath(filePath);
   std::string error;
-  const int fd = ::open(part.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(part.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
     error = "cannot open " + part + " (" + Errno() + ")";
   } else {
     const int64_t had = ::lseek(fd, 0, SEEK_END);
+    const int64_t asked = had >= 1 ? had : -1;
     engine::web::CurlOptions o = options;
     o.maxHostConnections = 100;
     o.connectTimeoutSeconds = 3.1;  // the time an answer may take to begin
@@ -384,26 +376,51 @@ bool DownLoadHelper::_DownloadElevation(const std::string& url, const std::strin
     }
     ChunkWriter writer(fd);
     const engine::web::BlockingClient::Result result =
-        client.Get({.url = url, .rangeFirst = had >= 1 ? had : -1}, [&writer](const uint8_t* data, size_t size) { return writer.Add(data, size); });
+        client.Get({.url = url, .rangeFirst = asked}, [&writer](const uint8_t* data, size_t size) { return writer.Add(data, size); });
     {
       std::lock_guard<std::mutex> g(clients.mutex);
       clients.running.erase(&client);
     }
     const bool flushed = writer.Flush();
     error = !writer.Error().empty() ? "cannot write " + part + " (" + writer.Error() + ")" : result.error;
-    if (had > 0 && result.responseCode == 200 && result.bodyBytes > 0 && flushed) {
-      // The server ignored the range and sent the whole file after the partial bytes.
-      if (!MoveToFront(fd, had, result.bodyBytes) && error.empty()) error = "cannot write " + part + " (" + Errno() + ")";
-    } else if (had > 0 && result.responseCode == 206 && RangeFirst(result.Header("Content-Range")) != had) {
-      error = "the answer to bytes=" + std::to_string(had) + "- starts elsewhere (" + result.Header("Content-Range") + "): " + url;
-      if (::ftruncate(fd, had) != 0) error += "; " + part + " cannot be cut back (" + Errno() + ")";
-    } else if (!error.empty() && had > 0 && result.responseCode == 416) {
-      if (RangeSize(result.Header("Content-Range")) == had) {
+    const long code = result.responseCode;
+    const std::string refused = engine::CheckDownloadAnswer(code, asked, result.Header("Content-Range"), url);
+    std::string conflict = length.Take(AnnouncedLength::Of(code, result.headers), url);
+    int64_t keep = -1;  // where the partial file is cut back to; -1: as it stands
+    if (had > 0 && code == 416) {
+      engine::ContentRange range;
+      engine::ParseContentRange(result.Header("Content-Range"), range);
+      const int64_t known = length.Get();
+      if (range.size == had && (known < 0 || known == had)) {
         error.clear();  // the partial file already holds every byte
-      } else if (::ftruncate(fd, 0) == 0) {
-        error += " (the partial file does not fit the server's file; it starts over)";
+      } else {
+        keep = 0;
+        error += known >= 0 && range.size == had ? " (it names the partial file's " + std::to_string(had) + " bytes as the whole, where " +
+                                                       std::to_string(known) + " were announced; it starts over)"
+                                                 : " (the partial file does not fit the server's file; it starts over)";
+      }
+    } else if (!refused.empty()) {
+      if (error.empty()) error = refused;
+      keep = had;  // whatever such an answer appended goes again
+    } else if (had > 0 && code == 200) {
+      // The server ignored the range and sent the whole file after the partial bytes.
+      if (!flushed) {
+        keep = had;
+      } else if (!MoveToFront(fd, had, result.bodyBytes) && error.empty()) {
+        error = "cannot write " + part + " (" + Errno() + ")";
       }
     }
+    if (!conflict.empty()) {
+      // The server's file is not the one begun: what is there goes.
+      keep = 0;
+      if (error.empty()) error = std::move(conflict);
+    }
+    const int64_t size = ::lseek(fd, 0, SEEK_END);
+    if (error.empty() && length.Get() >= 0 && size != length.Get()) {
+      error = part + " holds " + std::to_string(size) + " bytes, not the " + std::to_string(length.Get()) + " announced: " + url;
+      if (size > length.Get()) keep = 0;  // more than the file has: none of it can be trusted
+    }
+    if (keep >= 0 && ::ftruncate(fd, keep) != 0) error += "; " + part + " cannot be cut back (" + Errno() + ")";
     if (::close(fd) != 0 && error.empty()) error = "cannot write " + part + " (" + Errno() + ")";
   }
   if (error.empty()) error = UtilityWeb::FinishPartFile(filePath);
@@ -414,19 +431,20 @@ bool DownLoadHelper::_DownloadElevation(const std::string& url, const std::strin
 }
 
 engine::Routine DownLoadHelper::_DownloadWebRequestProgress(std::string url, std::string filePath, std::function<void(bool)> ac,
-                                                            std::shared_ptr<engine::WebTransferGroup> group) {
+                                                            std::shared_ptr<engine::WebTransferGroup> group,
+                                                            std::shared_ptr<AnnouncedLength> length) {
   // Made apart from the co_await: this compiler destroys temporaries of a co_await expression twice.
   engine::Routine download = UtilityWeb::_DownloadToFile(
       url, std::move(filePath), std::move(ac),
       [url](float progress) {
         if (TestProgressAC) TestProgressAC(url, progress);
       },
-      engine::LogType::Warning, std::move(group));
+      engine::LogType::Warning, std::move(group), std::move(length));
   co_await std::move(download);
 }
 
 engine::Routine DownLoadHelper::_DownloadWebRequest2(std::string url, std::string filePath, std::function<void(bool)> ac,
-                                                     std::shared_ptr<engine::WebTransferGroup> group) {
+                                                     std::shared_ptr<engine::WebTransferGroup> group, std::shared_ptr<AnnouncedLength> length) {
   auto head = std::make_shared<engine::WebRequest>("HEAD", url);
   head->SetGroup(group);
   std::string error = UtilityWeb::SendRequest(head);
@@ -434,8 +452,11 @@ engine::Routine DownLoadHelper::_DownloadWebRequest2(std::string url, std::strin
   if (error.empty()) {
     co_await engine::WaitForRequest(head);
     error = head->Error();
-    if (error.empty() && !ParseInt64(head->GetResponseHeader("Content-Length"), total))
+    if (error.empty() && head->ResponseCode() != 200)
+      error = "the answer to HEAD is " + std::to_string(head->ResponseCode()) + ", not 200, so it gives no size";
+    if (error.empty() && (total = engine::ParseContentLength(head->GetResponseHeader("Content-Length"))) < 0)
       error = "the answer to HEAD has no usable Content-Length (\"" + head->GetResponseHeader("Content-Length") + "\")";
+    if (error.empty()) error = length->Take(total, url);
   }
   head.reset();
   UtilityWeb::MakeFolderOf(filePath);
@@ -447,7 +468,7 @@ engine::Routine DownLoadHelper::_DownloadWebRequest2(std::string url, std::strin
   }
 
   const std::string part = UtilityWeb::PartFilePath(filePath);
-  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   int64_t had = fd < 0 ? -1 : ::lseek(fd, 0, SEEK_END);
   if (had > 0) Debug::Log("断点续传：" + filePath);
   if (had > total) {
@@ -460,20 +481,20 @@ engine::Routine DownLoadHelper::_DownloadWebRequest2(std::string url, std::strin
   if (error.empty() && had < total) {
     auto get = engine::WebRequest::Get(url);
     get->SetGroup(group);
-    get->SetRange(had, total);
+    get->SetRange(had, total - 1);  // a range's last byte is inclusive
+    // The transport cuts off again what an answer for other bytes wrote.
     get->SetDownloadFile(part, had);
+    get->SetExpectedLength(total);
     error = UtilityWeb::SendRequest(get);
     if (error.empty()) {
       co_await engine::WaitForRequest(get);
       error = get->Error();
-      if (error.empty() && get->ResponseCode() == 206 && RangeFirst(get->GetResponseHeader("Content-Range")) != had) {
-        error = "the answer starts elsewhere (" + get->GetResponseHeader("Content-Range") + ")";
-        if (::truncate(part.c_str(), had) != 0) error += "; " + part + " cannot be cut back (" + Errno() + ")";
-      }
+      if (std::string conflict = length->Take(AnnouncedLength::Of(get->ResponseCode(), get->ResponseHeaders()), url); error.empty())
+        error = std::move(conflict);
     }
   }
   if (!error.empty()) Debug::LogWarning(UtilityWeb::kDownloadError + url + "\n" + error);
-  bool whole = UtilityWeb::FileSize(part) == total;
+  bool whole = error.empty() && UtilityWeb::FileSize(part) == total;
   if (whole) {
     if (const std::string moved = UtilityWeb::FinishPartFile(filePath); !moved.empty()) {
       Debug::LogWarning(UtilityWeb::kDownloadError + url + "\n" + moved);

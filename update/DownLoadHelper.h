@@ -11,8 +11,9 @@
 //      it arrives, off the main thread, and takes the destination's place at the end); reports
 //      each file's progress to TestProgressAC (the fraction while it runs, 1 on success, 0 on
 //      failure);
-//   2  a HEAD for the size, then an engine web request for the missing byte range, written as
-//      it arrives; a retry resumes after the bytes already there.
+//   2  a HEAD for the size, then an engine web request for the missing byte range (its last
+//      byte is the file's last, total - 1), written as it arrives; a retry resumes after the
+//      bytes already there.
 // In modes 1 and 2 a batch's requests form one transfer group of threadCount places, and up
 // to kQueuedAhead more files wait in it: a transfer that ends hands its place to the next file
 // at once on the network thread, so small files do not each wait for a frame to start. The
@@ -20,16 +21,22 @@
 // report a progress of 0 until their turn.
 //
 // Files: every destination of a batch (and a partial file beside it) is deleted when the batch
-// starts. Bytes are written to UtilityWeb::PartFilePath(destination) and moved onto the
-// destination only when the file is whole, so a destination is never seen cut short, and an
-// error page never lands in a file. A server that answers a range with the whole file (200)
-// gets that body written from byte 0; a partial file that already holds every byte is taken as
-// complete when the server says so (416 naming that size).
+// starts. Bytes are written to UtilityWeb::PartFilePath(destination) (a short name, so any
+// destination name that fits its folder works) and moved onto the destination only when the
+// file is whole, so a destination is never seen cut short, and an error page never lands in a
+// file. A transfer succeeds only on 200, or 206 for the bytes asked: a 304 or a redirect that
+// was not followed is a failure. The first answer that names the file's length (a Content-Length,
+// a Content-Range, mode 2's HEAD) fixes it for the batch: a file of another length, or an answer
+// naming another, fails. A server that answers a range with the whole file (200) gets that body
+// written from byte 0; a partial file that already holds every byte is taken as complete when
+// the server says so (416 naming that size, and it is the size announced, if any was).
 //
 // Failures: a failed file is retried without limit, each time after a growing delay
 // (kRetryDelayFirst, doubling, at most kRetryDelayMax, counted in unscaled time) during which
-// its place goes to the other files of the batch. The batch's actions hear only of successes.
-// A batch whose destination climbs out of its folder ("..") is refused with an error line.
+// its place goes to the other files of the batch; every kStillFailingEvery failures in a row
+// it is named in a warning. The batch's actions hear only of successes. A batch whose
+// destination climbs out of its folder (".."), or whose source is no URL that can be sent
+// (engine::CheckUrl), is refused with an error line; a URL with spaces is sent encoded.
 // A batch without files completes at the next frame of the pool. Transfers to one host are
 // never queued behind a connection limit: the curl transport allows 100 connections a host by
 // default, and mode 0's clients are made with that limit.
@@ -73,6 +80,9 @@ class DownLoadHelper final : public BatchDownloader {
   static constexpr double kRetryDelayMax = 30.0;
   // When the pool has no free worker for a mode-0 file, the batch looks again after this.
   static constexpr double kPoolRetryDelay = 0.1;
+  // A file that has failed this many times in a row says so in the log, and again after each
+  // as many more: the batch goes on retrying it, and the log shows why the batch has not ended.
+  static constexpr int32_t kStillFailingEvery = 10;
   // Files of a mode-1 or mode-2 batch started beyond its threadCount, waiting in its transfer
   // group: enough for the network to go through a frame's worth of small files on loopback
   // at 200 frames a second, few enough to keep their requests' memory small.
@@ -132,12 +142,14 @@ class DownLoadHelper final : public BatchDownloader {
   engine::Routine _CheckLater(std::string key, double seconds, std::shared_ptr<DownLoadInfo> info, int64_t index);
   ThreadMgr& Pool() const;
 
+  // The transfers; `length` is the file's announced length, which they fill in and hold the
+  // file to.
   static bool _DownloadElevation(const std::string& url, const std::string& filePath, const engine::web::CurlOptions& options,
-                                 Clients& clients);
+                                 Clients& clients, AnnouncedLength& length);
   static engine::Routine _DownloadWebRequestProgress(std::string url, std::string filePath, std::function<void(bool)> ac,
-                                                     std::shared_ptr<engine::WebTransferGroup> group);
+                                                     std::shared_ptr<engine::WebTransferGroup> group, std::shared_ptr<AnnouncedLength> length);
   static engine::Routine _DownloadWebRequest2(std::string url, std::string filePath, std::function<void(bool)> ac,
-                                              std::shared_ptr<engine::WebTransferGroup> group);
+                                              std::shared_ptr<engine::WebTransferGroup> group, std::shared_ptr<AnnouncedLength> length);
   // The transfer group of a batch's mode-1 and mode-2 requests, made when first needed.
   std::shared_ptr<engine::WebTransferGroup> _Group(const std::string& key, const DownLoadInfo& info);
 

@@ -42,12 +42,12 @@ std::vector<FaultServer::Seen> GetsOf(const FaultServer& server, const std::stri
   return gets;
 }
 
-// One file served by a script of answers: the route of phase k holds until the k-th GET has
-// been answered and the downloader waits to retry, then the next phase's route takes over.
+// One file served by a script of answers: the route of phase k holds until the file has
+// failed k times and the downloader waits to retry, then the next phase's route takes over.
 struct ScriptCase {
   const char* name;
   int mode;
-  std::vector<FaultServer::Route> phases;  // bodies are filled in by the test
+  std::vector<FaultServer::Route> phases;  // a phase without a body serves the file's
   std::vector<std::string> ranges;         // the Range header of each GET, in order
   std::string log = {};                    // a line the run must log; empty: none asked
 };
@@ -66,14 +66,14 @@ TEST_P(DownLoadHelperScript, EndsWithTheServersBytesWhateverTheAnswersOnTheWay) 
   LogRecorder log;
   auto route = [&](size_t phase) {
     FaultServer::Route r = c.phases[phase];
-    r.body = kBody;
+    if (r.body.empty()) r.body = kBody;
     fault.SetRoute("/f.bin", r);
   };
   route(0);
   auto info = Batch({fault.Url("/f.bin")}, {"f.bin"}, 1);
   ASSERT_TRUE(Loader().AddDownLoad("script", info, c.mode));
   for (size_t phase = 1; phase < c.phases.size(); ++phase) {
-    ASSERT_TRUE(StepUntil([&] { return GetsOf(fault, "/f.bin").size() == phase && info->waitingRetry[0]; })) << "phase " << phase;
+    ASSERT_TRUE(StepUntil([&] { return info->failures[0] == static_cast<int32_t>(phase) && info->waitingRetry[0]; })) << "phase " << phase;
     EXPECT_FALSE(fs::exists(Dest("f.bin"))) << "nothing shows as the file before it is whole";
     route(phase);
   }
@@ -85,7 +85,7 @@ TEST_P(DownLoadHelperScript, EndsWithTheServersBytesWhateverTheAnswersOnTheWay) 
   ASSERT_EQ(gets.size(), c.ranges.size());
   for (size_t i = 0; i < gets.size(); ++i) EXPECT_EQ(gets[i].Header("Range"), c.ranges[i]) << "GET " << i;
   if (!c.log.empty()) {
-    EXPECT_TRUE(log.Contains(c.log + Dest("f.bin"))) << c.log;
+    EXPECT_TRUE(log.Contains(c.log)) << c.log;
   }
   EXPECT_EQ(fractions, std::vector<float>{1.0f});
 }
@@ -96,6 +96,12 @@ const FaultServer::Route kOk{};
 const FaultServer::Route kWhole{.mode = Mode::IgnoreRange};
 const FaultServer::Route kRefuse{.mode = Mode::RangeNotSatisfiable};
 const FaultServer::Route kErrorPage{.mode = Mode::FailThenOk, .failures = 2};
+const FaultServer::Route kNotModified{.mode = Mode::Answer, .status = 304};
+const FaultServer::Route kMovedNowhere{.mode = Mode::Answer, .status = 302};  // no Location
+const FaultServer::Route kHtmlAs200{.mode = Mode::Answer, .body = "<html><body>Service unavailable</body></html>", .status = 200};
+const FaultServer::Route kCutWithoutLength{.mode = Mode::NoLength, .cutAt = 300};
+// A 416 that names the 400 bytes the partial file holds as the whole file.
+const FaultServer::Route kRefuseAsWhole{.mode = Mode::RangeNotSatisfiable, .body = kBody.substr(0, 400)};
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,9 +113,25 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"Mode0ErrorPagesNeverLand", 0, {kErrorPage}, {"", "", ""}},
         ScriptCase{"Mode1StartsEachAttemptAtByteZero", 1, {kShort, kOk}, {"", ""}},
         ScriptCase{"Mode1ErrorPagesNeverLand", 1, {kErrorPage}, {"", "", ""}},
-        ScriptCase{"Mode2ResumesUpToTheTotal", 2, {kShort, kOk}, {"bytes=0-1000", "bytes=400-1000"}, "断点续传："},
-        ScriptCase{"Mode2RangeAnsweredWithTheWholeFile", 2, {kShort, kWhole}, {"bytes=0-1000", "bytes=400-1000"}, "断点续传："},
-        ScriptCase{"Mode2ErrorPagesNeverLand", 2, {kErrorPage}, {"bytes=0-1000"}}),
+        ScriptCase{"Mode0NotModifiedIsNoFile", 0, {kNotModified, kOk}, {"", ""}},
+        ScriptCase{"Mode0RedirectWithoutLocationIsNoFile", 0, {kMovedNowhere, kOk}, {"", ""}},
+        ScriptCase{"Mode0CutWithoutLengthAfterTheLengthWasAnnounced", 0, {kShort, kCutWithoutLength, kOk},
+                   {"", "bytes=400-", "bytes=700-"}, "holds 700 bytes, not the 1000 announced"},
+        ScriptCase{"Mode0ErrorPageAs200AfterTheLengthWasAnnounced", 0, {kShort, kHtmlAs200, kOk}, {"", "bytes=400-", ""},
+                   "the server now gives 45 bytes as the file's length, where it gave 1000 before"},
+        ScriptCase{"Mode0RefusalNamingThePartialFileAsWholeAfterALongerOne", 0, {kShort, kRefuseAsWhole, kOk}, {"", "bytes=400-", ""},
+                   "where 1000 were announced; it starts over"},
+        ScriptCase{"Mode1NotModifiedIsNoFile", 1, {kNotModified, kOk}, {"", ""}},
+        ScriptCase{"Mode1RedirectWithoutLocationIsNoFile", 1, {kMovedNowhere, kOk}, {"", ""}},
+        ScriptCase{"Mode1CutWithoutLengthAfterTheLengthWasAnnounced", 1, {kShort, kCutWithoutLength, kOk}, {"", "", ""},
+                   "holds 300 bytes, not the 1000 of the file"},
+        ScriptCase{"Mode1ErrorPageAs200AfterTheLengthWasAnnounced", 1, {kShort, kHtmlAs200, kOk}, {"", "", ""},
+                   "holds 45 bytes, not the 1000 of the file"},
+        ScriptCase{"Mode2ResumesUpToTheTotal", 2, {kShort, kOk}, {"bytes=0-999", "bytes=400-999"}, "断点续传："},
+        ScriptCase{"Mode2RangeAnsweredWithTheWholeFile", 2, {kShort, kWhole}, {"bytes=0-999", "bytes=400-999"}, "断点续传："},
+        ScriptCase{"Mode2ErrorPagesNeverLand", 2, {kErrorPage}, {"bytes=0-999"}},
+        ScriptCase{"Mode2ErrorPageAs200AfterTheLengthWasAnnounced", 2, {kShort, kHtmlAs200, kOk}, {"bytes=0-999", "bytes=400-999"},
+                   "the server now gives 45 bytes as the file's length, where it gave 1000 before"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -97,7 +99,7 @@ TEST_P(DownLoadHelperModes, DeletesEveryDestinationAndPartialFileBeforeAnyTransf
     names.push_back("old/" + std::to_string(i) + ".bin");
     harness->Persistent().Write("Android/Data/" + names[i], "stale content of an earlier version");
     // A partial file a resume would otherwise continue: half of the right bytes, then junk.
-    harness->Persistent().Write("Android/Data/" + names[i] + ".part", content.batch[i].substr(0, 5000) + "junk");
+    harness->Persistent().Write("Android/Data/" + UtilityWeb::PartFilePath(names[i]), content.batch[i].substr(0, 5000) + "junk");
   }
   ASSERT_TRUE(Loader().AddDownLoad("old", Batch(urls, names, 1), mode));
   for (int i = 1; i < 5; ++i) {
@@ -118,6 +120,50 @@ TEST_P(DownLoadHelperModes, TrustsTheServersTheEnginesTransportTrusts) {
   ASSERT_TRUE(StepUntil([&] { return !completions.empty(); }));
   EXPECT_EQ(FileHash(Dest("tls/3.bin")), Sha256(content.batch[3]));
   EXPECT_EQ(FileHash(Dest("tls/4.bin")), Sha256(content.batch[4]));
+}
+
+TEST_P(DownLoadHelperModes, AnyNameThatFitsItsFolderAndAUrlWithSpacesDownload) {
+  Content& content = Content::Get();
+  // The longest name a folder takes, names whose partial files could meet, spaces and a
+  // character beyond ASCII in the URL.
+  const std::vector<std::string> names = {std::string(251, 'n') + ".bin", "n", "n.part", "with space \xc3\xbc.bin"};
+  std::vector<std::string> urls, bodies;
+  for (size_t i = 0; i < names.size(); ++i) {
+    bodies.push_back(RandomBytes(30000 + 1000 * i, 300 + static_cast<uint32_t>(i)));
+    content.dir.Write("www/names/" + names[i], bodies.back());
+    urls.push_back(content.nginx->Url("names/" + names[i]));
+  }
+  std::vector<std::string> destinations;
+  for (const auto& name : names) destinations.push_back("names/" + name);
+  ASSERT_TRUE(Loader().AddDownLoad("names", Batch(urls, destinations, 4), GetParam()));
+  ASSERT_TRUE(StepUntil([&] { return !completions.empty(); }));
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(FileHash(Dest(destinations[i])), Sha256(bodies[i])) << names[i].size() << " bytes: " << names[i].substr(0, 20);
+    const std::filesystem::path part = UtilityWeb::PartFilePath(Dest(destinations[i]));
+    EXPECT_EQ(part.parent_path(), std::filesystem::path(Dest(destinations[i])).parent_path()) << "beside its file, so the move is a rename";
+    EXPECT_LE(part.filename().string().size(), 40u);
+    EXPECT_FALSE(std::filesystem::exists(part));
+  }
+}
+
+TEST_P(DownLoadHelperModes, AFileThatKeepsFailingIsNamedInTheLogEveryTenFailuresWhileItIsRetried) {
+  FaultServer fault;  // no route: every answer is 404
+  LogRecorder log;
+  auto info = Batch({fault.Url("/gone.bin")}, {"gone.bin"}, 1);
+  ASSERT_TRUE(Loader().AddDownLoad("gone", info, GetParam()));
+  // Whole seconds a frame, so the growing pauses pass in few frames.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (info->failures[0] < 21 && std::chrono::steady_clock::now() < deadline) {
+    harness->Engine().Step(1.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GE(info->failures[0], 21);
+  const std::string line = "download batch \"gone\": " + fault.Url("/gone.bin") + " has failed ";
+  EXPECT_EQ(log.Count(engine::LogType::Warning, line), 2) << "after 10 and after 20 failures";
+  EXPECT_EQ(log.Count(engine::LogType::Warning, line + "10 times in a row and is still being retried"), 1);
+  EXPECT_EQ(log.Count(engine::LogType::Warning, line + "20 times in a row"), 1);
+  EXPECT_EQ(Loader().Batch("gone"), info) << "the batch goes on";
+  EXPECT_TRUE(completions.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DownLoadHelperModes, ::testing::Values(0, 1, 2), ModeName);
@@ -165,7 +211,9 @@ TEST_F(DownloadTest, RefusesBatchesWhoseDestinationsLeaveTheirFolderOrDoNotPairU
   for (const Case& c : {Case{{fault.Url("/x")}, {root + "../../escaped.txt"}, "is not a file inside its folder"},
                         Case{{fault.Url("/x"), fault.Url("/x")}, {root + "ok.txt", root + "sub/../../../escaped.txt"}, "is not a file inside its folder"},
                         Case{{fault.Url("/x")}, {""}, "is not a file inside its folder"},
-                        Case{{fault.Url("/x"), fault.Url("/x")}, {root + "one.txt"}, "2 sources but 1 destinations"}}) {
+                        Case{{fault.Url("/x"), fault.Url("/x")}, {root + "one.txt"}, "2 sources but 1 destinations"},
+                        Case{{fault.Url("/x\r\nX-Injected: 1")}, {root + "crlf.txt"}, "the URL holds a control character"},
+                        Case{{"Data/x"}, {root + "relative.txt"}, "not a URL (no scheme)"}}) {
     LogRecorder log;
     auto info = std::make_shared<DownLoadInfo>();
     info->srcPath = c.urls;

@@ -7,11 +7,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace Common {
+
+class AnnouncedLength;
 
 struct DownLoadInfo {
   using UpdateAction = std::function<void(float, const std::string&)>;
@@ -28,6 +31,8 @@ struct DownLoadInfo {
 
   // The downloader's bookkeeping, reset by AddDownLoad.
   std::vector<int32_t> failures;     // failed attempts in a row, per file
+  // Per file: its length as the first answer announced it, shared with the running transfer.
+  std::vector<std::shared_ptr<AnnouncedLength>> lengths;
   std::vector<bool> waitingRetry;    // per file: failed, and waiting out its retry delay
   int32_t running = 0;               // transfers under way
   std::mutex lock;

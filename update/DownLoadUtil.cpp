@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -55,8 +57,13 @@ void DownLoadUtil::Download(uint64_t totalLength, const std::string& loadPath, c
   if (auto it = m_taskCallBack.find(loadPath); it != m_taskCallBack.end()) {
     task = it->second;
   } else {
-    if (savePath.empty() || UtilityWeb::EscapesItsFolder(savePath)) {
-      Debug::LogError("download refused: the save path \"" + savePath + "\" of " + loadPath + " is not a file inside its folder");
+    std::string refused;
+    if (savePath.empty() || UtilityWeb::EscapesItsFolder(savePath))
+      refused = "the save path \"" + savePath + "\" of " + loadPath + " is not a file inside its folder";
+    else if (std::string problem = engine::CheckUrl(loadPath); !problem.empty())
+      refused = problem;
+    if (!refused.empty()) {
+      Debug::LogError("download refused: " + refused);
       if (DownloadException) DownloadException();
       return;
     }
@@ -95,19 +102,24 @@ engine::Routine DownLoadUtil::RealDownload(std::shared_ptr<TaskInfo> task, bool 
   if (replacing && had <= task->requestStart) task->rotate = false;
   task->requestStart = had;
   std::string error;
+  int64_t announced = -1;  // the whole file's length as the answer gave it
   if (had < task->totalLength) {
     UtilityWeb::MakeFolderOf(task->savePath);
     try {
       request->SetRange(static_cast<int64_t>(had));
       request->SetDownloadFile(task->savePath, static_cast<int64_t>(had));
+      request->SetExpectedLength(static_cast<int64_t>(std::min<uint64_t>(task->totalLength, INT64_MAX)));
     } catch (const std::exception& e) {
       error = e.what();
     }
     if (error.empty()) error = UtilityWeb::SendRequest(request);
     while (error.empty() && !request->IsDone()) {
       const int64_t received = request->DownloadedBytes();
-      if (task->OnProgress)
-        task->OnProgress(static_cast<float>(static_cast<double>(received + static_cast<int64_t>(had)) / static_cast<double>(task->totalLength)));
+      // Counted from where the answer's bytes actually go (a range answered with the whole file
+      // starts again at 0), never above 1 and never back.
+      const int64_t onDisk = std::max<int64_t>(UtilityWeb::FileSize(task->savePath), 0);
+      task->progress = std::max(task->progress, std::min(1.0, static_cast<double>(onDisk) / static_cast<double>(task->totalLength)));
+      if (task->OnProgress) task->OnProgress(static_cast<float>(task->progress));
       if (task->rotate && static_cast<double>(received) >= loadedBytes && m_taskCallBack.count(task->loadPath)) {
         request->Abort();
         task->Request = engine::WebRequest::Get(task->loadPath);
@@ -118,6 +130,7 @@ engine::Routine DownLoadUtil::RealDownload(std::shared_ptr<TaskInfo> task, bool 
       co_await engine::NextFrame{};
     }
     if (error.empty()) error = request->Error();
+    announced = AnnouncedLength::Of(request->ResponseCode(), request->ResponseHeaders());
   }
   task->Request.reset();
   // The task ends before its caller hears of it, so an action may start the URL again (a
@@ -128,6 +141,18 @@ engine::Routine DownLoadUtil::RealDownload(std::shared_ptr<TaskInfo> task, bool 
       m_cacheDownload.push_back(task->loadPath);
     if (const std::function<void()> done = std::move(task->OnCompleted)) done();
   } else {
+    // Bytes beyond the file's length, or of an answer about another file, cannot be the file's:
+    // they go, and a later Download starts over.
+    const int64_t size = UtilityWeb::FileSize(task->savePath);
+    std::string why;
+    if (size >= 0 && static_cast<uint64_t>(size) > task->totalLength)
+      why = task->savePath + " held " + std::to_string(size) + " bytes, more than the " + std::to_string(task->totalLength) + " of the file";
+    else if (size > 0 && announced >= 0 && static_cast<uint64_t>(announced) != task->totalLength)
+      why = "the server gives " + std::to_string(announced) + " bytes as the file's length, not " + std::to_string(task->totalLength);
+    if (!why.empty()) {
+      error += " (" + why + "; it starts over)";
+      if (::truncate(task->savePath.c_str(), 0) != 0) error += "; " + task->savePath + " cannot be emptied (" + std::strerror(errno) + ")";
+    }
     Debug::LogError("download failed:" + error);
     if (const std::function<void()> failed = DownloadException) failed();
   }
@@ -163,14 +188,14 @@ engine::Routine DownLoadUtil::GetPackageSize(std::string loadPath, std::function
     co_return;
   }
   const std::string text = head->GetResponseHeader("Content-Length");
-  uint64_t size = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), size);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-    Debug::LogWarning("size of " + loadPath + " unknown: the answer has no usable Content-Length (\"" + text + "\")");
+  const int64_t size = engine::ParseContentLength(text);
+  if (head->ResponseCode() != 200 || size < 0) {
+    Debug::LogWarning("size of " + loadPath + " unknown: the answer " + std::to_string(head->ResponseCode()) +
+                      (head->ResponseCode() != 200 ? " is no 200" : " has no usable Content-Length (\"" + text + "\")"));
     if (netCallBack) netCallBack();
     co_return;
   }
-  if (callback) callback(size);
+  if (callback) callback(static_cast<uint64_t>(size));
 }
 
 void DownLoadUtil::RemoveTaskHandle(const std::string& url) {

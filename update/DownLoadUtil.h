@@ -6,10 +6,14 @@
 // the file ends, so no single request grows without bound.
 //
 // The file keeps exactly the bytes of its URL: a server that answers the range with the whole
-// file has it written from byte 0, and an error page never lands in it. A failed task is not
-// retried here: DownloadException is called and the caller starts it again, resuming after the
-// bytes on disk. A save path that climbs out of its folder ("..") is refused (logged, and
-// DownloadException called).
+// file has it written from byte 0, and an error page never lands in it. A task succeeds only on
+// 200, or 206 for the range asked, and only when the file then holds totalLength bytes: a 304,
+// a redirect that was not followed or a body cut short without a length is a failure. A failed
+// task is not retried here: DownloadException is called and the caller starts it again,
+// resuming after the bytes on disk (a file left longer than totalLength is emptied first). A
+// save path that climbs out of its folder (".."), or a URL that cannot be sent
+// (engine::CheckUrl), is refused (logged, and DownloadException called). Progress is the share
+// of the file on disk, so it never passes 1 and never goes back.
 //
 // Thread rules: main thread only; the routines run on the main-thread helper.
 #pragma once
@@ -40,6 +44,7 @@ class TaskInfo {
   // still helps (not when a server ignores ranges and starts from byte 0 each time).
   uint64_t requestStart = 0;
   bool rotate = true;
+  double progress = 0;  // the fraction reported last, which never goes back
 
   // Stops the task: its routine, its actions and its request; deletes the file when asked.
   void Abort(bool deleteFile);

@@ -120,13 +120,70 @@ TEST_P(DownLoadUtilResume, ResumesAfterTheFileAndEndsWithTheServersBytes) {
   ASSERT_FALSE(progress.empty());
   EXPECT_FLOAT_EQ(progress.front(), c.firstProgress);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_LE(progress.back(), 1.0f) << "a whole file sent after the partial bytes counts from byte 0";
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DownLoadUtilResume,
                          ::testing::Values(ResumeCase{"NoFile", Mode::SlowBody, std::string::npos, "bytes=0-", 0.0f},
                                            ResumeCase{"PartialFile", Mode::SlowBody, 400, "bytes=400-", 0.4f},
-                                           ResumeCase{"RangeAnsweredWithTheWholeFile", Mode::IgnoreRange, 400, "bytes=400-", 0.4f}),
+                                           ResumeCase{"RangeAnsweredWithTheWholeFile", Mode::IgnoreRange, 400, "bytes=400-", 0.4f},
+                                           ResumeCase{"RangeAnsweredSlowlyWithTheWholeFile", Mode::SlowIgnoreRange, 400, "bytes=400-", 0.4f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// An answer that is not the file: the task fails, keeps what was good, and a later Download
+// of the same URL from a sound server ends with the right bytes.
+struct BadAnswerCase {
+  const char* name;
+  FaultServer::Route route;  // its body is the file's unless it has one
+  size_t keptBytes;          // the file's length after the failure: the good head is kept
+  std::string error;         // a part of the logged failure
+};
+
+void PrintTo(const BadAnswerCase& c, std::ostream* out) { *out << c.name; }
+
+class DownLoadUtilBadAnswer : public DownLoadUtilTest, public ::testing::WithParamInterface<BadAnswerCase> {};
+
+}  // namespace
+
+TEST_P(DownLoadUtilBadAnswer, FailsKeepsTheGoodBytesAndResumesLater) {
+  const BadAnswerCase& c = GetParam();
+  LogRecorder log;
+  const std::string body = RandomBytes(1000, 31);
+  FaultServer::Route route = c.route;
+  if (route.body.empty()) route.body = body;
+  fault.SetRoute("/q.bin", route);
+  harness->Persistent().Write("Android/Data/q.bin", body.substr(0, 400));
+  int finished = 0, failed = 0;
+  DownLoadUtil::DownloadException = Finished(failed);
+  DownLoadUtil::Download(1000, fault.Url("/q.bin"), Dest("q.bin"), nullptr, Finished(finished));
+  ASSERT_TRUE(StepUntil([&] { return finished + failed == 1; }));
+  EXPECT_EQ(failed, 1) << "the answer is no completion";
+  EXPECT_EQ(log.Count(engine::LogType::Error, c.error), 1) << c.error;
+  const std::string kept = tavrel::test::ReadFile(Dest("q.bin"));
+  EXPECT_EQ(kept.size(), c.keptBytes);
+  EXPECT_EQ(Sha256(kept), Sha256(body.substr(0, c.keptBytes)));
+
+  fault.SetRoute("/q.bin", {.body = body});
+  DownLoadUtil::Download(1000, fault.Url("/q.bin"), Dest("q.bin"), nullptr, Finished(finished));
+  ASSERT_TRUE(StepUntil([&] { return finished == 1; }));
+  EXPECT_EQ(FileHash(Dest("q.bin")), Sha256(body));
+  EXPECT_EQ(RangesOf("/q.bin").back(), "bytes=" + std::to_string(c.keptBytes) + "-");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DownLoadUtilBadAnswer,
+    ::testing::Values(
+        BadAnswerCase{"NotModified", {.mode = Mode::Answer, .status = 304}, 400, "answer 304 carries no file"},
+        BadAnswerCase{"RedirectWithoutLocation", {.mode = Mode::Answer, .status = 302}, 400, "answer 302 carries no file"},
+        BadAnswerCase{"OtherBytesThanAsked", {.mode = Mode::RangeFromStart}, 400, "starts at byte 0, not at the byte asked (400)"},
+        BadAnswerCase{"CutWithoutLength", {.mode = Mode::NoLength, .cutAt = 300}, 700, "holds 700 bytes, not the 1000 of the file"},
+        BadAnswerCase{"ErrorPageAs200", {.mode = Mode::Answer, .body = "<html>busy</html>", .status = 200}, 0,
+                      "holds 17 bytes, not the 1000 of the file"},
+        BadAnswerCase{"LongerFileAs200", {.mode = Mode::IgnoreRange, .body = RandomBytes(1500, 31)}, 0,
+                      "more than the 1000 of the file; it starts over"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DownLoadUtilTest, AFileAlreadyWholeCompletesAtOnceWithoutARequest) {
   harness->Persistent().Write("Android/Data/done.bin", std::string(1000, 'd'));
@@ -174,9 +231,11 @@ TEST_P(DownLoadUtilRotation, ReplacesTheRequestEachTimeItHasReceivedLoadedBytes)
     // A server that restarts from byte 0 each time: replacing stops once it gains nothing.
     EXPECT_LE(ranges.size(), 3u);
   }
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << "progress never goes back";
+  EXPECT_LE(progress.back(), 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, DownLoadUtilRotation, ::testing::Values(Mode::SlowBody, Mode::IgnoreRange),
+INSTANTIATE_TEST_SUITE_P(Servers, DownLoadUtilRotation, ::testing::Values(Mode::SlowBody, Mode::SlowIgnoreRange),
                          [](const auto& info) { return info.param == Mode::SlowBody ? std::string("Ranges") : std::string("IgnoresRanges"); });
 
 TEST_F(DownLoadUtilTest, RemovingATaskDeletesItsFileAndDisposingKeepsPartialFiles) {
@@ -232,9 +291,14 @@ TEST_F(DownLoadUtilTest, FailuresReachTheSharedActionAndNeverCorruptTheFile) {
   EXPECT_EQ(fs::file_size(Dest("s")), 700u) << "what arrived stays for a resume";
   EXPECT_FALSE(DownLoadUtil::isDownLoad());
 
+  DownLoadUtil::Download(10, fault.Url("/e\r\nX-Injected: 1"), Dest("crlf"), nullptr, Finished(finished));
+  EXPECT_EQ(failed, 3);
+  EXPECT_EQ(log.Count(engine::LogType::Error, "the URL holds a control character"), 1);
+  EXPECT_TRUE(DownLoadUtil::m_taskCallBack.empty()) << "refused once, not kept for retries";
+
   const std::string escaping = harness->Persistent().Str() + "/Android/../../out.bin";
   DownLoadUtil::Download(10, fault.Url("/e"), escaping, nullptr, Finished(finished));
-  EXPECT_EQ(failed, 3);
+  EXPECT_EQ(failed, 4);
   EXPECT_EQ(log.Count(engine::LogType::Error, "is not a file inside its folder"), 1);
   EXPECT_FALSE(DownLoadUtil::isExist(fault.Url("/e")));
 }
@@ -269,6 +333,19 @@ TEST_F(DownLoadUtilTest, ActionsMayStartRemoveOrRetryTasksAsTheirTaskEnds) {
   for (const char* name : {"a", "b", "c", "d"}) EXPECT_EQ(FileHash(Dest(name)), Sha256(body)) << name;
 }
 
+TEST_F(DownLoadUtilTest, AUrlWithSpacesIsFetchedAsTheServerNamesTheFile) {
+  Content& content = Content::Get();
+  const std::string name = "queue name with spaces.bin";
+  const std::string body = RandomBytes(5000, 41);
+  content.dir.Write("www/" + name, body);
+  int finished = 0, failed = 0;
+  DownLoadUtil::DownloadException = Finished(failed);
+  DownLoadUtil::Download(body.size(), content.nginx->Url(name), Dest("spaced.bin"), nullptr, Finished(finished));
+  ASSERT_TRUE(StepUntil([&] { return finished + failed == 1; }));
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(FileHash(Dest("spaced.bin")), Sha256(body));
+}
+
 TEST_F(DownLoadUtilTest, GetsTheSizeOfAFileOrReportsTheNetwork) {
   Content& content = Content::Get();
   std::vector<uint64_t> sizes;
@@ -277,7 +354,10 @@ TEST_F(DownLoadUtilTest, GetsTheSizeOfAFileOrReportsTheNetwork) {
   DownLoadUtil::GetResSize("http://127.0.0.1:" + std::to_string(tavrel::test::FreeLoopbackPort()) + "/x", [&](uint64_t size) { sizes.push_back(size); },
                            [&] { ++net; });
   DownLoadUtil::GetResSize(content.nginx->Url("missing.bin"), [&](uint64_t size) { sizes.push_back(size); }, [&] { ++net; });
-  ASSERT_TRUE(StepUntil([&] { return sizes.size() + net == 3; }));
+  // A redirect that goes nowhere names the size of its own page, not the file's.
+  fault.SetRoute("/moved", {.mode = Mode::Answer, .body = "moved", .status = 302});
+  DownLoadUtil::GetResSize(fault.Url("/moved"), [&](uint64_t size) { sizes.push_back(size); }, [&] { ++net; });
+  ASSERT_TRUE(StepUntil([&] { return sizes.size() + net == 4; }));
   EXPECT_EQ(sizes, std::vector<uint64_t>{content.big.size()});
-  EXPECT_EQ(net, 2);
+  EXPECT_EQ(net, 3);
 }

@@ -1,6 +1,7 @@
 #include "util/UtilityWeb.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <system_error>
 #include <utility>
 
+#include "content/ContentPath.h"
 #include "content/FileStreamEx.h"
 #include "device/QuendaResReturn.h"
 #include "engine/Log.h"
@@ -98,6 +100,21 @@ std::optional<int32_t> UnixStamp(const DateTime& local) {
 
 }  // namespace
 
+std::string AnnouncedLength::Take(int64_t length, const std::string& url) {
+  if (length < 0) return {};
+  int64_t known = -1;
+  if (length_.compare_exchange_strong(known, length, std::memory_order_acq_rel) || known == length) return {};
+  return "the server now gives " + std::to_string(length) + " bytes as the file's length, where it gave " + std::to_string(known) +
+         " before: " + url;
+}
+
+int64_t AnnouncedLength::Of(long responseCode, const engine::WebHeaders& headers) {
+  if (responseCode == 200) return engine::ParseContentLength(engine::FindHeader(headers, "Content-Length"));
+  engine::ContentRange range;
+  if (responseCode == 206 && engine::ParseContentRange(engine::FindHeader(headers, "Content-Range"), range)) return range.size;
+  return -1;
+}
+
 engine::Routine UtilityWeb::LoadBytes(std::string path, BytesAction ac, TextAction errAc) {
   if (AppConfig::IsLog) Debug::Log(path);
   auto request = engine::WebRequest::Get(AsUrl(path));
@@ -105,6 +122,9 @@ engine::Routine UtilityWeb::LoadBytes(std::string path, BytesAction ac, TextActi
   if (error.empty()) {
     co_await engine::WaitForRequest(request);
     error = request->Error();
+    // A redirect that was not followed, or a 304, has no content to hand on.
+    if (const long code = request->ResponseCode(); error.empty() && (code < 200 || code >= 300))
+      error = "answer " + std::to_string(code) + " carries no content: " + request->Url();
   }
   if (error.empty()) {
     if (ac) ac(request->Body());
@@ -131,13 +151,15 @@ engine::Routine UtilityWeb::DownloadWebRequestProgress(std::string url, std::str
 }
 
 engine::Routine UtilityWeb::_DownloadToFile(std::string url, std::string filePath, BoolAction ac, ProgressAction progressAc,
-                                            engine::LogType failureLevel, std::shared_ptr<engine::WebTransferGroup> group) {
+                                            engine::LogType failureLevel, std::shared_ptr<engine::WebTransferGroup> group,
+                                            std::shared_ptr<AnnouncedLength> length) {
   const std::string part = PartFilePath(filePath);
   MakeFolderOf(filePath);
   auto request = engine::WebRequest::Get(url);
   request->SetGroup(std::move(group));
   request->SetTimeout(3100);
   request->SetDownloadFile(part, 0, filePath);  // every attempt from byte 0; moved into place when whole
+  if (length) request->SetExpectedLength(length->Get());
   std::string error = SendRequest(request);
   if (error.empty()) {
     while (!request->IsDone()) {
@@ -145,6 +167,13 @@ engine::Routine UtilityWeb::_DownloadToFile(std::string url, std::string filePat
       co_await engine::NextFrame{};
     }
     error = request->Error();
+    // An answer that names another length than the one known fails even when its body fitted
+    // the length it named; the first one known stays.
+    if (length) {
+      if (std::string other = length->Take(AnnouncedLength::Of(request->ResponseCode(), request->ResponseHeaders()), url);
+          !other.empty() && error.empty())
+        error = std::move(other);
+    }
   }
   request.reset();
   if (error.empty()) {
@@ -331,8 +360,13 @@ void UtilityWeb::_GetTimeStampReturn(std::string timeStamp, TextAction urlReturn
         std::string why;
         const std::optional<Tavrel::QuendaResReturn> result = Tavrel::QuendaResReturn::FromJson(answer, &why);
         if (result && result->data) {
-          if (urlReturnAC) urlReturnAC(WithoutVersionFile(result->data->url));
-          return;
+          // The location is used as a content server's base: http or https, nothing else.
+          const std::string scheme = engine::UrlScheme(result->data->url);
+          if (scheme == "http" || scheme == "https") {
+            if (urlReturnAC) urlReturnAC(WithoutVersionFile(result->data->url));
+            return;
+          }
+          Debug::LogWarning("the vendor resource answer names a location that is not an http or https URL: \"" + result->data->url + "\"");
         }
         if (!why.empty()) Debug::LogWarning(why);
         fail(answer);
@@ -340,14 +374,7 @@ void UtilityWeb::_GetTimeStampReturn(std::string timeStamp, TextAction urlReturn
       fail));
 }
 
-bool UtilityWeb::EscapesItsFolder(const std::string& path) {
-  for (size_t start = 0;;) {
-    const size_t slash = path.find('/', start);
-    if (path.compare(start, slash == std::string::npos ? std::string::npos : slash - start, "..") == 0) return true;
-    if (slash == std::string::npos) return false;
-    start = slash + 1;
-  }
-}
+bool UtilityWeb::EscapesItsFolder(const std::string& path) { return ContentPath::ClimbsOut(path); }
 
 std::string UtilityWeb::SendRequest(const std::shared_ptr<engine::WebRequest>& request) {
   try {
@@ -358,7 +385,18 @@ std::string UtilityWeb::SendRequest(const std::shared_ptr<engine::WebRequest>& r
   }
 }
 
-std::string UtilityWeb::PartFilePath(const std::string& filePath) { return filePath + ".part"; }
+std::string UtilityWeb::PartFilePath(const std::string& filePath) {
+  const size_t slash = filePath.rfind('/');
+  const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  // The first 16 bytes of the name's SHA-256: 38 bytes in all, whatever the name's length.
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_Digest(filePath.data() + nameAt, filePath.size() - nameAt, digest, &size, EVP_sha256(), nullptr);
+  static const char* hex = "0123456789abcdef";
+  std::string part = filePath.substr(0, nameAt) + ".";
+  for (unsigned int i = 0; i < 16 && i < size; ++i) part += {hex[digest[i] >> 4], hex[digest[i] & 15]};
+  return part + ".part";
+}
 
 void UtilityWeb::MakeFolderOf(const std::string& filePath) {
   std::error_code ec;

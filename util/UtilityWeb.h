@@ -16,12 +16,15 @@
 // handler's whole policy, so Http_GetInfo has nothing further to attach.
 //
 // Downloaded files never appear cut short under their own name: a body is written beside the
-// file (PartFilePath) and moved onto it once complete.
+// file (PartFilePath) and moved onto it once complete. A download succeeds only on an answer
+// that carries the file (200, or 206 for the bytes asked), and only with the length announced
+// for it when one was (AnnouncedLength).
 //
 // Thread rules: main thread only, except the file helpers EscapesItsFolder, PartFilePath,
 // MakeFolderOf and FinishPartFile, which any thread may call.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <istream>
@@ -46,6 +49,28 @@ class FileStreamEx;
 
 namespace Common {
 
+// The length of one file as the first answer about it announced, shared by the attempts at
+// downloading it (a worker's among them). A later answer must agree with it, and the finished
+// file must hold exactly that many bytes: so a body cut short without a Content-Length, an
+// error page sent as 200 or a 416 naming a partial file's own size cannot pass for the file
+// once its length is known. Thread-safe.
+class AnnouncedLength {
+ public:
+  AnnouncedLength() = default;
+  explicit AnnouncedLength(int64_t known) : length_(known < 0 ? -1 : known) {}
+  // -1 until an answer announced one.
+  int64_t Get() const { return length_.load(std::memory_order_acquire); }
+  // Takes an answer's length (-1: it announced none). Empty when it agrees with what is known
+  // (or is the first); otherwise why not, ending with the URL.
+  std::string Take(int64_t length, const std::string& url);
+  // What an answer announces of the whole file: the Content-Length of a 200 (or of the answer
+  // to HEAD), the size in a 206's Content-Range; -1 for anything else.
+  static int64_t Of(long responseCode, const std::vector<std::pair<std::string, std::string>>& headers);
+
+ private:
+  std::atomic<int64_t> length_{-1};
+};
+
 class UtilityWeb {
  public:
   using BytesAction = std::function<void(const std::vector<uint8_t>&)>;
@@ -60,8 +85,9 @@ class UtilityWeb {
   UtilityWeb() = delete;
 
   // One GET of `path` (an http, https or file URL; an absolute local path is read as a file
-  // URL). Logs the path when logging is on. ac gets the body; on failure errAc gets the
-  // request's error text, which is logged as an error when logging is on.
+  // URL). Logs the path when logging is on. ac gets the body of a 2xx answer; on failure errAc
+  // gets the request's error text (for a 3xx or 1xx answer, which carries no content, a text
+  // naming its code), which is logged as an error when logging is on.
   static engine::Routine LoadBytes(std::string path, BytesAction ac, TextAction errAc);
   // As LoadBytes, with the body as UTF-8 text (a leading byte-order mark stays in it).
   static engine::Routine LoadFileContent(std::string path, TextAction ac, TextAction errAc);
@@ -74,9 +100,11 @@ class UtilityWeb {
   // neither memory nor the frame carries it.
   static engine::Routine DownloadWebRequestProgress(std::string url, std::string filePath, BoolAction ac, ProgressAction progressAc);
   // The same, with the failure line written at `failureLevel` (the bulk downloader warns),
-  // and the request carried out as one of `group`'s when one is given.
+  // the request carried out as one of `group`'s when one is given, and the file's length
+  // held to `length` (which the first answer fills in) when one is given.
   static engine::Routine _DownloadToFile(std::string url, std::string filePath, BoolAction ac, ProgressAction progressAc,
-                                         engine::LogType failureLevel, std::shared_ptr<engine::WebTransferGroup> group = nullptr);
+                                         engine::LogType failureLevel, std::shared_ptr<engine::WebTransferGroup> group = nullptr,
+                                         std::shared_ptr<AnnouncedLength> length = nullptr);
 
   // Loads an asset pack from the stream on the engine's pack loader and hands it to ac. A pack
   // that cannot be loaded is not handed on: "解压ab出错：" + the stream's file path is logged
@@ -108,9 +136,9 @@ class UtilityWeb {
   // The vendor edition's content location: the web time stamp, then _GetTimeStampReturn.
   static void GetQuendaResURL(TextAction urlReturnAC, TextAction errAC);
   // Asks the vendor resource service (signed with the vendor key) for the build channel's
-  // version file and hands urlReturnAC its URL without "/version.txt". An unusable answer or a
-  // failed read: the warning "获取Quenda资源版本文件失败！！！" + the answer or error, and
-  // errAC("network err").
+  // version file and hands urlReturnAC its URL without "/version.txt". An unusable answer (one
+  // whose URL is not http or https among them) or a failed read: the warning
+  // "获取Quenda资源版本文件失败！！！" + the answer or error, and errAC("network err").
   static void _GetTimeStampReturn(std::string timeStamp, TextAction urlReturnAC, TextAction errAC);
   // The signed request URL of _GetTimeStampReturn.
   static std::string _QuendaResRequestURL(const std::string& timeStamp);
@@ -121,7 +149,9 @@ class UtilityWeb {
   // True when a path climbs out of the folder it names (a ".." component): downloaders refuse
   // such destinations, which a content list from outside could otherwise aim anywhere.
   static bool EscapesItsFolder(const std::string& path);
-  // Where a download into filePath is written until it is complete.
+  // Where a download into filePath is written until it is complete: a short hidden name made
+  // from the file's name, in the same folder (so the move is a rename), which fits wherever
+  // the destination's name fits and never is the name of another destination.
   static std::string PartFilePath(const std::string& filePath);
   // Creates the folder a file goes into (with missing parents); a failure shows when the file
   // is opened.

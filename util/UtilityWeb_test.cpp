@@ -128,7 +128,19 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"AbsolutePath", [](auto& t) { return t.harness.Persistent().Str() + "/bom.txt"; }, "\xEF\xBB\xBFline one\n", ""},
                       LoadCase{"NotFound", [](auto&) { return Content::Get().nginx->Url("missing.txt"); }, std::nullopt, "HTTP 404 Not Found: http"},
                       LoadCase{"UnknownHost", [](auto&) { return kUnresolvable; }, std::nullopt, "Could not resolve host"},
-                      LoadCase{"RefusedConnection", [](auto& t) { return t.RefusedUrl(); }, std::nullopt, "Failed to connect to 127.0.0.1"}),
+                      LoadCase{"RefusedConnection", [](auto& t) { return t.RefusedUrl(); }, std::nullopt, "Failed to connect to 127.0.0.1"},
+                      LoadCase{"NotModified",
+                               [](auto& t) {
+                                 t.fault.SetRoute("/304", {.mode = Mode::Answer, .status = 304});
+                                 return t.fault.Url("/304");
+                               },
+                               std::nullopt, "answer 304 carries no content: http"},
+                      LoadCase{"RedirectWithoutLocation",
+                               [](auto& t) {
+                                 t.fault.SetRoute("/302", {.mode = Mode::Answer, .body = "moved", .status = 302});
+                                 return t.fault.Url("/302");
+                               },
+                               std::nullopt, "answer 302 carries no content: http"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UtilityWebTest, WithLoggingOnTheLoaderLogsItsPathAndItsErrorAsAnError) {
@@ -184,7 +196,9 @@ TEST_F(UtilityWebTest, DownloadsAFileWithRisingProgressOrLeavesTheOldOneAlone) {
   EXPECT_TRUE(log.Contains("cannot move " + UtilityWeb::PartFilePath((harness.Persistent().Path() / "dl" / "taken").string())));
   EXPECT_FALSE(fs::exists(UtilityWeb::PartFilePath((harness.Persistent().Path() / "dl" / "taken").string())));
 
-  for (const std::string& url : {kUnresolvable, content.nginx->Url("missing.bin")}) {
+  fault.SetRoute("/304", {.mode = Mode::Answer, .status = 304});
+  fault.SetRoute("/302", {.mode = Mode::Answer, .body = "moved", .status = 302});
+  for (const std::string& url : {kUnresolvable, content.nginx->Url("missing.bin"), fault.Url("/304"), fault.Url("/302")}) {
     progress.clear();
     ok.reset();
     Run(UtilityWeb::DownloadWebRequestProgress(url, file.string(), [&](bool b) { ok = b; }, [&](float p) { progress.push_back(p); }));
@@ -409,7 +423,11 @@ INSTANTIATE_TEST_SUITE_P(
         VendorCase{"EveryVersionFileNameGoes", {.body = R"({"data":{"url":"https://cdn.test/version.txt/x/version.txt"}})"}, "https://cdn.test/x", ""},
         VendorCase{"NoData", {.body = R"({"status":403})"}, std::nullopt, R"({"status":403})"},
         VendorCase{"NotJson", {.body = "<html>bad gateway</html>"}, std::nullopt, "<html>bad gateway</html>"},
-        VendorCase{"ServiceFails", {.mode = Mode::FailThenOk, .body = "x", .failures = 9}, std::nullopt, "HTTP 500 Internal Server Error: "}),
+        VendorCase{"ServiceFails", {.mode = Mode::FailThenOk, .body = "x", .failures = 9}, std::nullopt, "HTTP 500 Internal Server Error: "},
+        VendorCase{"LocationNotOverHttp", {.body = R"({"data":{"url":"file:///data/app/version.txt"}})"}, std::nullopt,
+                   R"({"data":{"url":"file:///data/app/version.txt"}})"},
+        VendorCase{"LocationWithoutScheme", {.body = R"({"data":{"url":"//cdn.test/q/version.txt"}})"}, std::nullopt,
+                   R"({"data":{"url":"//cdn.test/q/version.txt"}})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- asset packs from streams --------------------------------------------------------------

@@ -200,9 +200,22 @@ std::string CheckDownloadAnswer(long responseCode, int64_t rangeFirst, std::stri
 }
 
 std::string CheckUrl(std::string_view url) {
-  if (UrlScheme(url).empty()) return "not a URL (no scheme): \"" + std::string(url) + "\"";
+  // Quoted with its control characters written out, so the text cannot forge log lines.
+  auto quoted = [url] {
+    std::string out = "\"";
+    for (unsigned char c : url) {
+      if (c >= 0x20 && c != 0x7f) {
+        out += static_cast<char>(c);
+        continue;
+      }
+      static const char* hex = "0123456789abcdef";
+      out += c == '\r' ? "\\r" : c == '\n' ? "\\n" : std::string("\\x") + hex[c >> 4] + hex[c & 15];
+    }
+    return out + "\"";
+  };
   for (unsigned char c : url)
-    if (c < 0x20 || c == 0x7f) return "the URL holds a control character: \"" + std::string(url.substr(0, url.find('\0'))) + "\"";
+    if (c < 0x20 || c == 0x7f) return "the URL holds a control character: " + quoted();
+  if (UrlScheme(url).empty()) return "not a URL (no scheme): " + quoted();
   return {};
 }
 

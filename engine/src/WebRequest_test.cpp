@@ -504,6 +504,8 @@ TEST(WebHeaders, AUrlIsEncodedWhereItMustBeAndRefusedWhereItCannotBe) {
   EXPECT_NE(CheckUrl("").find("no scheme"), std::string::npos);
   for (const std::string bad : {std::string("http://h/a\r\nHost: evil"), std::string("http://h/a\0.evil", 15), std::string("http://h/\x7f")})
     EXPECT_NE(CheckUrl(bad).find("control character"), std::string::npos) << bad;
+  EXPECT_EQ(CheckUrl(std::string("http://h/a\r\n\0b", 14)), "the URL holds a control character: \"http://h/a\\r\\n\\x00b\"")
+      << "written out, so the text cannot forge a log line";
 }
 
 namespace {

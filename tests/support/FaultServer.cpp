@@ -390,6 +390,15 @@ void FaultServer::StartAnswer(Connection& c) {
     case Mode::IgnoreRange:
       answer(200, body, {}, body.size());
       break;
+    case Mode::SlowIgnoreRange: {
+      answer(200, body, {}, static_cast<int64_t>(body.size()));
+      if (head) break;
+      const std::string all = std::move(c.segments[0].bytes);
+      const size_t headSize = all.size() - body.size();
+      c.segments = {{all.substr(0, headSize)}};
+      for (size_t at = headSize; at < all.size(); at += route.chunkBytes) c.segments.push_back({all.substr(at, route.chunkBytes), route.chunkMillis});
+      break;
+    }
     case Mode::Redirect:
       answer(route.status, "moved", {"Location: " + route.location}, 5);
       break;

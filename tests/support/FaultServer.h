@@ -42,6 +42,7 @@ class FaultServer {
     NoLength,    // as Ok, without Content-Length: `cutAt` bytes of the answer's body (all of
                  // it when cutAt is 0), then the connection closes
     RangeFromStart,  // 206 with the whole body as bytes 0-LAST, whatever range was asked
+    SlowIgnoreRange,  // IgnoreRange, the body sent as SlowBody sends it
   };
   struct Route {
     Mode mode = Mode::Ok;
