@@ -102,7 +102,7 @@ void StartScriptRuntime(const RunnerFlags& flags) {
 bool LayerStarted() {
   engine::GameObject* host = engine::GameObject::Find("HotFixMgr");
   HotFixMgr* mgr = host ? host->GetComponent<HotFixMgr>() : nullptr;
-  return mgr && mgr->_isInited;
+  return mgr && mgr->IsStarted();
 }
 
 // A real-clock run at the app's target frame rate (capped by --fps), for `seconds` or until stopped.

@@ -44,8 +44,8 @@ TEST_F(Forwarding, EachFrameAndStepReachTheLayerInThreePhasesInOrder) {
   EXPECT_EQ(Since(mark), (Lines{"FixUpdateA", "FixUpdateB", "FixUpdateC", "UpdateA 0.02", "UpdateB 0.02", "UpdateC 0.02"}));
 
   const size_t direct = Mark();
-  Host()._HandleUpdate(4, 0.02f);
-  Host()._HandleFixUpdate(0);
+  HotFixMgrTestAccess::HandleUpdate(Host(), 4, 0.02f);
+  HotFixMgrTestAccess::HandleFixUpdate(Host(), 0);
   EXPECT_TRUE(Since(direct).empty()) << "only indexes 1, 2 and 3 are phases";
 }
 
@@ -136,7 +136,7 @@ TEST(ForwardingBeforeStart, SampleBeforeTheLayerIsLoadedFailsAtTheCall) {
   LogRecorder log;
   w.Host()->HandleCMD("TelePhone");
   w.Host()->OnApplicationPause(true);
-  EXPECT_FALSE(w.Host()->_isPause);
+  EXPECT_FALSE(w.Host()->IsPaused());
   EXPECT_EQ(log.Count(LogType::Error), 0) << "commands and pause changes before the start are dropped quietly";
 }
 

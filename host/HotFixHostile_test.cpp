@@ -52,7 +52,7 @@ class HostileHost : public testing::Test {
 
 TEST_F(HostileHost, PhasesThatFailEveryFrameAreStillCalledButLoggedOnceASecond) {
   Start("Hostile");
-  ASSERT_TRUE(Host()._isInited);
+  ASSERT_TRUE(Host().IsStarted());
   Host().HandleCMD("mode:throw");
   const int kFrames = 150;  // 3 s of 0.02 s frames, one physics step each
   w.Step(kFrames, 0.02);
@@ -79,7 +79,7 @@ TEST_F(HostileHost, ExceptionWhoseOverridesNeverReturnIsReportedFromItsFields) {
 
 TEST_F(HostileHost, EntryMethodsOfTheWrongTypesAreReportedOnceAtLoadNamingTheExpectedSignature) {
   Start("WrongSignatures");
-  ASSERT_TRUE(Host()._isInited) << "Start itself is right";
+  ASSERT_TRUE(Host().IsStarted()) << "Start itself is right";
   const struct {
     const char* expected;
     bool missing;
@@ -102,9 +102,9 @@ TEST_F(HostileHost, EntryMethodsOfTheWrongTypesAreReportedOnceAtLoadNamingTheExp
   EXPECT_TRUE(log.Contains("HotFixDomain.HFHotFixMgr.UpdateB(1) takes (System.Int32) -> System.Void, called with (float) -> void; it must be declared"));
   EXPECT_EQ(log.Count(LogType::Error, "void UpdateA("), 0) << "UpdateA is right";
 
-  const int before = Host()._HFHotFixMgrObj.Field<int32_t>("Updates");
+  const int before = HotFixMgrTestAccess::Entry(Host()).Field<int32_t>("Updates");
   w.Step(100, 0.02);
-  EXPECT_EQ(Host()._HFHotFixMgrObj.Field<int32_t>("Updates"), before + 100) << "only UpdateA runs: each frame";
+  EXPECT_EQ(HotFixMgrTestAccess::Entry(Host()).Field<int32_t>("Updates"), before + 100) << "only UpdateA runs: each frame";
   for (const char* phase : {"UpdateB", "UpdateC", "FixUpdateC"}) {
     SCOPED_TRACE(phase);
     const PhaseLines p = LinesOf(log, phase);
@@ -118,7 +118,7 @@ TEST_F(HostileHost, StartThatFailsIsLoggedAsStart) {
   EXPECT_EQ(log.Count(LogType::Error, "the game layer's Start failed; the layer is not started: System.InvalidOperationException: save data is damaged"),
             1);
   EXPECT_EQ(log.Count(LogType::Error), 1);
-  EXPECT_FALSE(Host()._isInited);
+  EXPECT_FALSE(Host().IsStarted());
 }
 
 TEST_F(HostileHost, PreloadCountNearTheLimitDoesNotWrapTheStepCount) {

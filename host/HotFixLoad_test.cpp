@@ -61,7 +61,7 @@ TEST(HotFixLoad, SignedSampleLayerLoadsStartsAndWalksTheUpdateScreenThroughEvery
       }
     }
   }
-  EXPECT_TRUE(w.Host()->p) << "outside the release flavour the symbols are kept";
+  EXPECT_TRUE(HotFixMgrTestAccess::Symbols(*w.Host())) << "outside the release flavour the symbols are kept";
 
   // One preload step a frame, then the close action: 6 steps and one frame, from the frame
   // after the relays were added.
@@ -95,7 +95,7 @@ TEST(HotFixLoad, RoutinePathGoesOnWithAnEmptyBufferAndTheSignatureCheckRefusesIt
   EXPECT_EQ(log.Count(LogType::Warning, "file not found: " + PackagedLocation(w, "Data/1003/10031")), 1);
   EXPECT_EQ(log.Count(LogType::Error), 1);
   EXPECT_EQ(log.Count(LogType::Error, "game layer not loaded: the file is 0 bytes long, the manifest names"), 1);
-  EXPECT_FALSE(w.Host()->_isInited);
+  EXPECT_FALSE(w.Host()->IsStarted());
 }
 
 TEST(HotFixLoad, WhereAndHowTheFilesAreReadFollowsPlatformAndContentUpdate) {
@@ -185,7 +185,7 @@ TEST(HotFixLoad, RefusedAssemblyOrManifestEndsLoadingWithOneClearErrorAndTheAppR
     EXPECT_EQ(log.Count(LogType::Error, ": " + PackagedLocation(w, c.where)), 1);
     EXPECT_FALSE(log.Contains("调用开始"));
     EXPECT_TRUE(RecorderLines(log).empty());
-    EXPECT_FALSE(w.Host()->_isInited);
+    EXPECT_FALSE(w.Host()->IsStarted());
     EXPECT_FALSE(w.Screen()->Completed()) << "the app stays on the update screen";
     EXPECT_FALSE(std::filesystem::exists(w.Dir().Path() / "data/LoadedLayerVersion.txt")) << "a refused layer is not recorded";
     // The host itself runs on.
@@ -214,18 +214,18 @@ TEST(HotFixLoad, MissingSymbolsStopOnlyABuildThatUsesThem) {
     EXPECT_TRUE(log.Contains("加载出错：file not found: " + w.StreamingRoot().string() + "/../../BuildData/InnerPackages/Data/1003/10032"));
     if (release) {
       ASSERT_TRUE(w.StepUntilStarted());
-      EXPECT_FALSE(w.Host()->p) << "no symbols in the release flavour";
+      EXPECT_FALSE(HotFixMgrTestAccess::Symbols(*w.Host())) << "no symbols in the release flavour";
       EXPECT_EQ(log.Count(LogType::Log, failed), 1) << "not read again";
       continue;
     }
     // Read again until it can be: the layer waits, and the failure is not logged at every try.
     w.Step(50);
-    EXPECT_FALSE(w.Host()->_isInited);
+    EXPECT_FALSE(w.Host()->IsStarted());
     WriteAll(symbolsFile, symbolsBytes);
     ASSERT_TRUE(w.StepUntilStarted());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_LE(log.Count(LogType::Log, failed), 1 + static_cast<int>(seconds)) << "at most once a second";
-    EXPECT_TRUE(w.Host()->p);
+    EXPECT_TRUE(HotFixMgrTestAccess::Symbols(*w.Host()));
   }
 }
 
@@ -267,7 +267,7 @@ TEST(HotFixLoad, SymbolsThatFailTheCheckAreLeftOutWithOneWarningAndTheLayerRuns)
     EXPECT_EQ(log.Count(LogType::Warning), 1);
     EXPECT_EQ(log.Count(LogType::Warning, std::string("the game layer's symbols are not loaded: ") + c.why), 1);
     EXPECT_EQ(log.Count(LogType::Warning, PackagedLocation(w, "Data/1003/10032") + "; its stack traces carry no file and line"), 1);
-    EXPECT_FALSE(w.Host()->p);
+    EXPECT_FALSE(HotFixMgrTestAccess::Symbols(*w.Host()));
     // The layer ran: its Start failed as it does, and the trace was resolved without the symbols.
     EXPECT_EQ(log.Count(LogType::Error, "save data is damaged"), 1);
     EXPECT_FALSE(log.Contains("ThrowsInStart.cs:"));
@@ -326,7 +326,7 @@ TEST(HotFixLoad, ALayerOlderThanTheNewestLoadedIsRefusedUnlessDevelopmentAllowsI
       ASSERT_TRUE(w.StepUntil([&] { return log.Count(LogType::Error) > 0; }));
       w.Step(5);
       EXPECT_EQ(log.Count(LogType::Error), 1);
-      EXPECT_FALSE(w.Host()->_isInited);
+      EXPECT_FALSE(w.Host()->IsStarted());
       EXPECT_FALSE(log.Contains("调用开始"));
     }
     if (c.line) {
@@ -347,7 +347,7 @@ TEST(HotFixLoad, ReadWaitsForAFreeWorkerWhenThePoolIsFull) {
       log.Count(LogType::Warning, "every worker is busy; the read of " + PackagedLocation(w, "Data/1003/10031") + " waits for a free one"),
       1);
   w.Step(5);
-  EXPECT_FALSE(w.Host()->_isInited);
+  EXPECT_FALSE(w.Host()->IsStarted());
   Common::ThreadMgr::Instance()->SetMaxThreadCount(3);
   ASSERT_TRUE(w.StepUntilStarted());
   EXPECT_EQ(log.Count(LogType::Warning), 1) << "asked again each frame, warned once";
@@ -362,10 +362,10 @@ TEST(HotFixLoad, StartThatFailsLeavesTheLayerNotStarted) {
   ASSERT_TRUE(w.StepUntil([&] { return log.Count(LogType::Error) > 0; }));
   EXPECT_EQ(log.Count(LogType::Error, "save data is damaged"), 1);
   EXPECT_EQ(log.Count(LogType::Log, "调用开始"), 1);
-  EXPECT_FALSE(w.Host()->_isInited);
+  EXPECT_FALSE(w.Host()->IsStarted());
   EXPECT_EQ(w.Host()->GetComponent<Tavrel::UpdateHandleA>(), nullptr) << "no relays: no frames reach the layer";
   w.Host()->OnApplicationPause(true);
-  EXPECT_FALSE(w.Host()->_isPause) << "no pause change reaches a layer that is not started";
+  EXPECT_FALSE(w.Host()->IsPaused()) << "no pause change reaches a layer that is not started";
 }
 
 TEST(HotFixLoad, LoadingUnloadingAndLoadingAgainLeavesNoManagedObjectHeld) {
@@ -407,18 +407,18 @@ TEST(HotFixLoad, WorkerReadTakesTheFileInPiecesWithItsManifestAndLogsFailuresOnc
     void Complete() override {}
   } screen;
 
-  HotFixMgr::LayerFile buffer;
+  HotFixMgrTestAccess::LayerFile buffer;
   buffer.manifestLocation = (dir.Path() / "layer.manifest").string();
   buffer.bytes.assign(9000, 'y');  // left by an earlier attempt: taken from its start
-  ASSERT_TRUE(HotFixMgr::_DownloadElevation(file.string(), buffer, screen.FileReports().get()));
+  ASSERT_TRUE(HotFixMgrTestAccess::DownloadElevation(file.string(), buffer, screen.FileReports().get()));
   EXPECT_EQ(std::string(buffer.bytes.begin(), buffer.bytes.end()), content);
   EXPECT_EQ(buffer.manifest.size(), 64u);
   EXPECT_EQ(screen.fractions, (std::vector<float>{1024 / 5000.0f, 2048 / 5000.0f, 3072 / 5000.0f, 4096 / 5000.0f, 1.0f}));
 
   LogRecorder log;
   const std::string missing = (dir.Path() / "gone").string();
-  EXPECT_FALSE(HotFixMgr::_DownloadElevation(missing, buffer, nullptr));
-  EXPECT_FALSE(HotFixMgr::_DownloadElevation(missing, buffer, nullptr));
+  EXPECT_FALSE(HotFixMgrTestAccess::DownloadElevation(missing, buffer, nullptr));
+  EXPECT_FALSE(HotFixMgrTestAccess::DownloadElevation(missing, buffer, nullptr));
   EXPECT_EQ(log.Count(LogType::Log, "加载出错：file not found: " + missing), 1);
   EXPECT_EQ(log.Count(LogType::Log, "文件：" + missing + " 加载失败!"), 1);
 }

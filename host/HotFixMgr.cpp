@@ -25,12 +25,14 @@
 #include "settings/DeploymentSettings.h"
 #include "host/HeadlessUpdateScreen.h"
 #include "host/LoadedLayerRecord.h"
+#include "host/HelperHooks.h"
 #include "host/UpdateHandle.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/ThreadMgr.h"
 #include "settings/DeploymentSettings.h"
 #include "update/DownLoadHelper.h"
-#include "util/UtilityScript.h"
+#include "util/AppDevice.h"
+#include "util/AppPaths.h"
 
 namespace Tavrel {
 
@@ -55,22 +57,6 @@ template <class... A>
 bool Accepts(const engine::ScriptMethod& m, std::string* why) {
   return m.Accepts<void, A...>(why);
 }
-constexpr EntryMethod kEntryMethods[] = {
-    {&HotFixMgr::_StartFunc, "Start", 0, "void Start()", &Accepts<>},
-    {&HotFixMgr::_PauseFunc, "OnApplicationPause", 1, "void OnApplicationPause(bool paused)", &Accepts<bool>},
-    {&HotFixMgr::_UpdateAFunc, "UpdateA", 1, "void UpdateA(float deltaTime)", &Accepts<float>},
-    {&HotFixMgr::_UpdateBFunc, "UpdateB", 1, "void UpdateB(float deltaTime)", &Accepts<float>},
-    {&HotFixMgr::_UpdateCFunc, "UpdateC", 1, "void UpdateC(float deltaTime)", &Accepts<float>},
-    {&HotFixMgr::_FixUpdateAFunc, "FixUpdateA", 0, "void FixUpdateA()", &Accepts<>},
-    {&HotFixMgr::_FixUpdateBFunc, "FixUpdateB", 0, "void FixUpdateB()", &Accepts<>},
-    {&HotFixMgr::_FixUpdateCFunc, "FixUpdateC", 0, "void FixUpdateC()", &Accepts<>},
-    {&HotFixMgr::_AppQuitFunc, "OnApplicationQuit", 0, "void OnApplicationQuit()", &Accepts<>},
-    {&HotFixMgr::_DetroyFunc, "Destroy", 0, "void Destroy()", &Accepts<>},
-    {&HotFixMgr::_HandleCMDFunc, "HandleCMD", 1, "void HandleCMD(string cmd)", &Accepts<std::string>},
-    {&HotFixMgr::_ToAxisData_Method, "ToAxisData", 7,
-     "void ToAxisData(long timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ)",
-     &Accepts<int64_t, float, float, float, float, float, float>},
-};
 
 // A text of the log's own: at most kQuoted bytes of it, control characters (NUL among them)
 // written as escapes, and the length told when it was cut.
@@ -137,9 +123,35 @@ std::optional<std::vector<uint8_t>> ReadLocalFile(const std::string& path) {
 
 }  // namespace
 
+// The entry methods' handles, with their names, parameter counts and signatures.
+struct HotFixMgrEntryMethods {
+  static constexpr EntryMethod kAll[] = {
+      {&HotFixMgr::_StartFunc, "Start", 0, "void Start()", &Accepts<>},
+      {&HotFixMgr::_PauseFunc, "OnApplicationPause", 1, "void OnApplicationPause(bool paused)", &Accepts<bool>},
+      {&HotFixMgr::_UpdateAFunc, "UpdateA", 1, "void UpdateA(float deltaTime)", &Accepts<float>},
+      {&HotFixMgr::_UpdateBFunc, "UpdateB", 1, "void UpdateB(float deltaTime)", &Accepts<float>},
+      {&HotFixMgr::_UpdateCFunc, "UpdateC", 1, "void UpdateC(float deltaTime)", &Accepts<float>},
+      {&HotFixMgr::_FixUpdateAFunc, "FixUpdateA", 0, "void FixUpdateA()", &Accepts<>},
+      {&HotFixMgr::_FixUpdateBFunc, "FixUpdateB", 0, "void FixUpdateB()", &Accepts<>},
+      {&HotFixMgr::_FixUpdateCFunc, "FixUpdateC", 0, "void FixUpdateC()", &Accepts<>},
+      {&HotFixMgr::_AppQuitFunc, "OnApplicationQuit", 0, "void OnApplicationQuit()", &Accepts<>},
+      {&HotFixMgr::_DetroyFunc, "Destroy", 0, "void Destroy()", &Accepts<>},
+      {&HotFixMgr::_HandleCMDFunc, "HandleCMD", 1, "void HandleCMD(string cmd)", &Accepts<std::string>},
+      {&HotFixMgr::_ToAxisData_Method, "ToAxisData", 7,
+     "void ToAxisData(long timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ)",
+       &Accepts<int64_t, float, float, float, float, float, float>},
+  };
+};
+
+namespace {
+constexpr const auto& kEntryMethods = HotFixMgrEntryMethods::kAll;
+}  // namespace
+
 HotFixMgr::HotFixMgr() : _phaseFailures(kPhaseCount, Common::LogThrottle(std::chrono::seconds(1))) {
   _ForgetMethods();
 }
+
+HotFixMgr::~HotFixMgr() = default;
 
 void HotFixMgr::ApplyBuildFlavour(bool outTest, bool stableServer, bool outRelease) {
   if (outTest) {
@@ -161,7 +173,7 @@ void HotFixMgr::Awake() {
   // 1. Keep the screen on while the app runs.
   engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
   // 2. Target frame rate.
-  Common::UtilityScript::FixedFrameRate();
+  Common::AppDevice::FixedFrameRate();
   // 3. The root canvas follows the width on screens narrower than 16:9, else the height.
   engine::GameObject* pool = engine::GameObject::Find(kCanvasObject);
   if (!pool) throw std::runtime_error(std::string("scene contract: no scene object \"") + kCanvasObject + "\"");
@@ -200,20 +212,8 @@ void HotFixMgr::Start() {
   helper->_handleCMD = [self](const std::string& cmd) {
     if (HotFixMgr* host = self.Get()) host->HandleCMD(cmd);
   };
-  engine::ScriptHostHooks& hooks = engine::ScriptHost::Hooks();
-  // Each runs a copy: the close action clears itself while it runs.
-  hooks.handleAc = [] {
-    if (const CoroutineHelper::Action ac = CoroutineHelper::HandleAc) ac();
-  };
-  hooks.preLoadP = [](int32_t count) {
-    if (const auto f = CoroutineHelper::PreLoadP) f(count);
-  };
-  hooks.addPreLoadFile = [](const std::string& name) {
-    if (const auto f = CoroutineHelper::AddPreLoadFile) f(name);
-  };
-  hooks.preLoadFile = [](const std::string& name, float fraction) { CoroutineHelper::PreLoadFile(name, fraction); };
-  hooks.enqueueScriptToHost = [](const std::string& command) { CoroutineHelper::ScriptToHostQueue.push(command); };
-  hooks.scriptToHostCount = [] { return static_cast<int32_t>(CoroutineHelper::ScriptToHostQueue.size()); };
+  //    The hooks through which the game layer reaches the helper are this controller's, until it goes.
+  _hooks = std::make_unique<HelperHooks>();
   // 7. Logging switch.
   AppConfig::IsLog = mIsLog;
   // 8. The log collector, once per process: a second host controller keeps the first one's.
@@ -233,16 +233,15 @@ void HotFixMgr::Start() {
     if (HotFixMgr* host = self.Get()) host->_DownLoadComplete();
   });
   // 10. The close action for the game layer: the screen completes and its object is hidden.
-  CoroutineHelper::HandleAc = [self] {
+  _hooks->SetCloseAction([self] {
     HotFixMgr* host = self.Get();
     if (!host) return;
     if (UpdateScreenPort* s = host->Screen()) s->Complete();
     if (host->_resDownLoadPanel) host->_resDownLoadPanel->SetActive(false);
-  };
+  });
   // 11. The warm-up video's events (joins with video playback).
   // 12. The script-to-host commands reach this controller only.
-  CoroutineHelper::ScriptToHostQueueEvent.RemoveAllListeners();
-  CoroutineHelper::ScriptToHostQueueEvent.AddListener([self](const std::string& cmd) {
+  _hooks->SetScriptToHost([self](const std::string& cmd) {
     if (HotFixMgr* host = self.Get()) host->ScriptToHostCmd(cmd);
   });
   // 13. The boot scene goes half a second later, whatever the update check is doing.
@@ -277,8 +276,8 @@ void HotFixMgr::_DownLoadComplete() {
 }
 
 std::string HotFixMgr::HotFixBasePath() {
-  if (AppConfig::IsResDownLoad && Common::UtilityScript::GetCurrentPlatform() > 0) return Common::UtilityScript::ResURLPath();
-  return Common::UtilityScript::GetStreamingAssetsPath() + "/../../BuildData/InnerPackages/";
+  if (AppConfig::IsResDownLoad && Common::AppPaths::GetCurrentPlatform() > 0) return Common::AppPaths::ResURLPath();
+  return Common::AppPaths::GetStreamingAssetsPath() + "/../../BuildData/InnerPackages/";
 }
 
 void HotFixMgr::LoadHotFixAssembly() {
@@ -286,7 +285,7 @@ void HotFixMgr::LoadHotFixAssembly() {
   // 1. A new script domain (the runner starts the runtime; anywhere else it starts here).
   if (!engine::ScriptRuntime::Current()) {
     engine::ScriptRuntimeOptions options;
-    options.execution = engine::ScriptRuntime::ExecutionForPlatform(Common::UtilityScript::GetCurrentPlatform());
+    options.execution = engine::ScriptRuntime::ExecutionForPlatform(Common::AppPaths::GetCurrentPlatform());
     engine::ScriptRuntime::Start(options);
   }
   appdomain = std::make_unique<engine::ScriptDomain>("HotFixDomain");
@@ -300,9 +299,10 @@ void HotFixMgr::LoadHotFixAssembly() {
   _count = 0;
   // 4. The layer's preload steps count here.
   const engine::Handle<HotFixMgr> self(this);
-  CoroutineHelper::PreLoadP = [self](int32_t num) {
+  if (!_hooks) _hooks = std::make_unique<HelperHooks>();
+  _hooks->SetPreloadCount([self](int32_t num) {
     if (HotFixMgr* host = self.Get()) host->_UpdateCount2(num);
-  };
+  });
   // 5. The two files appear on the update screen, whose bar follows the loading steps.
   UpdateScreenPort* screen = Screen();
   if (screen) {
@@ -312,15 +312,16 @@ void HotFixMgr::LoadHotFixAssembly() {
   }
   // 6. So do the layer's own preloads (their progress may come from any thread).
   const std::shared_ptr<FileProgressReports> reports = screen ? screen->FileReports() : nullptr;
-  CoroutineHelper::AddPreLoadFile = [self](const std::string& name) {
-    if (HotFixMgr* host = self.Get())
-      if (UpdateScreenPort* s = host->Screen()) s->AddFileMapP(name);
-  };
-  CoroutineHelper::PreLoadFile = [reports](const std::string& name, float fraction) {
-    if (reports) reports->UpdateFileMapP(name, fraction);
-  };
+  _hooks->SetPreloadFiles(
+      [self](const std::string& name) {
+        if (HotFixMgr* host = self.Get())
+          if (UpdateScreenPort* s = host->Screen()) s->AddFileMapP(name);
+      },
+      [reports](const std::string& name, float fraction) {
+        if (reports) reports->UpdateFileMapP(name, fraction);
+      });
   // 7. Workers read the files, except on Android and iOS with content update off.
-  const int32_t platform = Common::UtilityScript::GetCurrentPlatform();
+  const int32_t platform = Common::AppPaths::GetCurrentPlatform();
   if (AppConfig::IsResDownLoad || (platform != 1 && platform != 2)) {
     _LoadFile(_assemblyLocation, _symbolsLocation);
   } else {
@@ -462,7 +463,7 @@ std::optional<LayerManifest> HotFixMgr::_CheckLayer(const LayerFile& assembly) {
     return std::nullopt;
   }
   // No going back to a layer older than one this device has run.
-  const std::string record = Common::UtilityScript::GetPersistentDataPath() + kLoadedLayerVersionFile;
+  const std::string record = Common::AppPaths::GetPersistentDataPath() + kLoadedLayerVersionFile;
   std::string problem;
   const std::optional<LayerVersion> newest = LoadedLayerRecord::Read(record, &problem);
   if (!problem.empty()) Debug::LogWarning("the record of the newest game layer loaded is left aside: " + problem);
@@ -491,7 +492,7 @@ std::optional<std::vector<uint8_t>> HotFixMgr::_CheckedSymbols(const LayerManife
 }
 
 void HotFixMgr::_RecordLoadedVersion(const LayerVersion& version) {
-  const std::string record = Common::UtilityScript::GetPersistentDataPath() + kLoadedLayerVersionFile;
+  const std::string record = Common::AppPaths::GetPersistentDataPath() + kLoadedLayerVersionFile;
   const std::optional<LayerVersion> newest = LoadedLayerRecord::Read(record, nullptr);
   if (newest && *newest >= version) return;
   try {
@@ -719,10 +720,7 @@ void HotFixMgr::OnApplicationQuit() {
 
 void HotFixMgr::OnDestroy() {
   // The helper's hooks point here no longer.
-  CoroutineHelper::PreLoadP = nullptr;
-  CoroutineHelper::AddPreLoadFile = nullptr;
-  CoroutineHelper::PreLoadFile = nullptr;
-  CoroutineHelper::HandleAc = nullptr;
+  _hooks.reset();
   if (!_isInited) return;
   _isInited = false;
   // A failure of "Destroy" reaches the caller; the domain then goes with this component.

@@ -55,6 +55,8 @@
 
 namespace Tavrel {
 
+class HelperHooks;
+
 class HotFixMgr : public engine::Behaviour {
  public:
   // Runs before the other components of the main scene in each frame.
@@ -116,6 +118,7 @@ class HotFixMgr : public engine::Behaviour {
   static inline std::string HostApiFolder;
 
   HotFixMgr();
+  ~HotFixMgr() override;
 
   void Awake() override;
   void Start() override;
@@ -125,49 +128,18 @@ class HotFixMgr : public engine::Behaviour {
   void OnApplicationQuit() override;
   void OnDestroy() override;
 
-  // Drops the boot scene if it is still loaded; runs 0.5 s after the host starts.
-  void _UnLoadScene();
-
   // ---- loading ----------------------------------------------------------------------------
 
   // The loading entry: the update screen's completion action.
   void _DownLoadComplete();
   // Starts loading; returns at once, loading finishes on the main thread in later frames.
   void LoadHotFixAssembly();
-  // The game layer's running count of finished preload steps (CoroutineHelper::PreLoadP).
-  void _UpdateCount2(int32_t num);
-
   // The base of the layer's file locations: the local content folder's URL when content
   // update is on and the platform code is above 0; else the package folder two levels above
   // the streaming root (a plain path).
   static std::string HotFixBasePath();
 
-  // One of the layer's files as read: its bytes, and for the assembly the signed manifest
-  // that lies beside it (read when `manifestLocation` is set). A read that fails repeatedly
-  // reports at most once a second.
-  struct LayerFile {
-    std::vector<uint8_t> bytes;
-    std::string manifestLocation;
-    std::vector<uint8_t> manifest;
-    Common::LogThrottle failures{std::chrono::seconds(1)};
-  };
-  // Reads `location` (a URL, or a plain path read as a file URL) into `buffer` on a worker,
-  // reporting the read fraction through `reports` (may be null) after every 1,024 bytes.
-  // True when done; false after logging the failure, so the pool calls it again.
-  static bool _DownloadElevation(const std::string& location, LayerFile& buffer, FileProgressReports* reports);
-
-  // Restores and checks the two files against the manifest, refuses an older layer, loads
-  // them, records the layer's version, then registers and starts the layer.
-  void _ParseFile(const LayerFile& assembly, const LayerFile& symbols);
-  void InitializeScriptDomain();
-  // Makes the entry object, resolves the method handles and calls "Start"; a failure of
-  // "Start" reaches the caller and leaves the layer not started.
-  void _Start();
-
   // ---- forwarding -------------------------------------------------------------------------
-
-  void _HandleUpdate(int32_t index, float deltaTime);
-  void _HandleFixUpdate(int32_t index);
 
   // Host-to-script command; also the main-thread helper's host-to-script hook. Dropped (not
   // queued) while the game layer is not started or is paused.
@@ -193,6 +165,47 @@ class HotFixMgr : public engine::Behaviour {
 
   // The build flavour rules: a later flavour overrides an earlier one.
   static void ApplyBuildFlavour(bool outTest, bool stableServer, bool outRelease);
+
+  // The game layer is started / the pause state last forwarded to it.
+  bool IsStarted() const { return _isInited; }
+  bool IsPaused() const { return _isPause; }
+
+ private:
+  friend struct HotFixMgrTestAccess;
+
+  // Drops the boot scene if it is still loaded; runs 0.5 s after the host starts.
+  void _UnLoadScene();
+
+  // The game layer's running count of finished preload steps (CoroutineHelper::PreLoadP).
+  void _UpdateCount2(int32_t num);
+
+  // One of the layer's files as read: its bytes, and for the assembly the signed manifest
+  // that lies beside it (read when `manifestLocation` is set). A read that fails repeatedly
+  // reports at most once a second.
+  struct LayerFile {
+    std::vector<uint8_t> bytes;
+    std::string manifestLocation;
+    std::vector<uint8_t> manifest;
+    Common::LogThrottle failures{std::chrono::seconds(1)};
+  };
+  // Reads `location` (a URL, or a plain path read as a file URL) into `buffer` on a worker,
+  // reporting the read fraction through `reports` (may be null) after every 1,024 bytes.
+  // True when done; false after logging the failure, so the pool calls it again.
+  static bool _DownloadElevation(const std::string& location, LayerFile& buffer, FileProgressReports* reports);
+
+  // Restores and checks the two files against the manifest, refuses an older layer, loads
+  // them, records the layer's version, then registers and starts the layer.
+  void _ParseFile(const LayerFile& assembly, const LayerFile& symbols);
+  void InitializeScriptDomain();
+  // Makes the entry object, resolves the method handles and calls "Start"; a failure of
+  // "Start" reaches the caller and leaves the layer not started.
+  void _Start();
+
+  void _HandleUpdate(int32_t index, float deltaTime);
+  void _HandleFixUpdate(int32_t index);
+
+  // The unit's table of the entry methods' handles.
+  friend struct HotFixMgrEntryMethods;
 
   // ---- state ------------------------------------------------------------------------------
 
@@ -229,7 +242,6 @@ class HotFixMgr : public engine::Behaviour {
   std::string _symbolsLocation;
   std::string _manifestLocation;
 
- private:
   // True (with a warning) when loading has begun already: it runs once per host controller.
   bool _LoadingBegun() const;
   void _LoadFile(const std::string& assembly, const std::string& symbols);
@@ -258,6 +270,8 @@ class HotFixMgr : public engine::Behaviour {
   std::string _loadFailure;            // why the layer's assembly did not load, for the start failure
   static constexpr int kPhaseCount = 6;  // UpdateA, B, C, FixUpdateA, B, C
   std::vector<Common::LogThrottle> _phaseFailures;
+  // The hooks wired into the main-thread helper; they go with this controller.
+  std::unique_ptr<HelperHooks> _hooks;
 };
 
 }  // namespace Tavrel

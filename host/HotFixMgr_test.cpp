@@ -6,6 +6,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/script/ScriptHost.h"
 #include "engine/ui/CanvasScaler.h"
 #include "host/HostScenes.h"
 #include "host/HostSettings.h"
@@ -149,6 +150,22 @@ TEST(HostStartUp, SetsUpTheMainThreadHelperAndTheCommandChannel) {
   Common::CoroutineHelper::ScriptToHostQueue.push("OffPostProcess");
   h.StepFrames(1, 1.0 / 60);
   EXPECT_FALSE(post.ActiveSelf());
+}
+
+TEST(HostStartUp, TheHooksIntoTheHelperGoWithTheHostController) {
+  EngineHarness h;
+  Boot(h);
+  GameObject* host = GameObject::Find("HotFixMgr");
+  ASSERT_NE(host, nullptr);
+  EXPECT_TRUE(Common::CoroutineHelper::HandleAc) << "the close action is set at start-up";
+  EXPECT_TRUE(engine::ScriptHost::Hooks().handleAc) << "and the layer's way to it";
+
+  GameObject::DestroyImmediate(host);
+  EXPECT_FALSE(Common::CoroutineHelper::HandleAc);
+  EXPECT_EQ(Common::CoroutineHelper::ScriptToHostQueueEvent.ListenerCount(), 0u);
+  const engine::ScriptHostHooks& slots = engine::ScriptHost::Hooks();
+  EXPECT_FALSE(slots.handleAc || slots.preLoadP || slots.addPreLoadFile || slots.preLoadFile || slots.enqueueScriptToHost ||
+               slots.scriptToHostCount);
 }
 
 TEST(HostStartUp, AFlagFileThatCannotBeWrittenIsLoggedAndTheAppGoesOn) {

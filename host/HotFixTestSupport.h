@@ -13,12 +13,12 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TestSupport.h"
-#include "content/AssemblySignature.h"
 #include "content/GameLayerFiles.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -34,7 +34,28 @@
 #include "settings/AppConfig.h"
 #include "settings/DeploymentSettings.h"
 
+namespace Tavrel {
+
+// What the host tests reach inside the host controller.
+struct HotFixMgrTestAccess {
+  using LayerFile = HotFixMgr::LayerFile;
+  static bool DownloadElevation(const std::string& location, LayerFile& buffer, FileProgressReports* reports) {
+    return HotFixMgr::_DownloadElevation(location, buffer, reports);
+  }
+  // The restored symbols the layer was loaded with (none in the release flavour).
+  static const std::optional<std::vector<uint8_t>>& Symbols(const HotFixMgr& host) { return host.p; }
+  static void HandleUpdate(HotFixMgr& host, int32_t index, float deltaTime) { host._HandleUpdate(index, deltaTime); }
+  static void HandleFixUpdate(HotFixMgr& host, int32_t index) { host._HandleFixUpdate(index); }
+  static UpdateScreenPort* Screen(const HotFixMgr& host) { return host.Screen(); }
+  // The layer's entry object.
+  static engine::ScriptObject& Entry(HotFixMgr& host) { return host._HFHotFixMgrObj; }
+};
+
+}  // namespace Tavrel
+
 namespace tavrel::hosttest {
+
+using Tavrel::HotFixMgrTestAccess;
 
 namespace fs = std::filesystem;
 
@@ -180,8 +201,9 @@ class HostWorld {
 
   // The update screen reports the content current: loading starts.
   void ContentIsCurrent() {
-    ASSERT_TRUE(host_->Screen() && host_->Screen()->CompleteAC());
-    host_->Screen()->CompleteAC()();
+    Tavrel::UpdateScreenPort* screen = HotFixMgrTestAccess::Screen(*host_);
+    ASSERT_TRUE(screen && screen->CompleteAC());
+    screen->CompleteAC()();
   }
 
   void Step(int frames, double seconds = 0.02) {
@@ -201,7 +223,7 @@ class HostWorld {
     return true;
   }
   bool StepUntilStarted() {
-    return StepUntil([this] { return host_->_isInited; });
+    return StepUntil([this] { return host_->IsStarted(); });
   }
 
   engine::Engine& Engine() { return *engine_; }

@@ -19,7 +19,8 @@
 #include "engine/web/CurlTransport.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/ThreadMgr.h"
-#include "util/UtilityScript.h"
+#include "util/AppDevice.h"
+#include "util/UtilityWeb.h"
 
 namespace Common {
 
@@ -462,7 +463,7 @@ engine::Routine DownLoadHelper::_DownloadWebRequest2(std::string url, std::strin
   UtilityWeb::MakeFolderOf(filePath);
   if (!error.empty() || total < 0) {
     Debug::LogWarning(UtilityWeb::kDownloadError + url + "\n" + error);
-    co_await engine::WaitForRealSeconds(UtilityScript::GetRandomFloat(0.5f, 1.5f));
+    co_await engine::WaitForRealSeconds(AppDevice::GetRandomFloat(0.5f, 1.5f));
     if (ac) ac(false);
     co_return;
   }

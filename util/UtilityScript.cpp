@@ -13,7 +13,6 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
-#include "util/PermissionService.h"
 
 namespace Common {
 
@@ -21,16 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kContentFolder = "/Android/";
 constexpr int64_t kStampOriginSeconds = 8 * 3600;  // 1970-01-01 08:00:00 as a wall-clock time
-
-constexpr const char* kPermissions[] = {
-    "android.permission.BLUETOOTH",
-    "android.permission.BLUETOOTH_ADMIN",
-    "android.permission.FOREGROUND_SERVICE",
-    "android.permission.ACCESS_COARSE_LOCATION",
-    "android.permission.ACCESS_FINE_LOCATION",
-};
 
 using OffsetAt = std::function<int32_t(int64_t unixSeconds)>;
 
@@ -125,23 +115,6 @@ void CopyTree(const fs::path& source, const fs::path& dest) {
 
 }  // namespace
 
-std::string UtilityScript::GetPersistentDataPath() { return engine::Application::PersistentDataPath(); }
-
-std::string UtilityScript::GetStreamingAssetsPath() { return engine::Application::StreamingAssetsPath(); }
-
-std::string UtilityScript::GetPersistentDataFilePath() {
-  const std::string root = GetPersistentDataPath();
-  return root.find("file://") != std::string::npos ? root : "file://" + root;
-}
-
-std::string UtilityScript::ResPath() { return GetPersistentDataPath() + kContentFolder; }
-
-std::string UtilityScript::ResURLPath() { return GetPersistentDataFilePath() + kContentFolder; }
-
-std::string UtilityScript::GetABPath() { return GetStreamingAssetsPath() + "/../../BuildData/InnerPackages/ab/"; }
-
-int32_t UtilityScript::GetCurrentPlatform() { return engine::Application::Platform(); }
-
 std::string UtilityScript::MD5Encrypt32Small(const std::string& encryptContent) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
@@ -212,51 +185,6 @@ std::string UtilityScript::ConvertToSizeStr(int64_t sizeNum) {
   if (const int64_t mb = sizeNum / 1048576; mb >= 1) return std::to_string(mb) + "MB";
   if (const int64_t kb = sizeNum / 1024; kb >= 1) return std::to_string(kb) + "KB";
   return std::to_string(sizeNum) + "B";
-}
-
-int32_t UtilityScript::GetRandomInt(int32_t min, int32_t max) { return engine::Random::Range(min, max); }
-
-float UtilityScript::GetRandomFloat(float min, float max) { return engine::Random::Range(min, max); }
-
-std::vector<int32_t> UtilityScript::GetRandIntList(int32_t count) {
-  std::vector<int32_t> list;
-  if (count <= 0) return list;
-  list.reserve(static_cast<size_t>(count));
-  std::vector<bool> used(static_cast<size_t>(count), false);
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t value;
-    do value = GetRandomInt(0, count);
-    while (used[static_cast<size_t>(value)]);
-    used[static_cast<size_t>(value)] = true;
-    list.push_back(value);
-  }
-  return list;
-}
-
-std::string UtilityScript::DeviceUniqueIdentifier() { return engine::Application::DeviceUniqueIdentifier(); }
-
-bool UtilityScript::CheckCurrentDeviceIsTablet() {
-  const auto w = static_cast<uint32_t>(engine::Screen::Width());
-  const auto h = static_cast<uint32_t>(engine::Screen::Height());
-  // 32-bit sum that wraps like the platform's integer arithmetic, without signed overflow.
-  const auto squares = static_cast<int32_t>(w * w + h * h);
-  return std::sqrt(static_cast<float>(squares)) / engine::Screen::Dpi() >= 7.0f;
-}
-
-void UtilityScript::SetScreenOrientation(bool isToLeft) {
-  engine::Screen::SetOrientation(engine::ScreenOrientation::AutoRotation);
-  engine::Screen::SetAutorotateToLandscapeLeft(isToLeft);
-  engine::Screen::SetAutorotateToLandscapeRight(!isToLeft);
-  engine::Screen::SetAutorotateToPortrait(false);
-  engine::Screen::SetAutorotateToPortraitUpsideDown(false);
-}
-
-void UtilityScript::FixedFrameRate() { engine::Application::SetTargetFrameRate(200); }
-
-void UtilityScript::RequestPermission() {
-  const std::shared_ptr<PermissionService> service = PermissionService::Current();
-  for (const char* name : kPermissions)
-    if (!service->HasPermission(name)) service->RequestPermission(name);
 }
 
 }  // namespace Common

@@ -1,11 +1,10 @@
-// Stateless helpers shared by the host and the scripted game layer: the data-path roots and
-// the paths built on them, the platform code, MD5 hex digests, the local second stamp, HTTP
-// date parsing, recursive folder copies, size texts, random numbers, screen and device checks
-// and runtime permissions. Nothing is cached: every path is composed again on each call.
-// Thread rules: members that reach the engine (paths, platform, random numbers, screen,
-// frame rate, device identifier) need a running engine and, except the paths and the
-// platform code, the main thread; RequestPermission is main thread only. MD5Encrypt32Small,
-// GetTimeStamp, _FormattingGMT, ConvertToSizeStr and CopyFolder may be called from any thread.
+// The stateless helpers as the scripted game layer knows them, one facade over the narrow
+// helpers (AppPaths: data paths and platform; AppDevice: random numbers, screen and device
+// checks, frame rate, permissions; UtilityWeb, UtilityTween, UtilitySceneObjects), plus its
+// own MD5 hex digests, the local second stamp, HTTP date parsing, recursive folder copies and
+// size texts. Host code includes the narrow helper it uses rather than this facade.
+// Thread rules: those of each helper; MD5Encrypt32Small, GetTimeStamp, _FormattingGMT,
+// ConvertToSizeStr and CopyFolder may be called from any thread.
 #pragma once
 
 #include <chrono>
@@ -13,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "util/AppDevice.h"
+#include "util/AppPaths.h"
 #include "util/DateTime.h"
 #include "util/UtilitySceneObjects.h"
 #include "util/UtilityTween.h"
@@ -20,23 +21,9 @@
 
 namespace Common {
 
-class UtilityScript : public UtilityWeb, public UtilityTween, public UtilitySceneObjects {
+class UtilityScript : public AppPaths, public AppDevice, public UtilityWeb, public UtilityTween, public UtilitySceneObjects {
  public:
   UtilityScript() = delete;
-
-  // The per-app writable data folder and the read-only folder packed with the app, without a
-  // trailing separator.
-  static std::string GetPersistentDataPath();
-  static std::string GetStreamingAssetsPath();
-  // The persistent root as a URL: unchanged when it already holds "file://", else prefixed.
-  static std::string GetPersistentDataFilePath();
-  // The local content folder (persistent root + "/Android/" on every platform) and its URL.
-  static std::string ResPath();
-  static std::string ResURLPath();
-  // The asset-pack folder of the development tree, relative to the streaming root.
-  static std::string GetABPath();
-  // 0 desktop, 1 Android, 2 iOS.
-  static int32_t GetCurrentPlatform();
 
   // The MD5 digest of the text's bytes as 32 lower-case hex digits. Throws
   // std::runtime_error when the crypto library cannot compute MD5.
@@ -64,22 +51,6 @@ class UtilityScript : public UtilityWeb, public UtilityTween, public UtilityScen
   // A byte count in its largest whole unit: "3GB", "20MB", "1KB", "512B" (negative: "-5B").
   static std::string ConvertToSizeStr(int64_t sizeNum);
 
-  // [min, max) and [min, max] from the engine's random generator.
-  static int32_t GetRandomInt(int32_t min, int32_t max);
-  static float GetRandomFloat(float min, float max);
-  // 0 .. count-1 in random order; empty for count <= 0.
-  static std::vector<int32_t> GetRandIntList(int32_t count);
-
-  static std::string DeviceUniqueIdentifier();
-  // True when the screen diagonal is at least 7 inches (a density of 0 counts as a tablet).
-  static bool CheckCurrentDeviceIsTablet();
-  // Automatic rotation between landscape sides only: left when isToLeft, else right.
-  static void SetScreenOrientation(bool isToLeft);
-  // The engine's target frame rate to 200.
-  static void FixedFrameRate();
-  // Requests, through the current PermissionService, each of the app's five permissions
-  // that is not granted yet, in a fixed order; does not wait for answers.
-  static void RequestPermission();
 };
 
 }  // namespace Common
