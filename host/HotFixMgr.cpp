@@ -1,3 +1,13 @@
+// Missing: what the host controller does not do yet. Each is marked at the step where it
+// belongs, and the first run through that step says so in one log line (MissingPart): an
+// information line, not a warning, so a clean run stays free of warnings.
+//   - Crash reports through the device bridge (start-up step 8): the log collector writes the
+//     log file, but nothing hands a crash to the bridge (logCollector->ReportAC stays empty).
+//   - The warm-up video's events (start-up step 11): nothing calls _OnReadyToPlay,
+//     _OnFirstFrameReady or _OnFinishPlaying, so the layer never hears them.
+//   - The platform plugin bridge's callbacks (layer start step 4): nothing calls
+//     _EnterBackgroundCallbackF, _BecomeActiveCallbackF, _TelePhoneF, _OffTellePhoneF or
+//     _EnterAgainBoxingCallback, so background, foreground, calls and alarms do not reach the layer.
 #include "host/HotFixMgr.h"
 
 #include <algorithm>
@@ -7,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -41,6 +52,12 @@ using Common::CoroutineHelper;
 using engine::Debug;
 
 namespace {
+
+// One line per process for each part of the host that is not built yet (see Missing above).
+void MissingPart(const std::string& what) {
+  static std::set<std::string> said;
+  if (said.insert(what).second) Debug::Log("host controller: not built yet: " + what);
+}
 
 // Bytes copied between two progress reports of a worker read.
 constexpr size_t kReadChunk = 1024;
@@ -218,7 +235,8 @@ void HotFixMgr::Start() {
   AppConfig::IsLog = mIsLog;
   // 8. The log collector, once per process: a second host controller keeps the first one's.
   if (!logCollector) logCollector = std::make_shared<LogCollector>(mIsLog);
-  //    Crash reporting through the device bridge joins here, as logCollector->ReportAC.
+  //    Missing: crash reports through the device bridge, as logCollector->ReportAC.
+  if (!logCollector->ReportAC) MissingPart("crash reports through the device bridge");
   // 9. The update screen, shown and handed the warm-up video; its completion action is the
   //    loading entry. The headless stand-in plays the screen while the app has none of its
   //    own; the real update screen, placed on the panel by the scene, replaces it here.
@@ -239,7 +257,8 @@ void HotFixMgr::Start() {
     if (UpdateScreenPort* s = host->Screen()) s->Complete();
     if (host->_resDownLoadPanel) host->_resDownLoadPanel->SetActive(false);
   });
-  // 11. The warm-up video's events (joins with video playback).
+  // 11. Missing: the warm-up video's events.
+  MissingPart("the warm-up video's events (ready, first frame, finished) do not reach the game layer");
   // 12. The script-to-host commands reach this controller only.
   _hooks->SetScriptToHost([self](const std::string& cmd) {
     if (HotFixMgr* host = self.Get()) host->ScriptToHostCmd(cmd);
@@ -599,8 +618,9 @@ void HotFixMgr::_Start() {
     return;
   }
   _ResolveMethods();
-  // 4. The plugin bridge's callbacks (joins with the plugin bridge): _EnterBackgroundCallbackF,
-  //    _BecomeActiveCallbackF, _TelePhoneF, _OffTellePhoneF, _EnterAgainBoxingCallback.
+  // 4. Missing: the plugin bridge's callbacks (_EnterBackgroundCallbackF, _BecomeActiveCallbackF,
+  //    _TelePhoneF, _OffTellePhoneF, _EnterAgainBoxingCallback).
+  MissingPart("the platform plugin bridge's callbacks (background, foreground, calls, alarms) do not reach the game layer");
   // 5. A failure of "Start" reaches the caller: the layer is then never started.
   Debug::Log("调用开始");
   try {

@@ -3,7 +3,7 @@
 // the game layer and forwards the engine's lifecycle, commands and motion samples into it.
 //
 // Start-up lives in Awake (display and canvas) and Start (everything else), step by step in
-// one place; services that arrive later join at their marked step.
+// one place; what is not built yet is listed under "Missing" at the top of HotFixMgr.cpp.
 //
 // Loading, once the update screen reports the content current (_DownLoadComplete): the
 // layer's assembly ("Data/1003/10031"), the signed manifest beside it ("Data/1003/layer.manifest")
