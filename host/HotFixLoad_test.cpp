@@ -241,10 +241,13 @@ void EditRestored(const std::filesystem::path& file, const std::function<void(st
 // an untouched assembly used to crash the host as soon as a trace was resolved. The manifest
 // keeps such a file away from the runtime; the layer runs without file and line.
 TEST(HotFixLoad, SymbolsThatFailTheCheckAreLeftOutWithOneWarningAndTheLayerRuns) {
+  // The symbols' size follows the build (they name the sources' folder).
+  const auto size = std::filesystem::file_size(PublishedContent("ThrowsInStart") / "Data/1003/10032");
+  const std::string appended = "the file is " + std::to_string(size + 1) + " bytes long, the manifest names " + std::to_string(size);
   const struct {
     const char* name;
     std::function<void(std::vector<uint8_t>&)> change;
-    const char* why;
+    std::string why;
   } cases[] = {
       // The symbol file's header holds its method table's offset at byte 68.
       {"method table offset changed",
@@ -253,7 +256,7 @@ TEST(HotFixLoad, SymbolsThatFailTheCheckAreLeftOutWithOneWarningAndTheLayerRuns)
          std::copy(far, far + 4, b.begin() + 68);
        },
        "the file differs from the one the manifest names"},
-      {"one byte appended", [](auto& b) { b.push_back(0); }, "the file is 692 bytes long, the manifest names 691"},
+      {"one byte appended", [](auto& b) { b.push_back(0); }, appended},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
