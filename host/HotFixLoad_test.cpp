@@ -275,15 +275,7 @@ TEST(HotFixLoad, SymbolsThatFailTheCheckAreLeftOutWithOneWarningAndTheLayerRuns)
     EXPECT_EQ(log.Count(LogType::Error, "save data is damaged"), 1);
     EXPECT_FALSE(log.Contains("ThrowsInStart.cs:"));
   }
-  // The same layer with its symbols untouched names the failing line.
-  HostWorld w;
-  HostWorld::PlaceLayer("ThrowsInStart", w.PackageFolder());
-  LogRecorder log;
-  w.Boot();
-  w.ContentIsCurrent();
-  ASSERT_TRUE(w.StepUntil([&] { return log.Count(LogType::Error) > 0; }));
-  EXPECT_EQ(log.Count(LogType::Warning), 0);
-  EXPECT_TRUE(log.Contains("ThrowsInStart.cs:"));
+  // With its symbols untouched the same layer names the failing line (StartThatFailsLeavesTheLayerNotStarted).
 }
 
 // The layers are published as version 1.0.0; the record of the newest one loaded lies in the
@@ -364,6 +356,8 @@ TEST(HotFixLoad, StartThatFailsLeavesTheLayerNotStarted) {
   w.ContentIsCurrent();
   ASSERT_TRUE(w.StepUntil([&] { return log.Count(LogType::Error) > 0; }));
   EXPECT_EQ(log.Count(LogType::Error, "save data is damaged"), 1);
+  EXPECT_TRUE(log.Contains("ThrowsInStart.cs:")) << "its checked symbols give the failing line";
+  EXPECT_EQ(log.Count(LogType::Warning), 0);
   EXPECT_EQ(log.Count(LogType::Log, "调用开始"), 1);
   EXPECT_FALSE(w.Host()->IsStarted());
   EXPECT_EQ(w.Host()->GetComponent<Tavrel::UpdateHandleA>(), nullptr) << "no relays: no frames reach the layer";

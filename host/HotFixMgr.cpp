@@ -564,8 +564,9 @@ void HotFixMgr::InitializeScriptDomain() {
   // What the domain needs before the layer runs. With this runtime each need is met once per
   // process, not per domain:
   // 1. The remote debugging service belongs to the runtime: the runner starts it with the
-  //    runtime, outside the release flavour, on the loopback address and the port of the
-  //    settings; it serves every domain, so there is nothing to stop and start here.
+  //    runtime when the settings or its flag ask for it, never in the stable and release
+  //    flavours, on the loopback address and the port of the settings; it serves every
+  //    domain, so there is nothing to stop and start here.
   // 2. Adaptors: scripted iterators, messages and async state machines are wrapped on use
   //    (CoroutineAdapter, Adapt_IMessage, IAsyncStateMachineAdapter); the runtime resolves
   //    scripted overrides of host types itself.

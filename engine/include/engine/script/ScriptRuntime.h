@@ -23,9 +23,10 @@ struct ScriptRuntimeOptions {
   bool exactStackTraces = true;
   // The runtime's remote debugging service: a debugger may attach on this TCP port of the
   // loopback address (127.0.0.1 only; never another interface), and the app does not wait for
-  // one. 0: no debugging service. The service belongs to the runtime, not to a domain: it
-  // starts with the runtime and serves every domain loaded later. A port another program
-  // holds leaves the app running without the service.
+  // one. 0 (the default): no debugging service; the host asks for one only in development
+  // flavours and only when told to, since any local program may reach loopback. The service
+  // belongs to the runtime, not to a domain: it starts with the runtime and serves every
+  // domain loaded later. A port another program holds leaves the app running without it.
   int debuggerPort = 0;
 };
 
