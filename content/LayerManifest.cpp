@@ -6,7 +6,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "content/AssemblySignature.h"
+#include "content/PublisherSignature.h"
 #include "content/ContentSubstitution.h"
 
 namespace Tavrel {

@@ -21,7 +21,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "content/AssemblySignature.h"
 #include "content/DataHelperGet.h"
 #include "engine/Application.h"
 #include "engine/Log.h"

@@ -1,4 +1,4 @@
-#include "content/AssemblySignature.h"
+#include "content/PublisherSignature.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ struct Case {
   const char* why;  // part of the reason when not good
 };
 
-TEST(AssemblySignature, AcceptsOnlyTheSignedBytesWithTheirKey) {
+TEST(PublisherSignature, AcceptsOnlyTheSignedBytesWithTheirKey) {
   const std::vector<uint8_t> message{0x72};
   std::vector<uint8_t> flipped = Hex(kSignature);
   flipped[10] ^= 0x01;

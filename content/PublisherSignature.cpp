@@ -1,4 +1,4 @@
-#include "content/AssemblySignature.h"
+#include "content/PublisherSignature.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
