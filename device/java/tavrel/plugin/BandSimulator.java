@@ -54,8 +54,8 @@ public final class BandSimulator {
     receiver = name == null ? DEFAULT_RECEIVER : name;
   }
 
-  /** Loads the recording that the motion replays; returns the number of readings. */
-  public static synchronized int setRecording(String path) throws IOException {
+  /** Loads the recording that the motion replays, from its first reading. */
+  public static synchronized void setRecording(String path) throws IOException {
     List<String[]> rows = new ArrayList<>();
     for (String line : Files.readAllLines(Paths.get(path), StandardCharsets.UTF_8)) {
       line = line.trim();
@@ -73,6 +73,9 @@ public final class BandSimulator {
     loopSpan = last - first + 1000 / READINGS_PER_SECOND;
     recordingPath = path;
     nextReading = 0;
+  }
+
+  public static synchronized long readingCount() {
     return readings.length;
   }
 
