@@ -25,6 +25,7 @@
 #include "engine/script/ScriptRuntime.h"
 #include "engine/web/CurlTransport.h"
 #include "DemoUi.h"
+#include "DesktopPlugin.h"
 #include "host/HostScenes.h"
 #include "host/HostSettings.h"
 #include "host/HotFixMgr.h"
@@ -118,6 +119,7 @@ void RunRealClock(engine::Engine& e, std::optional<double> seconds, std::optiona
     if (seconds && std::chrono::duration<double>(now - start).count() >= *seconds) break;
     const double elapsed = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrame);
     last = now;
+    if (DesktopPlugin* plugin = DesktopPlugin::Current()) plugin->RealClockFrame(LayerStarted());
     e.Step(elapsed);
     int fps = engine::Application::TargetFrameRate();
     if (fps <= 0) fps = 60;
@@ -163,10 +165,11 @@ void RunSteppedFrames(engine::Engine& e, const RunnerFlags& flags, long frames, 
         Common::CoroutineHelper* helper = Common::CoroutineHelper::Instance();
         if (at == k && helper) helper->SendHostToScriptCmd(command);
       }
+      if (DesktopPlugin* plugin = DesktopPlugin::Current()) plugin->SteppedFrame(k, frame);
     }
     e.Step(frame);
   }
-  const bool events = flags.pauseAt || flags.resumeAt || !flags.commandsAt.empty();
+  const bool events = flags.pauseAt || flags.resumeAt || !flags.commandsAt.empty() || !flags.pluginEventsAt.empty();
   if (events && startFrame < 0) Debug::LogWarning("the game layer did not start in this run; its events were not sent");
 }
 
@@ -198,6 +201,8 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
     Debug::Write(engine::LogType::Error, e.what(), {});
     return 2;
   }
+  // The JVM after the script runtime, so that it chains to the runtime's signal handlers.
+  const std::unique_ptr<DesktopPlugin> plugin = DesktopPlugin::Start(flags, programDir);
   // The host API assembly ships beside the program.
   HotFixMgr::HostApiFolder = programDir;
 

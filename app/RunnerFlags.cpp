@@ -57,6 +57,11 @@ const char* RunnerUsage() {
          "  --resume-at N         with --frames: ...and resumed before the Nth such frame\n"
          "  --command-at N:TEXT   with --frames: the host sends the game layer the command TEXT\n"
          "                        before the Nth such frame (repeatable)\n"
+         "  --plugin-event-at N:NAME:TEXT  with --frames: the platform plugin sends the bridge the\n"
+         "                        callback NAME with TEXT before the Nth such frame (repeatable)\n"
+         "  --motion-recording FILE  the band motion the simulated band plays (default: the\n"
+         "                        recording beside the program)\n"
+         "  --no-plugin           run without the platform plugin (no JVM, no simulated band)\n"
          "  --help                this text\n";
 }
 
@@ -136,14 +141,26 @@ RunnerFlags ParseRunnerFlags(const std::vector<std::string>& args) {
       if (colon == std::string::npos || colon + 1 == text.size())
         throw std::invalid_argument(flag + ": \"" + text + "\" is not of the form N:TEXT");
       flags.commandsAt.emplace_back(Number<long>(flag, text.substr(0, colon), 1), text.substr(colon + 1));
+    } else if (flag == "--plugin-event-at") {
+      const std::string& text = value();
+      const size_t first = text.find(':');
+      const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+      if (second == std::string::npos || second == first + 1)
+        throw std::invalid_argument(flag + ": \"" + text + "\" is not of the form N:NAME:TEXT");
+      flags.pluginEventsAt.push_back(
+          {Number<long>(flag, text.substr(0, first), 1), text.substr(first + 1, second - first - 1), text.substr(second + 1)});
+    } else if (flag == "--motion-recording") {
+      flags.motionRecording = value();
+    } else if (flag == "--no-plugin") {
+      flags.noPlugin = true;
     } else {
       throw std::invalid_argument(flag + ": unknown flag (see --help)");
     }
   }
   if (flags.frames && flags.seconds) throw std::invalid_argument("--frames and --seconds: give one of them");
   if (!flags.frames && flags.waitLimit) throw std::invalid_argument("--wait-limit: it needs a stepped run (--frames)");
-  if (!flags.frames && (flags.pauseAt || flags.resumeAt || !flags.commandsAt.empty()))
-    throw std::invalid_argument("--pause-at, --resume-at and --command-at: they need a stepped run (--frames)");
+  if (!flags.frames && (flags.pauseAt || flags.resumeAt || !flags.commandsAt.empty() || !flags.pluginEventsAt.empty()))
+    throw std::invalid_argument("--pause-at, --resume-at, --command-at and --plugin-event-at: they need a stepped run (--frames)");
   return flags;
 }
 

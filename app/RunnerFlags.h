@@ -37,6 +37,16 @@ struct RunnerFlags {
   std::optional<long> pauseAt;
   std::optional<long> resumeAt;
   std::vector<std::pair<long, std::string>> commandsAt;
+  // --plugin-event-at N:NAME:TEXT: before that frame the platform plugin sends the bridge the
+  // callback NAME with TEXT, as a device would.
+  struct PluginEvent {
+    long frame;
+    std::string callback;
+    std::string text;
+  };
+  std::vector<PluginEvent> pluginEventsAt;
+  std::string motionRecording;  // --motion-recording FILE; empty: band-motion.csv beside the program
+  bool noPlugin = false;        // --no-plugin: run without the JVM and its band simulator
   bool help = false;
 };
 

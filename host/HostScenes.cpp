@@ -1,5 +1,6 @@
 #include "host/HostScenes.h"
 
+#include "device/HandleSDK.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -56,6 +57,10 @@ void BuildMain(const HostSceneSettings& settings) {
   mgr->mBuildChannel = settings.mBuildChannel;
   mgr->PreloadCount = settings.PreloadCount;
   mgr->mAllowOlderLayer = settings.mAllowOlderLayer;
+
+  // The bridge to the platform plugin, linked to the host controller for the band's motion.
+  auto* bridge = engine::GameObject::Create(Common::HandleSDK::kReceiverName)->AddComponent<Common::HandleSDK>();
+  bridge->mHotFixMgr = mgr;
 }
 
 }  // namespace

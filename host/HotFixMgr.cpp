@@ -5,9 +5,6 @@
 //     log file, but nothing hands a crash to the bridge (logCollector->ReportAC stays empty).
 //   - The warm-up video's events (start-up step 11): nothing calls _OnReadyToPlay,
 //     _OnFirstFrameReady or _OnFinishPlaying, so the layer never hears them.
-//   - The platform plugin bridge's callbacks (layer start step 4): nothing calls
-//     _EnterBackgroundCallbackF, _BecomeActiveCallbackF, _TelePhoneF, _OffTellePhoneF or
-//     _EnterAgainBoxingCallback, so background, foreground, calls and alarms do not reach the layer.
 #include "host/HotFixMgr.h"
 
 #include <algorithm>
@@ -22,6 +19,7 @@
 #include <string>
 
 #include "content/DataHelperGet.h"
+#include "device/HandleSDK.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -618,9 +616,21 @@ void HotFixMgr::_Start() {
     return;
   }
   _ResolveMethods();
-  // 4. Missing: the plugin bridge's callbacks (_EnterBackgroundCallbackF, _BecomeActiveCallbackF,
-  //    _TelePhoneF, _OffTellePhoneF, _EnterAgainBoxingCallback).
-  MissingPart("the platform plugin bridge's callbacks (background, foreground, calls, alarms) do not reach the game layer");
+  // 4. The plugin bridge's callbacks: background and foreground pause and resume the layer,
+  //    calls and alarms become commands.
+  {
+    const engine::Handle<HotFixMgr> host(this);
+    auto forward = [host](void (HotFixMgr::*callback)()) {
+      return [host, callback] {
+        if (HotFixMgr* h = host.Get()) (h->*callback)();
+      };
+    };
+    Common::HandleSDK::EnterBackgroundCallbackAC = forward(&HotFixMgr::_EnterBackgroundCallbackF);
+    Common::HandleSDK::BecomeActiveCallbackAC = forward(&HotFixMgr::_BecomeActiveCallbackF);
+    Common::HandleSDK::TelePhone = forward(&HotFixMgr::_TelePhoneF);
+    Common::HandleSDK::OffTellePhone = forward(&HotFixMgr::_OffTellePhoneF);
+    Common::HandleSDK::EnterAgainBoxingCallbackAC = forward(&HotFixMgr::_EnterAgainBoxingCallback);
+  }
   // 5. A failure of "Start" reaches the caller: the layer is then never started.
   Debug::Log("调用开始");
   try {

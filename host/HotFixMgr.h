@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "content/GameLayerFiles.h"
+#include "device/DeviceDataFormat.h"
 #include "engine/Camera.h"
 #include "engine/Component.h"
 #include "engine/GameObject.h"
@@ -57,7 +58,7 @@ namespace Tavrel {
 
 class HelperHooks;
 
-class HotFixMgr : public engine::Behaviour {
+class HotFixMgr : public engine::Behaviour, public Common::AxisDataTarget {
  public:
   // Runs before the other components of the main scene in each frame.
   static constexpr int kExecutionOrder = -1000;
@@ -149,7 +150,7 @@ class HotFixMgr : public engine::Behaviour {
   void ScriptToHostCmd(const std::string& cmd);
   // One motion sample; reaches the layer also while paused. Before the layer is loaded the
   // call fails (ScriptError).
-  void ToAxisData(int64_t timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ);
+  void ToAxisData(int64_t timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ) override;
 
   // Callbacks of the platform plugin's bridge: going to the background pauses the layer and
   // stops scaled time, coming back resumes both; calls and alarms become commands.

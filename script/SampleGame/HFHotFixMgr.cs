@@ -16,6 +16,8 @@ namespace HotFixDomain {
     int _physicsSteps;
     long _samples;
     long _lastTimeStamp;
+    long _samplesReported;
+    float _sampleClock;
     float _playTime;
 
     public int Preloaded { get { return _preloaded; } }
@@ -47,6 +49,13 @@ namespace HotFixDomain {
 
     public void UpdateB(float deltaTime) {
       if (_closed) _playTime += deltaTime;
+      // Once a second: the band's motion samples received since the last report.
+      _sampleClock += deltaTime;
+      if (_sampleClock >= 1f) {
+        _sampleClock -= 1f;
+        Debug.Log("HotFixDomain: " + (_samples - _samplesReported) + " motion samples in the last second, " + _samples + " in all");
+        _samplesReported = _samples;
+      }
     }
 
     public void UpdateC(float deltaTime) {
