@@ -7,12 +7,18 @@
 //     _OnFirstFrameReady or _OnFinishPlaying, so the layer never hears them.
 #include "host/HotFixMgr.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -127,11 +133,45 @@ int64_t ContentLength(const engine::web::BlockingClient::Result& r) {
   return length;
 }
 
+// Reads a whole local file into `bytes` (which keep their room from an earlier attempt),
+// calling `progress(bytes read, size)` after every kReadChunk bytes and at the end. Throws,
+// naming the file, when it is missing ("file not found: PATH"), unreadable or cut short.
+void ReadLocal(const std::string& path, std::vector<uint8_t>& bytes, const std::function<void(size_t, size_t)>& progress) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) throw std::runtime_error("file not found: " + path);
+    throw std::runtime_error("cannot read file: " + path + " (" + std::strerror(errno) + ")");
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw std::runtime_error("cannot read file: " + path + " is not a plain file");
+  const size_t size = static_cast<size_t>(st.st_size);
+  bytes.clear();
+  bytes.resize(size);
+  constexpr size_t kPiece = 256 * 1024;
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = ::read(fd, bytes.data() + done, std::min(kPiece, size - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw std::runtime_error("cannot read file: " + path + " (" + std::strerror(errno) + ")");
+    if (n == 0) throw std::runtime_error("the file ended after " + std::to_string(done) + " of " + std::to_string(size) + " bytes: " + path);
+    const size_t before = done;
+    done += static_cast<size_t>(n);
+    if (progress)
+      for (size_t at = (before / kReadChunk + 1) * kReadChunk; at < done; at += kReadChunk) progress(at, size);
+  }
+  if (progress) progress(size, size);
+}
+
 std::optional<std::vector<uint8_t>> ReadLocalFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  try {
+    ReadLocal(path, bytes, nullptr);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
   return bytes;
 }
 
@@ -386,8 +426,28 @@ void HotFixMgr::_ScheduleRead(std::string location, std::shared_ptr<LayerFile> b
 
 bool HotFixMgr::_DownloadElevation(const std::string& location, LayerFile& buffer, FileProgressReports* reports) {
   try {
-    engine::web::BlockingClient client;
     const std::string url = LocationUrl(location);
+    if (engine::UrlScheme(url) == "file") {
+      // A local file needs no request: its size is known once it is open.
+      std::string problem;
+      const std::string path = engine::FileUrlPath(url, &problem);
+      if (path.empty()) throw std::runtime_error(problem + ": " + url);
+      ReadLocal(path, buffer.bytes, [&](size_t done, size_t size) {
+        if (reports) reports->UpdateFileMapP(location, size > 0 ? static_cast<float>(done) / static_cast<float>(size) : 1.0f);
+      });
+      if (buffer.withSignature) {
+        // No signature file is not a read failure: the check then refuses the assembly.
+        const std::string signature = path + kAssemblySignatureSuffix;
+        std::error_code ec;
+        if (std::filesystem::exists(signature, ec)) {
+          ReadLocal(signature, buffer.signature, nullptr);
+        } else {
+          buffer.signature.clear();
+        }
+      }
+      return true;
+    }
+    engine::web::BlockingClient client;
     const auto head = client.Get({.url = url, .method = "HEAD"}, [](const uint8_t*, size_t) { return true; });
     if (!head.error.empty()) throw std::runtime_error(head.error);
     const int64_t length = ContentLength(head);

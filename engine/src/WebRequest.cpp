@@ -283,20 +283,30 @@ std::string CheckHeaderField(std::string_view name, std::string_view value) {
   return {};
 }
 
-WebResponse ReadFileUrl(std::string_view url, std::string_view method, std::string_view rangeHeader, const WebBodySink& sink) {
-  const std::string lowerMethod = Lower(method);
-  const std::string urlText(url);
-  if (lowerMethod != "get" && lowerMethod != "head") return Failure("file URLs take GET and HEAD only, not " + std::string(method) + ": " + urlText);
+std::string FileUrlPath(std::string_view url, std::string* problem) {
   std::string_view rest = url.substr(url.find(':') + 1);
   if (rest.substr(0, 2) == "//") {
     rest.remove_prefix(2);
     const size_t slash = rest.find('/');
     const std::string host = Lower(rest.substr(0, slash));
-    if (!host.empty() && host != "localhost") return Failure("file URL names another host (\"" + host + "\"): " + urlText);
+    if (!host.empty() && host != "localhost") {
+      if (problem) *problem = "file URL names another host (\"" + host + "\")";
+      return {};
+    }
     rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
   }
-  const std::string path = PercentDecode(rest);
-  if (path.empty()) return Failure("file URL without a path: " + urlText);
+  std::string path = PercentDecode(rest);
+  if (path.empty() && problem) *problem = "file URL without a path";
+  return path;
+}
+
+WebResponse ReadFileUrl(std::string_view url, std::string_view method, std::string_view rangeHeader, const WebBodySink& sink) {
+  const std::string lowerMethod = Lower(method);
+  const std::string urlText(url);
+  if (lowerMethod != "get" && lowerMethod != "head") return Failure("file URLs take GET and HEAD only, not " + std::string(method) + ": " + urlText);
+  std::string problem;
+  const std::string path = FileUrlPath(url, &problem);
+  if (path.empty()) return Failure(problem + ": " + urlText);
 
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);

@@ -143,6 +143,10 @@ struct WebDownloadTarget {
   int64_t expectLength = -1;
 };
 
+// The local path a "file:" URL names, percent escapes decoded. Empty, with `problem` (if given)
+// saying why, for a URL that names another host or no path.
+std::string FileUrlPath(std::string_view url, std::string* problem = nullptr);
+
 // Reads a "file:" URL as a transport does: GET or HEAD, honouring a "Range: bytes=first-" or
 // "bytes=first-last" header (other range forms are ignored and the whole file is sent, as a
 // server would). The body goes to `sink` in pieces with the answer's code; a sink that returns
