@@ -5,8 +5,9 @@
 // mode 0 (workers of the pool). Our frame loop runs as the app's does: at its target rate of
 // 200 frames a second, sleeping until the next frame is due.
 //
-// Each figure is the median of several runs; between runs the folder is removed and dirty pages
-// are flushed, outside the timing. Printed too: peak resident memory of each downloader and the
+// The tools take turns, round after round; each figure is the median of the rounds, each ratio
+// the median of the rounds' ratios. Between runs the folder is removed and dirty pages are
+// flushed, outside the timing. Printed too: peak resident memory of each downloader and the
 // main thread's host work per frame (the time of Engine::Step) while the batch runs.
 #include <fcntl.h>
 #include <signal.h>
@@ -33,6 +34,8 @@
 #include "engine/web/CurlTransport.h"
 #include "scheduling/CoroutineHelper.h"
 #include "update/DownLoadHelper.h"
+
+#include "BenchSupport.h"
 
 // The benchmark serves its content with the same real nginx as the tests.
 #include "NginxServer.h"
@@ -78,16 +81,6 @@ ContentSet MakeContent(const fs::path& root) {
   return set;
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
-}
 
 // Peak resident memory of this process since the last reset, in MiB.
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -238,32 +231,33 @@ int main() {
     }
   }
 
-  auto medianMillis = [](const Tool& t) {
+  auto millis = [](const Tool& t) {
     std::vector<double> v;
     for (const Run& r : t.runs) v.push_back(r.millis);
-    return Median(v);
+    return v;
   };
   auto medianPeak = [](const Tool& t) {
     std::vector<double> v;
     for (const Run& r : t.runs) v.push_back(r.peakMiB);
-    return Median(v);
+    return bench::Median(v);
   };
   std::printf("download.set: %zu files, %.1f MiB (300 of 1-64 KiB, 90 of 64 KiB-2 MiB, 10 of 4-16 MiB), %d at a time, median of %d runs\n",
               set.names.size(), static_cast<double>(set.bytes) / (1 << 20), kParallel, kRuns);
   for (const Tool& tool : tools) {
-    std::printf("download.%s: %.0f ms, peak resident memory %.1f MiB", tool.name, medianMillis(tool), medianPeak(tool));
+    std::printf("download.%s: %.0f ms, peak resident memory %.1f MiB", tool.name, bench::Median(millis(tool)), medianPeak(tool));
     if (!tool.runs.front().frameMicros.empty()) {
       std::vector<double> all;
       for (const Run& r : tool.runs) all.insert(all.end(), r.frameMicros.begin(), r.frameMicros.end());
       std::vector<double> idle;
       for (const Run& r : tool.runs) idle.insert(idle.end(), r.idleMicros.begin(), r.idleMicros.end());
-      std::printf(", host work per frame %.1f us median, %.1f us at the 99th percentile (%d fps; %.1f us without a batch)", Percentile(all, 0.5),
-                  Percentile(all, 0.99), kFps, Percentile(idle, 0.5));
+      std::printf(", host work per frame %.1f us median, %.1f us at the 99th percentile (%d fps; %.1f us without a batch)", bench::Percentile(all, 0.5),
+                  bench::Percentile(all, 0.99), kFps, bench::Percentile(idle, 0.5));
     }
     std::printf("\n");
   }
-  const double curl = medianMillis(tools[0]);
-  std::printf("download: ratio %.2f against curl --parallel (goal 1.25), mode 1\n", medianMillis(tools[2]) / curl);
-  std::printf("download: ratio %.2f against curl --parallel (goal 1.25), mode 0\n", medianMillis(tools[3]) / curl);
+  // Each run of ours against curl's run of the same round.
+  const std::vector<double> curl = millis(tools[0]);
+  std::printf("download: ratio %.2f against curl --parallel (goal 1.25), mode 1\n", bench::PairMedians(curl, millis(tools[2])).ratio);
+  std::printf("download: ratio %.2f against curl --parallel (goal 1.25), mode 0\n", bench::PairMedians(curl, millis(tools[3])).ratio);
   return 0;
 }

@@ -1,14 +1,13 @@
 // Cost of one frame hook call with 10,000 behaviours, against a plain loop making the same
-// number of virtual calls on the same objects, measured in one run. The engine's figure is a
-// whole frame (every stage of the loop) divided by the number of behaviours.
+// number of virtual calls on the same objects, the two measured in turn. The engine's figure is
+// a whole frame (every stage of the loop) divided by the number of behaviours.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -32,16 +31,11 @@ __attribute__((noinline, optimize("no-devirtualize", "no-devirtualize-speculativ
 }
 
 template <class F>
-double MedianNanosPerCall(F&& frame) {
-  std::vector<double> runs;
-  for (int r = 0; r < kRuns; ++r) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int f = 0; f < kFrames; ++f) frame();
-    const auto t1 = std::chrono::steady_clock::now();
-    runs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count() / (double(kFrames) * kComponents));
-  }
-  std::sort(runs.begin(), runs.end());
-  return runs[runs.size() / 2];
+double NanosPerCall(F&& frame) {
+  return bench::Seconds([&] {
+           for (int f = 0; f < kFrames; ++f) frame();
+         }) *
+         1e9 / (double(kFrames) * kComponents);
 }
 
 }  // namespace
@@ -54,14 +48,19 @@ int main() {
   for (int i = 0; i < kComponents; ++i) list.push_back(engine::GameObject::Create("c")->AddComponent<Counter>());
   e.Step(0.001);  // start hooks
 
-  const double plainNs = MedianNanosPerCall([&] {
-    PlainFrame(list);
-    benchmark::ClobberMemory();
-  });
-  // A whole frame: every stage of the loop, not only the frame hooks.
-  const double engineNs = MedianNanosPerCall([&] { e.Step(0.001); });
+  const bench::Paired r = bench::MeasurePaired(
+      kRuns,
+      [&] {
+        return NanosPerCall([&] {
+          PlainFrame(list);
+          benchmark::ClobberMemory();
+        });
+      },
+      // A whole frame: every stage of the loop, not only the frame hooks.
+      [&] { return NanosPerCall([&] { e.Step(0.001); }); });
 
-  std::printf("frame_loop: %.2f ns per hook call in a frame, %.2f ns per plain virtual call\n", engineNs, plainNs);
-  std::printf("frame_loop: ratio %.2f against plain virtual calls (goal 2)\n", engineNs / plainNs);
+  std::printf("frame_loop: %.2f ns per hook call in a frame, %.2f ns per plain virtual call, median of %zu pairs\n", r.subject, r.baseline,
+              r.pairs);
+  std::printf("frame_loop: ratio %.2f against plain virtual calls (goal 2)\n", r.ratio);
   return 0;
 }

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +20,7 @@
 
 #include "content/DataHelperGet.h"
 #include "content/FileStreamEx.h"
+#include "BenchSupport.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -49,48 +49,33 @@ std::vector<uint8_t> RandomBytes(size_t n) {
   return b;
 }
 
-template <class F>
-double Seconds(F&& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Medians of kRuns runs of each, the two taking turns so drift touches both alike.
-template <class A, class B>
-std::pair<double, double> MedianPair(A&& a, B&& b) {
-  std::vector<double> ta, tb;
-  for (int r = 0; r < kRuns; ++r) {
-    ta.push_back(Seconds(a));
-    tb.push_back(Seconds(b));
-  }
-  std::sort(ta.begin(), ta.end());
-  std::sort(tb.begin(), tb.end());
-  return {ta[kRuns / 2], tb[kRuns / 2]};
-}
-
 void DataHelperFigure() {
   const std::vector<uint8_t> input = RandomBytes(kBufferBytes);
   const Tavrel::DataHelperGet helper(400, 200, Table(1));
-  const auto [restoreS, copyS] = MedianPair(
+  const bench::Paired r = bench::MeasurePaired(
+      kRuns,
       [&] {
-        for (int i = 0; i < kBufferRepeats; ++i) {
-          std::vector<uint8_t> out = helper.GetData(input);
-          benchmark::DoNotOptimize(out.data());
-          benchmark::ClobberMemory();
-        }
+        return bench::Seconds([&] {
+          for (int i = 0; i < kBufferRepeats; ++i) {
+            std::unique_ptr<uint8_t[]> out(new uint8_t[input.size()]);
+            std::memcpy(out.get(), input.data(), input.size());
+            benchmark::DoNotOptimize(out.get());
+            benchmark::ClobberMemory();
+          }
+        });
       },
       [&] {
-        for (int i = 0; i < kBufferRepeats; ++i) {
-          std::unique_ptr<uint8_t[]> out(new uint8_t[input.size()]);
-          std::memcpy(out.get(), input.data(), input.size());
-          benchmark::DoNotOptimize(out.get());
-          benchmark::ClobberMemory();
-        }
+        return bench::Seconds([&] {
+          for (int i = 0; i < kBufferRepeats; ++i) {
+            std::vector<uint8_t> out = helper.GetData(input);
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
+          }
+        });
       });
-  std::printf("restore.data_helper: %.3f ms per 8 MiB restore, %.3f ms per 8 MiB memcpy\n", restoreS * 1e3 / kBufferRepeats,
-              copyS * 1e3 / kBufferRepeats);
-  std::printf("restore.data_helper: ratio %.2f against memcpy (goal 1.1)\n", restoreS / copyS);
+  std::printf("restore.data_helper: %.3f ms per 8 MiB restore, %.3f ms per 8 MiB memcpy, median of %zu pairs\n",
+              r.subject * 1e3 / kBufferRepeats, r.baseline * 1e3 / kBufferRepeats, r.pairs);
+  std::printf("restore.data_helper: ratio %.2f against memcpy (goal 1.1)\n", r.ratio);
 }
 
 void FileStreamFigure() {
@@ -129,13 +114,13 @@ void FileStreamFigure() {
     benchmark::DoNotOptimize(buffer.data());
   };
   plainRead();  // into the page cache before timing
-  const auto [streamS, plainS] = MedianPair(streamRead, plainRead);
+  const bench::Paired r = bench::MeasurePaired(kRuns, [&] { return bench::Seconds(plainRead); }, [&] { return bench::Seconds(streamRead); });
   Tavrel::FileStreamEx::ProgressHook = nullptr;
   fs::remove_all(dir);
 
-  std::printf("restore.file_stream: %.2f ms per 64 MiB through FileStreamEx, %.2f ms plain read (64 KiB reads, %llu reports)\n",
-              streamS * 1e3, plainS * 1e3, static_cast<unsigned long long>(reports));
-  std::printf("restore.file_stream: ratio %.2f against plain read (goal 1.1)\n", streamS / plainS);
+  std::printf("restore.file_stream: %.2f ms per 64 MiB through FileStreamEx, %.2f ms plain read (64 KiB reads, %llu reports), median of %zu pairs\n",
+              r.subject * 1e3, r.baseline * 1e3, static_cast<unsigned long long>(reports), r.pairs);
+  std::printf("restore.file_stream: ratio %.2f against plain read (goal 1.1)\n", r.ratio);
 }
 
 }  // namespace

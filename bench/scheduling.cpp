@@ -1,10 +1,10 @@
 // Scheduling costs, each against its baseline in the same run:
-//  (a) round trip of 100,000 tasks (submitted on the main thread, completion action run on
+//  (a) round trip of 20,000 tasks (submitted on the main thread, completion action run on
 //      the main thread) through the worker pool, against a plain mutex-and-condition-variable
 //      queue feeding the same number of std::thread workers;
 //  (b) one frame's pass over 10,000 armed named delay functions, in ns per record, and the
 //      same with 100,000 records: the pass should stay linear in the count.
-// Figures are medians of several runs.
+// Baseline and subject run in turn; ratios are medians of the pairs' ratios.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -24,22 +25,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
-constexpr int kTasks = 100'000;
-constexpr int kRuns = 7;
+constexpr int kTasks = 20'000;
+constexpr int kRuns = 61;
 
-template <class F>
-double MedianMillis(F&& run) {
-  std::vector<double> times;
-  for (int r = 0; r < kRuns; ++r) {
-    const auto t0 = Clock::now();
-    run();
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 // ---- (a) round trip ------------------------------------------------------------------------
 
@@ -122,7 +111,7 @@ class PlainQueuePool {
 };
 
 double PoolRoundTripMillis(engine::Engine& e, Common::ThreadMgr& mgr) {
-  return MedianMillis([&] {
+  return 1e3 * bench::Seconds([&] {
     int submitted = 0;
     int completed = 0;
     auto task = [] { return true; };
@@ -134,9 +123,8 @@ double PoolRoundTripMillis(engine::Engine& e, Common::ThreadMgr& mgr) {
   });
 }
 
-double PlainRoundTripMillis(int workers) {
-  PlainQueuePool pool(workers);
-  return MedianMillis([&] {
+double PlainRoundTripMillis(PlainQueuePool& pool) {
+  return 1e3 * bench::Seconds([&] {
     pool.Reset();
     int completed = 0;
     auto task = [] { return true; };
@@ -167,23 +155,17 @@ DelayPass MeasureDelayPass(int small, int large) {
   Common::CoroutineHelper* largeHelper = make(large);
   e.Step(1.0 / 60);  // start hooks; every pass counts this frame's time
   constexpr double kRecordsPerRun = 2'000'000;
-  auto nsPerRecord = [&](Common::CoroutineHelper* helper, int records) {
+  // A whole pass, in ns: the ratio of two passes is the large count's cost over the small one's.
+  auto passNs = [&](Common::CoroutineHelper* helper, int records) {
     const int passes = static_cast<int>(kRecordsPerRun / records);
-    const auto t0 = Clock::now();
-    for (int p = 0; p < passes; ++p) helper->Update();
-    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / (double(passes) * records);
+    return bench::Seconds([&] {
+             for (int p = 0; p < passes; ++p) helper->Update();
+           }) *
+           1e9 / passes;
   };
-  std::vector<double> smallNs, largeNs, ratios;
-  for (int r = 0; r < 3 * kRuns; ++r) {
-    smallNs.push_back(nsPerRecord(smallHelper, small));
-    largeNs.push_back(nsPerRecord(largeHelper, large));
-    ratios.push_back(largeNs.back() * large / (smallNs.back() * small));
-  }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  return {median(smallNs), median(largeNs), median(ratios)};
+  const bench::Paired r =
+      bench::MeasurePaired(3 * kRuns, [&] { return passNs(smallHelper, small); }, [&] { return passNs(largeHelper, large); });
+  return {r.baseline / small, r.subject / large, r.ratio};
 }
 
 }  // namespace
@@ -191,23 +173,26 @@ DelayPass MeasureDelayPass(int small, int large) {
 int main() {
   engine::Debug::SetConsoleOutput(false);
 
-  double poolMs, plainMs;
+  bench::Paired roundTrip;
   {
     engine::Engine e;
     auto* mgr = engine::GameObject::Create("Helpers")->AddComponent<Common::ThreadMgr>();
     e.Step(0.0);
-    PoolRoundTripMillis(e, *mgr);  // warm: the workers exist from here on
-    poolMs = PoolRoundTripMillis(e, *mgr);
-    plainMs = PlainRoundTripMillis(mgr->MaxThreadCount());
+    PlainQueuePool plain(mgr->MaxThreadCount());
+    // The warm-up pair makes the pool's workers; they exist from then on, as the plain ones do.
+    roundTrip = bench::MeasurePaired(kRuns, [&] { return PlainRoundTripMillis(plain); }, [&] { return PoolRoundTripMillis(e, *mgr); });
   }
-  std::printf("scheduling.round_trip: %d tasks in %.2f ms through the pool, %.2f ms through a mutex-cv queue (%d workers)\n", kTasks, poolMs,
-              plainMs, Common::ThreadMgr::kDefaultMaxThreadCount);
+  std::printf(
+      "scheduling.round_trip: %d tasks in %.2f ms through the pool, %.2f ms through a mutex-cv queue (%d workers), median of %zu pairs "
+      "(middle half of the ratios %.2f to %.2f)\n",
+      kTasks, roundTrip.subject, roundTrip.baseline, Common::ThreadMgr::kDefaultMaxThreadCount, roundTrip.pairs, roundTrip.ratioLow,
+      roundTrip.ratioHigh);
 
   const DelayPass pass = MeasureDelayPass(10'000, 100'000);
   std::printf("scheduling.delay_pass: %.2f ns per record with 10,000 records, %.2f ns with 100,000\n", pass.nsPerRecordSmall,
               pass.nsPerRecordLarge);
 
-  std::printf("scheduling.round_trip: ratio %.2f against mutex-cv queue (goal 1.5)\n", poolMs / plainMs);
+  std::printf("scheduling.round_trip: ratio %.2f against mutex-cv queue (goal 1.5)\n", roundTrip.ratio);
   std::printf("scheduling.delay_pass: ratio %.2f against 10,000 records (goal 11)\n", pass.ratio);
   return 0;
 }

@@ -1,7 +1,7 @@
 // Cost of the per-frame forwarding into the game layer: the six phase calls (UpdateA/B/C with
 // the frame time, FixUpdateA/B/C) and one ToAxisData sample, on the sample layer's entry object,
 // through the facility's cached thunks, against the same calls through mono_runtime_invoke and
-// against empty native virtual calls, measured in one run (medians of several runs).
+// against empty native virtual calls, measured in turn (medians of the pairs' ratios).
 // Also reports what one load and unload of the layer costs. TAVREL_SCRIPT_EXECUTION=interpreter
 // measures the interpreter instead of the JIT.
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/Log.h"
 #include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptDomain.h"
@@ -44,15 +45,10 @@ void LoadSample(engine::ScriptDomain& domain) {
 
 template <class F>
 double NanosPerCall(F&& frame) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int f = 0; f < kFrames; ++f) frame();
-  const auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::nano>(t1 - t0).count() / (double(kFrames) * kCallsPerFrame);
-}
-
-double Median(std::vector<double> runs) {
-  std::sort(runs.begin(), runs.end());
-  return runs[runs.size() / 2];
+  return bench::Seconds([&] {
+           for (int f = 0; f < kFrames; ++f) frame();
+         }) *
+         1e9 / (double(kFrames) * kCallsPerFrame);
 }
 
 // The baseline: empty virtual calls of the same shapes, kept real indirect calls.
@@ -153,7 +149,8 @@ int main() {
     NativeFrame(&phases, dt, stamp);
     benchmark::ClobberMemory();
   };
-  // The three take turns in every run, so a busy machine slows them alike.
+  // The three take turns in every run, so a busy machine slows them alike; each ratio is the
+  // median of its pairs' ratios.
   std::vector<double> thunkRuns, invokeRuns, nativeRuns;
   for (int r = 0; r < kRuns; ++r) {
     thunkRuns.push_back(NanosPerCall(thunkFrame));
@@ -164,15 +161,17 @@ int main() {
     std::fprintf(stderr, "script_calls: a call through mono_runtime_invoke failed\n");
     return 1;
   }
-  const double thunkNs = Median(thunkRuns), invokeNs = Median(invokeRuns), nativeNs = Median(nativeRuns);
+  const bench::Paired againstInvoke = bench::PairMedians(invokeRuns, thunkRuns);
+  const bench::Paired againstNative = bench::PairMedians(nativeRuns, thunkRuns);
+  const double thunkNs = againstInvoke.subject, invokeNs = againstInvoke.baseline, nativeNs = againstNative.baseline;
 
   const char* mode = options.execution == engine::ScriptExecution::Interpreter ? "interpreter" : "JIT";
   std::printf("script_calls: %s, %d frames of %d calls, median of %d runs\n", mode, kFrames, kCallsPerFrame, kRuns);
   std::printf("script_calls: load, start and unload of the sample layer %.2f ms, %.1f kB kept per cycle\n", cycleMs, keptKb);
   std::printf("script_calls: %.2f ns per call through mono_runtime_invoke, %.2f ns per empty native virtual call\n", invokeNs,
               nativeNs);
-  std::printf("script_calls: ratio %.2f against mono_runtime_invoke (goal 0.33)\n", thunkNs / invokeNs);
+  std::printf("script_calls: ratio %.2f against mono_runtime_invoke (goal 0.33)\n", againstInvoke.ratio);
   std::printf("script_calls: %.2f ns per call through the thunks (goal 25), %.1fx an empty native virtual call\n", thunkNs,
-              thunkNs / nativeNs);
+              againstNative.ratio);
   return 0;
 }

@@ -1,18 +1,17 @@
 // Cost of rebuilding the meshes of a canvas of 1,000 texts (10 glyphs each, about 10,000
 // glyphs) with the interface's letter spacing (TextExtend) and banded gradient (GradientUI2,
 // two colours top to bottom, its default) on every text, against the same rebuild without
-// modifiers, measured in one run. A canvas with a three-colour gradient (two bands a glyph,
-// the general band builder) is measured beside them for information. Also checks that a frame
-// with nothing dirty builds no mesh.
+// modifiers, the canvases rebuilt in turn (medians of the pairs' ratios). A canvas with a
+// three-colour gradient (two bands a glyph, the general band builder) is measured beside them
+// for information. Also checks that a frame with nothing dirty builds no mesh.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -61,19 +60,14 @@ std::vector<engine::Text*> MakeCanvas(const char* name, std::vector<engine::Colo
 
 double RebuildMillis(const std::vector<engine::Text*>& texts) {
   engine::UISystem& ui = engine::UISystem::Get();
-  const auto t0 = std::chrono::steady_clock::now();
-  for (int r = 0; r < kRebuildsPerRun; ++r) {
-    for (engine::Text* t : texts) t->SetVerticesDirty();
-    ui.RunRebuild();
-    benchmark::ClobberMemory();
-  }
-  const auto t1 = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(t1 - t0).count() / kRebuildsPerRun;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return bench::Seconds([&] {
+           for (int r = 0; r < kRebuildsPerRun; ++r) {
+             for (engine::Text* t : texts) t->SetVerticesDirty();
+             ui.RunRebuild();
+             benchmark::ClobberMemory();
+           }
+         }) *
+         1e3 / kRebuildsPerRun;
 }
 
 }  // namespace
@@ -104,24 +98,24 @@ int main() {
     modifiedRuns.push_back(RebuildMillis(modified));
     threeRuns.push_back(RebuildMillis(threeColours));
   }
-  const double plainMs = Median(plainRuns), modifiedMs = Median(modifiedRuns), threeMs = Median(threeRuns);
+  const bench::Paired modifiers = bench::PairMedians(plainRuns, modifiedRuns);
+  const bench::Paired three = bench::PairMedians(plainRuns, threeRuns);
+  const double plainMs = modifiers.baseline, modifiedMs = modifiers.subject, threeMs = three.subject;
 
   // A frame with nothing dirty.
   const uint64_t meshesBefore = stats.meshRebuilds, passesBefore = stats.modifierCalls;
   std::vector<double> idle;
   for (int r = 0; r < kRuns; ++r) {
-    const auto t0 = std::chrono::steady_clock::now();
-    e.Step(1.0 / 60);
-    idle.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    idle.push_back(bench::Seconds([&] { e.Step(1.0 / 60); }) * 1e6);
   }
   const uint64_t idleMeshes = stats.meshRebuilds - meshesBefore, idlePasses = stats.modifierCalls - passesBefore;
 
   std::printf("ui_rebuild: %d texts, %zu glyphs: %.3f ms a rebuild with spacing and gradient on every text, %.3f ms without\n",
               kTexts, glyphs, modifiedMs, plainMs);
   std::printf("ui_rebuild: with a three-colour gradient instead: %.3f ms, ratio %.2f (for information)\n", threeMs,
-              threeMs / plainMs);
+              three.ratio);
   std::printf("ui_rebuild: a frame with nothing dirty: %llu meshes built, %llu modifier passes, %.1f us\n",
-              static_cast<unsigned long long>(idleMeshes), static_cast<unsigned long long>(idlePasses), Median(idle));
-  std::printf("ui_rebuild: ratio %.2f against rebuild without modifiers (goal 1.3)\n", modifiedMs / plainMs);
+              static_cast<unsigned long long>(idleMeshes), static_cast<unsigned long long>(idlePasses), bench::Median(idle));
+  std::printf("ui_rebuild: ratio %.2f against rebuild without modifiers (goal 1.3)\n", modifiers.ratio);
   return idleMeshes == 0 && idlePasses == 0 ? 0 : 1;
 }

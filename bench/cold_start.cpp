@@ -1,0 +1,147 @@
+// Cold start: from process start to the game layer's "Start", for tavrel-host on local content
+// (platform 0, the sample layer in the package folder the build publishes, warm page cache),
+// against the floor of this design: a process (this program, run with --floor) that only
+// starts the script runtime, loads the same two files (the layer's assembly and symbols, and
+// the host API assembly they are built against) from memory into a domain and calls "Start".
+// Each is timed from posix_spawn to the line the sample layer logs in its "Start"; the two take
+// turns, and the ratio is the median of the pairs' ratios.
+//
+// The host runs its default flavour (symbols loaded, the script debugging service on a loopback
+// port of its own) in a stepped run, with a data root that earlier runs have used, as a user's
+// second start finds it; the release flavour is timed beside it for information.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "NginxServer.h"
+#include "TestSupport.h"
+#include "engine/script/ScriptClass.h"
+#include "engine/script/ScriptDomain.h"
+#include "engine/script/ScriptRuntime.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPairs = 21;
+// What the sample layer logs first in its "Start".
+constexpr char kStartLine[] = "HotFixDomain: start";
+
+std::vector<uint8_t> ReadBuilt(const std::string& relative) {
+  std::ifstream in(std::string(TAVREL_SCRIPT_BUILD_DIR) + "/" + relative, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "cold_start: cannot read %s (build the script assemblies)\n", relative.c_str());
+    std::exit(1);
+  }
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The floor: the runtime, one domain, the files from memory, "Start".
+int Floor() {
+  const std::vector<uint8_t> hostApi = ReadBuilt("HostApi.dll"), hostApiSymbols = ReadBuilt("HostApi.dll.mdb");
+  const std::vector<uint8_t> layer = ReadBuilt("SampleGame/HotFixDomain.dll"), layerSymbols = ReadBuilt("SampleGame/HotFixDomain.dll.mdb");
+  engine::ScriptRuntime::Start({});
+  engine::ScriptDomain domain("HotFixDomain");
+  domain.LoadAssembly("HostApi.dll", hostApi, hostApiSymbols, engine::ScriptAssemblyRole::Host);
+  domain.LoadAssembly("HotFixDomain.dll", layer, layerSymbols);
+  const engine::ScriptClass entry = domain.FindClass("HotFixDomain.HFHotFixMgr");
+  entry.FindMethod("Start", 0).Call(entry.New());
+  return 0;
+}
+
+// Milliseconds from the spawn of `args` to the first output line holding kStartLine; the
+// program then runs to its end, which must be a clean one.
+double MillisToStart(std::vector<std::string> args) {
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    std::perror("cold_start: pipe");
+    std::exit(1);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const auto t0 = bench::Clock::now();
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cold_start: cannot start %s\n", argv[0]);
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  double millis = -1;
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    output.append(buffer, static_cast<size_t>(n));
+    if (millis < 0 && output.find(kStartLine) != std::string::npos)
+      millis = std::chrono::duration<double, std::milli>(bench::Clock::now() - t0).count();
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (millis < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "cold_start: %s did not reach the layer's Start and end cleanly (status %d):\n%s", argv[0], status, output.c_str());
+    std::exit(1);
+  }
+  return millis;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--floor") == 0) return Floor();
+
+  tavrel::test::TempDir dir;
+  std::string settings = tavrel::test::ReadFile(TAVREL_SOURCE_DIR "/config/tavrel.toml");
+  const std::string key = "debugger_port = 56000";
+  if (const size_t at = settings.find(key); at != std::string::npos) {
+    settings.replace(at, key.size(), "debugger_port = " + std::to_string(tavrel::test::FreeLoopbackPort()));
+  }
+  const std::string settingsFile = dir.Write("tavrel.toml", settings).string();
+  const std::string data = (dir.Path() / "data").string();
+  const std::vector<std::string> host = {TAVREL_HOST_BINARY, "--frames", "20", "--data-root", data, "--settings", settingsFile};
+  const std::vector<std::string> floor = {fs::read_symlink("/proc/self/exe").string(), "--floor"};
+
+  std::vector<std::string> release = host;
+  release.insert(release.end(), {"--flavour", "release"});
+
+  // One uncounted round for the page cache, then the three take turns.
+  std::vector<double> floorMs, hostMs, releaseMs;
+  for (int round = -1; round < kPairs; ++round) {
+    const double f = MillisToStart(floor), h = MillisToStart(host), rel = MillisToStart(release);
+    if (round < 0) continue;
+    floorMs.push_back(f);
+    hostMs.push_back(h);
+    releaseMs.push_back(rel);
+  }
+  const bench::Paired r = bench::PairMedians(floorMs, hostMs);
+  const bench::Paired rr = bench::PairMedians(floorMs, releaseMs);
+  std::printf(
+      "cold_start: %.1f ms from process start to the layer's Start in tavrel-host, %.1f ms in the runtime floor, median of %zu pairs "
+      "(middle half of the ratios %.2f to %.2f)\n",
+      r.subject, r.baseline, r.pairs, r.ratioLow, r.ratioHigh);
+  std::printf("cold_start: release flavour (no debugging service, no symbols) %.1f ms, ratio %.2f (for information)\n", rr.subject, rr.ratio);
+  std::printf("cold_start: ratio %.2f against runtime floor (goal 1.5)\n", r.ratio);
+  return 0;
+}
