@@ -421,36 +421,38 @@ TEST(HotFixLoad, WorkerReadTakesTheFileInPiecesWithItsManifestAndLogsFailuresOnc
 }
 
 // Local reads go straight to the file, by a plain path or a file URL with escapes; an empty
-// file is read whole at once, and what cannot be read is named in the failure line.
+// file is read whole at once, a missing manifest is no failure, and what cannot be read is
+// named in the failure line.
 TEST(HotFixLoad, LocalReadsTakePathsAndFileUrlsAndNameWhatTheyCannotRead) {
   tavrel::test::TempDir dir;
   const auto file = dir.Write("a b%41/10031", "assembly");
   const auto empty = dir.Write("empty/10031", "");
-  dir.Write("empty/10031.sig", "sig");
+  const auto manifest = dir.Write("empty/layer.manifest", "manifest");
   const struct {
     const char* name;
     std::string location;
-    std::string bytes;      // on success
-    std::string signature;  // on success
-    std::string failure;    // a part of the failure line; empty: success
+    std::string manifestLocation;
+    std::string bytes;     // on success
+    std::string manifest;  // on success
+    std::string failure;   // a part of the failure line; empty: success
   } cases[] = {
-      {"a plain path with a space and a percent sign", file.string(), "assembly", "", ""},
-      {"its file URL", "file://" + dir.Str() + "/a%20b%2541/10031", "assembly", "", ""},
-      {"an empty file", empty.string(), "", "sig", ""},
-      {"a folder", dir.Str(), "", "", "is not a plain file"},
-      {"a file URL of another host", "file://elsewhere" + file.string(), "", "", "file URL names another host"},
+      {"a plain path with a space and a percent sign", file.string(), manifest.string(), "assembly", "manifest", ""},
+      {"its file URL", "file://" + dir.Str() + "/a%20b%2541/10031", "", "assembly", "", ""},
+      {"an empty file, with no manifest where one is named", empty.string(), dir.Str() + "/none.manifest", "", "", ""},
+      {"a folder", dir.Str(), "", "", "", "is not a plain file"},
+      {"a file URL of another host", "file://elsewhere" + file.string(), "", "", "", "file URL names another host"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LogRecorder log;
-    HotFixMgr::LayerFile buffer;
-    buffer.withSignature = true;
-    buffer.signature = {'o', 'l', 'd'};
-    const bool read = HotFixMgr::_DownloadElevation(c.location, buffer, nullptr);
+    HotFixMgrTestAccess::LayerFile buffer;
+    buffer.manifestLocation = c.manifestLocation;
+    buffer.manifest = {'o', 'l', 'd'};
+    const bool read = HotFixMgrTestAccess::DownloadElevation(c.location, buffer, nullptr);
     EXPECT_EQ(read, c.failure.empty());
     if (read) {
       EXPECT_EQ(std::string(buffer.bytes.begin(), buffer.bytes.end()), c.bytes);
-      EXPECT_EQ(std::string(buffer.signature.begin(), buffer.signature.end()), c.signature);
+      EXPECT_EQ(std::string(buffer.manifest.begin(), buffer.manifest.end()), c.manifest);
     } else {
       EXPECT_EQ(log.Count(LogType::Log, "加载出错："), 1);
       EXPECT_TRUE(log.Contains(c.failure));

@@ -199,6 +199,29 @@ struct HotFixMgrEntryMethods {
 
 namespace {
 constexpr const auto& kEntryMethods = HotFixMgrEntryMethods::kAll;
+// Reads the layer's manifest at `location` (none: nothing to read) into `manifest`; a missing
+// manifest is not a read failure (the check then refuses the layer). A local one is read
+// straight from the disk.
+void ReadManifest(const std::string& location, std::vector<uint8_t>& manifest) {
+  manifest.clear();
+  if (location.empty()) return;
+  const std::string url = LocationUrl(location);
+  if (engine::UrlScheme(url) == "file") {
+    std::string problem;
+    const std::string path = engine::FileUrlPath(url, &problem);
+    if (path.empty()) throw std::runtime_error(problem + ": " + url);
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) ReadLocal(path, manifest, nullptr);
+    return;
+  }
+  engine::web::BlockingClient client;
+  const auto answer = client.Get({.url = url}, manifest);
+  if (!answer.error.empty()) {
+    if (answer.responseCode != 404) throw std::runtime_error(answer.error);
+    manifest.clear();
+  }
+}
+
 }  // namespace
 
 HotFixMgr::HotFixMgr() : _phaseFailures(kPhaseCount, Common::LogThrottle(std::chrono::seconds(1))) {
@@ -435,16 +458,7 @@ bool HotFixMgr::_DownloadElevation(const std::string& location, LayerFile& buffe
       ReadLocal(path, buffer.bytes, [&](size_t done, size_t size) {
         if (reports) reports->UpdateFileMapP(location, size > 0 ? static_cast<float>(done) / static_cast<float>(size) : 1.0f);
       });
-      if (buffer.withSignature) {
-        // No signature file is not a read failure: the check then refuses the assembly.
-        const std::string signature = path + kAssemblySignatureSuffix;
-        std::error_code ec;
-        if (std::filesystem::exists(signature, ec)) {
-          ReadLocal(signature, buffer.signature, nullptr);
-        } else {
-          buffer.signature.clear();
-        }
-      }
+      ReadManifest(buffer.manifestLocation, buffer.manifest);
       return true;
     }
     engine::web::BlockingClient client;
@@ -469,15 +483,7 @@ bool HotFixMgr::_DownloadElevation(const std::string& location, LayerFile& buffe
                                " bytes: " + url);
     }
     if (reports && length == 0) reports->UpdateFileMapP(location, 1.0f);
-    if (!buffer.manifestLocation.empty()) {
-      buffer.manifest.clear();
-      const auto manifest = client.Get({.url = LocationUrl(buffer.manifestLocation)}, buffer.manifest);
-      // No manifest is not a read failure: the check then refuses the layer.
-      if (!manifest.error.empty()) {
-        if (manifest.responseCode != 404) throw std::runtime_error(manifest.error);
-        buffer.manifest.clear();
-      }
-    }
+    ReadManifest(buffer.manifestLocation, buffer.manifest);
     return true;
   } catch (const std::exception& e) {
     int64_t heldBack = 0;
