@@ -4,7 +4,12 @@
 // queue. Each case runs under the JIT and under the interpreter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ScriptTestSupport.h"
@@ -12,6 +17,8 @@
 #include "engine/script/ScriptDomain.h"
 #include "engine/script/ScriptError.h"
 #include "engine/script/ScriptHost.h"
+#include "engine/script/ScriptRuntime.h"
+#include "engine/script/ScriptWatchdog.h"
 
 using namespace engine;
 using namespace tavrel::test;
@@ -135,6 +142,75 @@ TEST_F(HostileLayer, NullsReachingNativeMembersFailAsManagedExceptions) {
             "WriteLog:ArgumentNullException(message),Add:ok,Normalize:ok,Dot:ok")
       << "reflection hands value-type parameters a default value for null";
   EXPECT_EQ(hookCalls, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `call` on this (the main) thread while another thread waits, for at most `limit`, until
+// the log holds `awaited`, then has the watchdog end the call. Gives what the call threw.
+std::string EndedByTheWatchdog(const std::function<void()>& call, const LogRecorder& log, const std::string& awaited,
+                               std::chrono::seconds limit = std::chrono::seconds(30)) {
+  std::atomic<bool> returned{false};
+  std::thread helper([&] {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!returned && !log.Contains(awaited) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ScriptWatchdog::AbortCallsAfter(0.01);
+  });
+  std::string failure = "no failure";
+  try {
+    call();
+  } catch (const ScriptError& e) {
+    failure = e.what();
+  }
+  returned = true;
+  helper.join();
+  ScriptWatchdog::AbortCallsAfter(0);
+  return failure;
+}
+
+class Watchdog : public HostileLayer {
+ protected:
+  void TearDown() override {
+    ScriptWatchdog::SetReportAfter(ScriptWatchdog::kDefaultReportAfterSeconds);
+    ScriptWatchdog::AbortCallsAfter(0);
+    HostileLayer::TearDown();
+  }
+};
+
+TEST_F(Watchdog, CallThatNeverReturnsIsReportedWithItsStackAndCanBeEnded) {
+  LogRecorder log;
+  ScriptWatchdog::SetReportAfter(0.2);
+  // Through the general invocation, which the watchdog can end (a thunk call it cannot).
+  const ScriptMethod spin = faults.FindMethod("SpinForever", 0);
+  const std::string failure = EndedByTheWatchdog([&] { spin.Invoke(ScriptObject()); }, log, "without returning");
+  const auto entries = log.Entries();
+  const auto report = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.message.find("without returning") != std::string::npos; });
+  ASSERT_NE(report, entries.end()) << "no report of the stuck call";
+  EXPECT_EQ(report->type, LogType::Warning);
+  EXPECT_NE(report->message.find("the managed call Hostile.Faults:SpinForever () has run for"), std::string::npos) << report->message;
+  if (ScriptRuntime::Current()->Execution() == ScriptExecution::Jit) {
+    const int line = LineOf(ScriptSourcePath("TestLayers/Hostile.cs"), "public static void SpinForever()");
+    EXPECT_NE(report->message.find("  at Hostile.Faults:SpinForever () in "), std::string::npos) << report->message;
+    EXPECT_NE(report->message.find("Hostile.cs:" + std::to_string(line)), std::string::npos) << report->message;
+  } else {
+    EXPECT_NE(report->message.find("the interpreter runs it"), std::string::npos) << report->message;
+  }
+  // Ended: the failure carries the stack where the call was, and the next call runs normally.
+  EXPECT_NE(failure.find("System.Threading.ThreadAbortException"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("Hostile.Faults.SpinForever"), std::string::npos) << failure;
+  EXPECT_EQ(Fault<std::string>("Echo", std::string("after")), "after");
+  EXPECT_FALSE(ScriptWatchdog::InCall());
+}
+
+TEST_F(Watchdog, ShortCallsAreNotReported) {
+  LogRecorder log;
+  ScriptWatchdog::SetReportAfter(0.2);
+  for (int i = 0; i < 2000; ++i) Fault<int32_t>("LengthOf", std::string("short"));
+  EXPECT_FALSE(log.Contains("without returning"));
 }
 
 }  // namespace

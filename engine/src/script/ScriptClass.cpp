@@ -13,6 +13,7 @@
 
 #include "DomainState.h"
 #include "engine/script/ScriptError.h"
+#include "engine/script/ScriptWatchdog.h"
 
 namespace engine {
 
@@ -111,7 +112,10 @@ ScriptObject ScriptClass::New() const {
   ScriptObject held(domain_, object);
   if (ctor) {
     MonoObject* failure = nullptr;
-    mono_runtime_invoke(ctor, object, nullptr, &failure);
+    {
+      const detail::ManagedCallScope watched(ctor);
+      mono_runtime_invoke(ctor, object, nullptr, &failure);
+    }
     if (failure) detail::ThrowManaged(reinterpret_cast<MonoException*>(failure));
   }
   return held;

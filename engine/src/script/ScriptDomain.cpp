@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/script/ScriptError.h"
 #include "engine/script/ScriptRuntime.h"
+#include "engine/script/ScriptWatchdog.h"
 
 namespace engine {
 
@@ -203,7 +204,9 @@ void ScriptDomain::Unload() {
   MonoDomain* domain = state_->domain;
   detail::SwitchDomain(mono_get_root_domain());
   MonoObject* failure = nullptr;
+  detail::LockWatchdogReads();
   mono_domain_try_unload(domain, &failure);
+  detail::UnlockWatchdogReads();
   state_->assemblies.clear();
   for (MonoClass*& k : state_->valueClasses) k = nullptr;
   state_->yieldClassesFound = false;

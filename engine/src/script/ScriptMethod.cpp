@@ -208,7 +208,11 @@ ScriptObject ScriptMethod::Invoke(const ScriptObject& self, std::span<const Scri
   }
   detail::EnterDomain(domain_->domain);
   MonoObject* failure = nullptr;
-  MonoObject* result = mono_runtime_invoke(method_, self.Raw(), params.data(), &failure);
+  MonoObject* result = nullptr;
+  {
+    const detail::ManagedCallScope watched(method_);
+    result = mono_runtime_invoke(method_, self.Raw(), params.data(), &failure);
+  }
   if (failure) detail::ThrowManaged(reinterpret_cast<MonoException*>(failure));
   return ScriptObject(domain_, result);
 }

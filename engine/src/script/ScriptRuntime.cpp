@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/script/NativeMembers.h"
 #include "engine/script/ScriptError.h"
+#include "engine/script/ScriptWatchdog.h"
 
 namespace engine {
 
@@ -78,6 +79,7 @@ ScriptRuntime& ScriptRuntime::Start(const ScriptRuntimeOptions& options) {
   if (!root) throw ScriptError("the script runtime failed to start");
   NativeMembers::RegisterAll();
   detail::SetScriptMainThread();
+  ScriptWatchdog::Start();
   g_runtime = new ScriptRuntime(options);  // lives for the process: the runtime cannot restart
   Debug::Log(std::string("script runtime started (") + ExecutionName(options.execution) +
              (options.debuggerPort > 0 ? ", debugging service on 127.0.0.1:" + std::to_string(options.debuggerPort) : std::string()) + ")");

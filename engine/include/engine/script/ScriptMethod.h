@@ -31,6 +31,7 @@
 
 #include "engine/Math.h"
 #include "engine/script/ScriptObject.h"
+#include "engine/script/ScriptWatchdog.h"
 
 typedef struct _MonoMethod MonoMethod;
 typedef struct _MonoString MonoString;
@@ -217,6 +218,7 @@ class ScriptMethod {
     detail::EnterDomain(monoDomain_);
     detail::DomainState& state = *domain_;
     MonoException* exception = nullptr;
+    const detail::ManagedCallScope watched(method_);
     using Result = typename detail::Abi<R>::type;
     if constexpr (Instance) {
       using Fn = Result (*)(MonoObject*, typename detail::Abi<A>::type..., MonoException**);
