@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,9 +22,11 @@
 #include "engine/script/ScriptError.h"
 #include "engine/script/ScriptObject.h"
 #include "engine/script/ScriptRuntime.h"
+#include "engine/script/ScriptWatchdog.h"
 #include "engine/web/CurlTransport.h"
 #include "DemoUi.h"
 #include "DesktopPlugin.h"
+#include "StopSignals.h"
 #include "host/HostScenes.h"
 #include "host/HostSettings.h"
 #include "host/HotFixMgr.h"
@@ -41,12 +42,10 @@ using engine::Debug;
 
 namespace {
 
-std::atomic<bool> g_stop{false};
 
 // How long a stepped run waits before a frame for work started earlier, unless told.
 constexpr double kDefaultWaitLimitSeconds = 30;
 
-void OnSignal(int) { g_stop.store(true); }
 
 std::string DefaultDataRoot() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/tavrel";
@@ -97,6 +96,7 @@ void StartScriptRuntime(const RunnerFlags& flags) {
     }
   }
   engine::ScriptRuntime::Start(options);
+  engine::ScriptWatchdog::SetReportAfter(Common::DeploymentSettings::Current().callReportSeconds);
 }
 
 // True once the host controller has started the game layer.
@@ -114,7 +114,7 @@ void RunRealClock(engine::Engine& e, std::optional<double> seconds, std::optiona
   auto next = start;
   // A long stall (a debugger, a suspended laptop) counts as one third of a second of game time.
   constexpr double kMaxFrame = 1.0 / 3.0;
-  while (!engine::Application::QuitRequested() && !g_stop.load()) {
+  while (!engine::Application::QuitRequested() && !StopSignals::Requested()) {
     const auto now = clock::now();
     if (seconds && std::chrono::duration<double>(now - start).count() >= *seconds) break;
     const double elapsed = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrame);
@@ -142,7 +142,7 @@ void RunSteppedFrames(engine::Engine& e, const RunnerFlags& flags, long frames, 
   const auto waitLimit = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(limitSeconds));
   bool waiting = true;
   long startFrame = -1;
-  for (long n = 1; n <= frames && !engine::Application::QuitRequested() && !g_stop.load(); ++n) {
+  for (long n = 1; n <= frames && !engine::Application::QuitRequested() && !StopSignals::Requested(); ++n) {
     if (waiting) {
       const Common::PendingWork left = Common::WaitForPendingWork(waitLimit);
       if (!left.None()) {
@@ -206,8 +206,7 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
   // The host API assembly ships beside the program.
   HotFixMgr::HostApiFolder = programDir;
 
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  StopSignals::Install();
 
   {
     engine::Engine e(options);

@@ -1,6 +1,7 @@
 #include "RunnerFlags.h"
 
 #include <charconv>
+#include <filesystem>
 #include <stdexcept>
 
 namespace Tavrel {
@@ -26,6 +27,16 @@ double Seconds(const std::string& flag, const std::string& text) {
   } catch (const std::exception&) {
     throw std::invalid_argument(flag + ": \"" + text + "\" is not a number of seconds");
   }
+}
+
+// A folder or file named on the command line, made absolute against the working folder: the
+// roots become file URLs and paths that must not depend on the folder the host runs in.
+std::string AbsolutePath(const std::string& flag, const std::string& path) {
+  if (path.empty()) throw std::invalid_argument(flag + ": the path is empty");
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  if (ec) throw std::invalid_argument(flag + ": \"" + path + "\" cannot be made absolute: " + ec.message());
+  return absolute.lexically_normal().string();
 }
 
 }  // namespace
@@ -76,11 +87,11 @@ RunnerFlags ParseRunnerFlags(const std::vector<std::string>& args) {
     if (flag == "--help" || flag == "-h") {
       flags.help = true;
     } else if (flag == "--data-root") {
-      flags.dataRoot = value();
+      flags.dataRoot = AbsolutePath(flag, value());
     } else if (flag == "--streaming-root") {
-      flags.streamingRoot = value();
+      flags.streamingRoot = AbsolutePath(flag, value());
     } else if (flag == "--settings") {
-      flags.settingsFile = value();
+      flags.settingsFile = AbsolutePath(flag, value());
     } else if (flag == "--frames") {
       flags.frames = Number<long>(flag, value(), 0);
     } else if (flag == "--seconds") {

@@ -1,6 +1,8 @@
 // The runner's flags: what each accepts and the errors it gives.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "RunnerFlags.h"
 
 using Tavrel::ParseRunnerFlags;
@@ -35,6 +37,26 @@ TEST(RunnerFlags, ValuesAreRead) {
   EXPECT_EQ(f.scene.mBuildChannel, Common::BuildChannel::QuendaAndroidTV);
   EXPECT_TRUE(f.scene.mIsLog);
   EXPECT_DOUBLE_EQ(ParseRunnerFlags({"--seconds", "2.5"}).seconds.value(), 2.5);
+}
+
+TEST(RunnerFlags, RootsAndSettingsAreMadeAbsoluteAgainstTheWorkingFolder) {
+  const std::string cwd = std::filesystem::current_path().string();
+  const struct {
+    const char* given;
+    std::string absolute;
+  } cases[] = {
+      {"data", cwd + "/data"},
+      {"./a/../b", cwd + "/b"},
+      {"/already/absolute", "/already/absolute"},
+      {"/x/./y/../z", "/x/z"},
+  };
+  for (const auto& c : cases) {
+    const auto f = ParseRunnerFlags({"--data-root", c.given, "--streaming-root", c.given, "--settings", c.given});
+    EXPECT_EQ(f.dataRoot, c.absolute) << c.given;
+    EXPECT_EQ(f.streamingRoot, c.absolute) << c.given;
+    EXPECT_EQ(f.settingsFile, c.absolute) << c.given;
+  }
+  EXPECT_THROW(ParseRunnerFlags({"--data-root", ""}), std::invalid_argument);
 }
 
 TEST(RunnerFlags, BadInputNamesTheFlag) {

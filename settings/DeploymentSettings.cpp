@@ -328,6 +328,7 @@ DeploymentSettings DeploymentSettings::Load(const std::string& path) {
   s.assemblyPublicKeyLine = r.Line("script_domain", "assembly_public_key");
   s.debugger = r.Boolean("script_domain", "debugger", false);
   s.debuggerPort = static_cast<int>(r.Integer("script_domain", "debugger_port", 56000, 1, 65535));
+  s.callReportSeconds = static_cast<int>(r.Integer("script_domain", "call_report_seconds", 5, 0, 3600));
   s.caBundle = r.OptionalText("tls", "ca_bundle");
   s.sourceFile = path;
   return s;

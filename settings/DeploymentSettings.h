@@ -82,6 +82,9 @@ struct DeploymentSettings {
   // shipping flavours (stable, release).
   bool debugger = false;
   int debuggerPort = 56000;
+  // A call into the game layer that has run this long without returning is reported, with its
+  // managed stack; 0: never.
+  int callReportSeconds = 5;
   // A CA bundle for https to a private server; empty: the system's certificates.
   std::string caBundle;
 

@@ -1,0 +1,145 @@
+// SIGTERM and SIGINT against the real program running a hostile game layer: a layer whose
+// frame phase never returns is reported by the watchdog with its managed stack, and a stop
+// request ends the process within the grace time with the last line written; a layer that
+// behaves stops cleanly through its quit and destroy calls; a second signal ends it at once.
+// Real processes and signals, bounded waits.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "TestSupport.h"
+
+namespace fs = std::filesystem;
+using tavrel::test::TempDir;
+
+namespace {
+
+// tavrel-host on the published hostile layer, started in its folder with relative roots, its
+// output going to a file.
+class HostProcess {
+ public:
+  explicit HostProcess(const std::string& spinFrom) {
+    fs::create_directories(dir_.Path() / "app" / "streaming");
+    fs::create_directories(dir_.Path() / "BuildData");
+    fs::copy(fs::path(TAVREL_PUBLISHED_DIR) / "Hostile", dir_.Path() / "BuildData" / "InnerPackages", fs::copy_options::recursive);
+    std::string settings = tavrel::test::ReadFile(TAVREL_SOURCE_DIR "/config/tavrel.toml");
+    settings.replace(settings.find("call_report_seconds = 5"), 23, "call_report_seconds = 1");
+    const std::string settingsFile = dir_.Write("tavrel.toml", settings).string();
+    output_ = (dir_.Path() / "output.txt").string();
+    const std::string folder = dir_.Str();
+    pid_ = fork();
+    if (pid_ == 0) {
+      // Relative roots, as a user types them: the host makes them absolute.
+      if (chdir(folder.c_str()) != 0) _exit(126);
+      const std::string data = "data", streaming = "./app/streaming";
+      const int fd = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      std::vector<std::string> args = {TAVREL_HOST_BINARY, "--frames", "1000000", "--data-root", data, "--streaming-root", streaming,
+                                       "--settings", settingsFile, "--command-at", "2:mode:" + spinFrom};
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~HostProcess() {
+    if (pid_ > 0 && !status_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  std::string Output() const { return tavrel::test::ReadFile(output_); }
+  std::string LogFile() const {
+    const fs::path file = dir_.Path() / "data" / "MK_log.txt";
+    return fs::exists(file) ? tavrel::test::ReadFile(file.string()) : std::string();
+  }
+  // Waits (at most `limit`) until the output holds `part`.
+  bool WaitForOutput(const std::string& part, std::chrono::seconds limit = std::chrono::seconds(60)) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (Output().find(part) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+  void Signal(int number) const { kill(pid_, number); }
+  // The exit code once the process ended, waiting at most `limit`; none when it did not end.
+  std::optional<int> WaitForExit(std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!status_) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+        break;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status_;
+  }
+
+ private:
+  TempDir dir_;
+  std::string output_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+TEST(StopSignals, LayerThatNeverReturnsIsReportedAndAStopEndsTheProcessWithTheLogWritten) {
+  HostProcess host("spin");
+  ASSERT_TRUE(host.WaitForOutput("without returning")) << host.Output();
+  host.Signal(SIGTERM);
+  const auto code = host.WaitForExit();
+  ASSERT_TRUE(code) << "still running after a stop request:\n" << host.Output();
+  EXPECT_EQ(*code, 128 + SIGTERM);
+  const std::string out = host.Output();
+  EXPECT_NE(out.find("the managed call HotFixDomain.HFHotFixMgr:UpdateA (single) has run for"), std::string::npos) << out;
+  EXPECT_NE(out.find("  at Hostile.Faults:SpinForever () in "), std::string::npos) << out;
+  EXPECT_NE(out.find("SIGTERM received: the host stops"), std::string::npos) << out;
+  const std::string last = "tavrel-host ends without a clean stop: it did not stop within 2.0 s of SIGTERM; the managed call "
+                           "HotFixDomain.HFHotFixMgr:UpdateA (single) has not returned";
+  EXPECT_NE(out.find(last), std::string::npos) << out;
+  const std::string log = host.LogFile();
+  if (!log.empty()) {
+    EXPECT_NE(log.find(last), std::string::npos) << "the log file holds the last line too";
+  }
+}
+
+TEST(StopSignals, WellBehavedLayerStopsCleanlyThroughQuitAndDestroy) {
+  HostProcess host("count");
+  ASSERT_TRUE(host.WaitForOutput("hostile: start")) << host.Output();
+  host.Signal(SIGINT);
+  const auto code = host.WaitForExit();
+  ASSERT_TRUE(code) << host.Output();
+  EXPECT_EQ(*code, 0) << host.Output();
+  const std::string out = host.Output();
+  EXPECT_NE(out.find("SIGINT received: the host stops"), std::string::npos) << out;
+  EXPECT_LT(out.find("hostile: quit"), out.find("hostile: destroyed")) << out;
+  EXPECT_EQ(out.find("tavrel-host ends"), std::string::npos) << out;
+}
+
+TEST(StopSignals, SecondSignalEndsTheProcessAtOnce) {
+  HostProcess host("spin");
+  ASSERT_TRUE(host.WaitForOutput("hostile: start")) << host.Output();
+  host.Signal(SIGTERM);
+  ASSERT_TRUE(host.WaitForOutput("SIGTERM received")) << host.Output();
+  host.Signal(SIGINT);
+  const auto code = host.WaitForExit();
+  ASSERT_TRUE(code) << host.Output();
+  EXPECT_EQ(*code, 128 + SIGTERM) << "the exit code names the first signal";
+  EXPECT_NE(host.Output().find("tavrel-host ends at once on a second signal after the first of SIGTERM"), std::string::npos) << host.Output();
+}
+
+}  // namespace
