@@ -1,7 +1,6 @@
 #include "util/UtilityWeb.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,7 +17,9 @@
 #include <utility>
 
 #include "content/ContentPath.h"
+#include "content/ContentSubstitution.h"
 #include "content/FileStreamEx.h"
+#include "content/LayerManifest.h"
 #include "device/QuendaResReturn.h"
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
@@ -386,16 +387,11 @@ std::string UtilityWeb::SendRequest(const std::shared_ptr<engine::WebRequest>& r
 }
 
 std::string UtilityWeb::PartFilePath(const std::string& filePath) {
-  const size_t slash = filePath.rfind('/');
-  const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  const size_t nameAt = filePath.rfind('/') + 1;  // 0 without a folder
+  const std::string_view name = std::string_view(filePath).substr(nameAt);
   // The first 16 bytes of the name's SHA-256: 38 bytes in all, whatever the name's length.
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(filePath.data() + nameAt, filePath.size() - nameAt, digest, &size, EVP_sha256(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string part = filePath.substr(0, nameAt) + ".";
-  for (unsigned int i = 0; i < 16 && i < size; ++i) part += {hex[digest[i] >> 4], hex[digest[i] & 15]};
-  return part + ".part";
+  const Tavrel::Sha256Digest digest = Tavrel::Sha256(std::span(reinterpret_cast<const uint8_t*>(name.data()), name.size()));
+  return filePath.substr(0, nameAt) + "." + Tavrel::EncodeHex(std::span(digest).first(16)) + ".part";
 }
 
 void UtilityWeb::MakeFolderOf(const std::string& filePath) {
