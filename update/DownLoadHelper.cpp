@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/GameObject.h"  // Component::GetComponent
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
 #include "engine/web/BlockingClient.h"
