@@ -93,9 +93,13 @@ TEST_P(DownLoadHelperModes, StartsTenAtOnceThenOneMorePerCompletionAndCompletesO
 TEST_P(DownLoadHelperModes, DeletesEveryDestinationAndPartialFileBeforeAnyTransfer) {
   const int mode = GetParam();
   Content& content = Content::Get();
+  // Answers held until the deletions are seen: a transfer that ended meanwhile (on the network
+  // thread, without a frame) would put a file back.
+  FaultServer fault;
   std::vector<std::string> urls, names;
   for (int i = 0; i < 5; ++i) {
-    urls.push_back(content.nginx->Url("batch/" + std::to_string(i) + ".bin"));
+    fault.SetRoute("/batch/" + std::to_string(i) + ".bin", {.mode = Mode::Hold, .body = content.batch[i]});
+    urls.push_back(fault.Url("/batch/" + std::to_string(i) + ".bin"));
     names.push_back("old/" + std::to_string(i) + ".bin");
     harness->Persistent().Write("Android/Data/" + names[i], "stale content of an earlier version");
     // A partial file a resume would otherwise continue: half of the right bytes, then junk.
@@ -106,6 +110,7 @@ TEST_P(DownLoadHelperModes, DeletesEveryDestinationAndPartialFileBeforeAnyTransf
     EXPECT_FALSE(std::filesystem::exists(Dest(names[i]))) << "deleted at once, though its transfer starts later";
     EXPECT_FALSE(std::filesystem::exists(UtilityWeb::PartFilePath(Dest(names[i]))));
   }
+  fault.Release();
   ASSERT_TRUE(StepUntil([&] { return !completions.empty(); }));
   for (int i = 0; i < 5; ++i) EXPECT_EQ(FileHash(Dest(names[i])), Sha256(content.batch[i])) << names[i];
 }
