@@ -83,6 +83,10 @@ TEST(RunnerFlags, BadInputNamesTheFlag) {
       {{"--frames", "9", "--command-at", "5:"}, "--command-at: \"5:\" is not of the form N:TEXT"},
       {{"--frames", "9", "--command-at", "x:Hello"}, "--command-at: \"x\" is not a number"},
       {{"--seconds", "1", "--resume-at", "3"}, "they need a stepped run (--frames)"},
+      {{"--frames", "9", "--plugin-event-at", "5:OnBackPressed"}, "--plugin-event-at: \"5:OnBackPressed\" is not of the form N:NAME:TEXT"},
+      {{"--frames", "9", "--plugin-event-at", "5::x"}, "is not of the form N:NAME:TEXT"},
+      {{"--frames", "9", "--plugin-event-at", "0:A:x"}, "--plugin-event-at: \"0\" is not a number of at least 1"},
+      {{"--plugin-event-at", "3:A:x"}, "they need a stepped run (--frames)"},
   };
   for (const auto& c : cases) {
     try {
@@ -101,4 +105,13 @@ TEST(RunnerFlags, EventsOfASteppedRunAreRead) {
   EXPECT_EQ(f.resumeAt.value(), 20);
   using Event = std::pair<long, std::string>;
   EXPECT_EQ(f.commandsAt, (std::vector<Event>{{5, "OnFirstFrameReady"}, {6, "a:b c"}}));
+  const auto p = ParseRunnerFlags({"--frames", "9", "--plugin-event-at", "3:AlarmCallback:1", "--plugin-event-at", "4:OnBackPressed:",
+                                   "--plugin-event-at", "5:GetDeviceInfoCallback:a;b:c", "--motion-recording", "/m.csv", "--no-plugin"});
+  ASSERT_EQ(p.pluginEventsAt.size(), 3u);
+  EXPECT_EQ(p.pluginEventsAt[0].frame, 3);
+  EXPECT_EQ(p.pluginEventsAt[0].callback + "|" + p.pluginEventsAt[0].text, "AlarmCallback|1");
+  EXPECT_EQ(p.pluginEventsAt[1].callback + "|" + p.pluginEventsAt[1].text, "OnBackPressed|");
+  EXPECT_EQ(p.pluginEventsAt[2].callback + "|" + p.pluginEventsAt[2].text, "GetDeviceInfoCallback|a;b:c");
+  EXPECT_EQ(p.motionRecording, "/m.csv");
+  EXPECT_TRUE(p.noPlugin);
 }

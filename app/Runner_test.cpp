@@ -236,6 +236,39 @@ TEST(Runner, ASteppedRunRepeatsFrameForFrame) {
   }
 }
 
+// The embedded JVM's band simulator: its motion reaches the sample layer every second of a
+// stepped run, and the flags' plugin events travel the device's path into the layer.
+TEST(Runner, TheSimulatedBandsMotionAndEventsReachTheSampleLayer) {
+  TempDir data;
+  const auto r = RunHost("--frames 300 --fps 60 --log --plugin-event-at 5:QuendaApplicationDidEnterBackgroundCallback:"
+                         " --plugin-event-at 65:QuendaApplicationDidBecomeActiveCallback: --plugin-event-at 70:QuendaApplicationCallStateCallback:1"
+                         " --plugin-event-at 71:NoSuchCallback:x --data-root '" +
+                         data.Str() + "' --settings '" + SettingsWithDebuggerPort(data, FreePort()) + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (const char* once : {"进入后台", "HotFixDomain: paused", "返回前台", "HotFixDomain: resumed", "来电或接听电话",
+                           "host-to-script command \"TelePhone\"", "unknown callback \"NoSuchCallback\""}) {
+    EXPECT_EQ(Occurrences(r.output, once), 1) << once << "\n" << r.output;
+  }
+  EXPECT_LT(r.output.find("HotFixDomain: paused"), r.output.find("HotFixDomain: resumed"));
+  // 50 readings a second; the first second holds the one in the background (time scale 0).
+  EXPECT_GE(Occurrences(r.output, "HotFixDomain: 50 motion samples in the last second"), 2) << r.output;
+  EXPECT_EQ(Occurrences(r.output, "[Warning]"), 1) << r.output;  // the unknown callback
+  EXPECT_EQ(Occurrences(r.output, "[Error]"), 0) << r.output;
+}
+
+TEST(Runner, WithoutThePluginOrItsRecordingTheAppRunsOn) {
+  TempDir data;
+  const std::string roots = " --data-root '" + data.Str() + "' --settings '" + SettingsWithDebuggerPort(data, FreePort()) + "'";
+  const auto none = RunHost("--frames 120 --no-plugin" + roots);
+  ASSERT_EQ(none.exitCode, 0) << none.output;
+  EXPECT_EQ(Occurrences(none.output, "no platform plugin in this run"), 2) << none.output;
+  EXPECT_EQ(Occurrences(none.output, "HotFixDomain: 0 motion samples in the last second"), 1) << none.output;
+  const auto missing = RunHost("--frames 120 --motion-recording '" + data.Str() + "/none.csv'" + roots);
+  ASSERT_EQ(missing.exitCode, 0) << missing.output;
+  EXPECT_EQ(Occurrences(missing.output, "the band simulator plays no motion"), 1) << missing.output;
+  EXPECT_EQ(Occurrences(missing.output, "[Error]"), 0) << missing.output;
+}
+
 TEST(Runner, TheStampBlankerLeavesOtherNumbersAlone) {
   EXPECT_EQ(LinesWithoutClockStamps("[12:03:59.125] a 1:2:3\nat 23:59:60 s 12:345\n"),
             (std::vector<std::string>{"[hh:mm:ss] a 1:2:3", "at hh:mm:ss s 12:345"}));

@@ -49,6 +49,7 @@ struct HotFixMgrTestAccess {
   static UpdateScreenPort* Screen(const HotFixMgr& host) { return host.Screen(); }
   // The layer's entry object.
   static engine::ScriptObject& Entry(HotFixMgr& host) { return host._HFHotFixMgrObj; }
+  static engine::ScriptDomain* Domain(HotFixMgr& host) { return host.appdomain.get(); }
 };
 
 }  // namespace Tavrel
