@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 
 namespace Tavrel {
 
@@ -12,16 +13,20 @@ SubstitutionWindows SubstitutionWindows::For(int64_t length, int32_t up, int32_t
   w.headEnd = std::clamp<int64_t>(up, 0, w.length);
   // The tail window starts at L - down - 1; where it would overlap the head, the head
   // already covers the overlap.
-  w.tailStart = std::clamp<int64_t>(w.length - int64_t{down} - 1, w.headEnd, w.length);
+  // Worked out in 128 bits: for any length and window the exact start, clamped, never a wrap.
+  const __int128 tailStart = static_cast<__int128>(w.length) - down - 1;
+  w.tailStart = static_cast<int64_t>(std::clamp<__int128>(tailStart, w.headEnd, w.length));
   return w;
 }
 
 void SubstituteInPlace(const SubstitutionTable& table, const SubstitutionWindows& windows, int64_t position, std::span<uint8_t> bytes) {
   const int64_t begin = position;
-  const int64_t end = position + static_cast<int64_t>(bytes.size());
+  // Bytes said to lie past the largest position count only up to it.
+  const int64_t end = position > INT64_MAX - static_cast<int64_t>(bytes.size()) ? INT64_MAX : position + static_cast<int64_t>(bytes.size());
   auto apply = [&](int64_t from, int64_t to) {
     from = std::max(from, begin);
     to = std::min(to, end);
+    if (to <= from) return;  // no overlap: a pointer to before the bytes would be undefined
     for (uint8_t *p = bytes.data() + (from - begin), *stop = bytes.data() + (to - begin); p < stop; ++p) *p = table[*p];
   };
   apply(0, windows.headEnd);

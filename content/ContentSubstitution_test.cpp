@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cctype>
 #include <numeric>
@@ -44,6 +46,28 @@ TEST(ContentSubstitution, StoringThroughTheInverseThenRestoringGivesThePlainByte
     if (windows.Substituted(p)) continue;
     ASSERT_EQ(stored[p], plain[p]) << "position " << p << " is stored plain";
   }
+}
+
+TEST(ContentSubstitution, WindowsOfExtremeLengthsAndSizesAreExactNotWrapped) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max(), kIntMin = std::numeric_limits<int32_t>::min();
+  struct Case {
+    int64_t length;
+    int32_t up, down;
+    int64_t headEnd, tailStart;
+  };
+  for (const Case& c : {Case{kMax, 0, kIntMin, 0, kMax}, Case{kMax, 0, -1, 0, kMax}, Case{kMax, kIntMax, kIntMax, kIntMax, kMax - kIntMax - 1},
+                        Case{kMax, kIntMin, 0, 0, kMax - 1}, Case{10, kIntMax, kIntMax, 10, 10}, Case{-5, 3, 3, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.length) + " " + std::to_string(c.up) + " " + std::to_string(c.down));
+    const auto w = SubstitutionWindows::For(c.length, c.up, c.down);
+    EXPECT_EQ(w.headEnd, c.headEnd);
+    EXPECT_EQ(w.tailStart, c.tailStart);
+  }
+  // Bytes said to sit at the very end of the positions: only the window's part is looked up.
+  const SubstitutionTable table = Permutation(3);
+  std::vector<uint8_t> bytes = {1, 2, 3, 4};
+  Tavrel::SubstituteInPlace(table, SubstitutionWindows::For(kMax, 0, 1), kMax - 2, bytes);
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{table[1], table[2], 3, 4}));
 }
 
 TEST(ContentSubstitution, OnlyPermutationsInvert) {

@@ -37,6 +37,17 @@ int OpenFlags(FileMode mode, FileAccess access) {
   return flags | O_CLOEXEC;
 }
 
+// _maxLength - _down - 1, the first position of the tail window; lengths and windows too large
+// for a file position are refused rather than left to wrap.
+int64_t TailStart(int64_t maxLength, int32_t down, const std::string& path) {
+  int64_t remain = 0;
+  if (__builtin_sub_overflow(maxLength, int64_t{down} + 1, &remain)) {
+    throw std::invalid_argument("FileStreamEx: a length of " + std::to_string(maxLength) + " with a tail window of " + std::to_string(down) +
+                                " gives no file position for \"" + path + "\"");
+  }
+  return remain;
+}
+
 }  // namespace
 
 void FileStreamEx::SetTable(std::optional<SubstitutionTable> table) { ProcessTable() = table; }
@@ -47,7 +58,7 @@ FileStreamEx::FileStreamEx(int32_t up, int32_t down, int64_t maxLength, std::str
       _maxLength(maxLength),
       _up(up),
       _down(down),
-      _remain(maxLength - int64_t{down} - 1),
+      _remain(TailStart(maxLength, down, filePath)),
       _platform(engine::Application::Platform()),
       windows_(SubstitutionWindows::For(maxLength, up, down)) {
   if (!ProcessTable()) throw std::logic_error("FileStreamEx: content table B is not set (FileStreamEx::SetTable at start-up)");
@@ -121,7 +132,11 @@ size_t FileStreamEx::ReadAt(uint8_t* out, size_t count, int64_t position) {
 
 int64_t FileStreamEx::Seek(int64_t offset, SeekOrigin origin) {
   const int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? position_ : Length();
-  const int64_t target = base + offset;
+  int64_t target = 0;
+  if (__builtin_add_overflow(base, offset, &target)) {
+    throw std::invalid_argument("FileStreamEx: seek by " + std::to_string(offset) + " from " + std::to_string(base) +
+                                " passes the largest file position of \"" + filePath + "\"");
+  }
   if (target < 0) throw std::invalid_argument("FileStreamEx: seek before the start of \"" + filePath + "\"");
   position_ = target;
   return position_;

@@ -37,7 +37,8 @@ class FileStreamEx {
   static void SetTable(std::optional<SubstitutionTable> table);
 
   // Opens `path`; throws std::system_error naming the path when it cannot, std::logic_error
-  // when table B is not set, std::invalid_argument for a mode that writes with read access.
+  // when table B is not set, std::invalid_argument for a mode that writes with read access or
+  // a `maxLength` and `down` whose tail window starts outside the 64-bit file positions.
   // `bufferSize` is the read-ahead buffer for small reads (1 or less: none); reads block on
   // the caller's thread whatever `useAsync` says. Reads the platform code of the running engine.
   FileStreamEx(int32_t up, int32_t down, int64_t maxLength, std::string path, FileMode mode = FileMode::Open,
@@ -52,7 +53,8 @@ class FileStreamEx {
   // Throws std::out_of_range when [offset, offset + count) is not inside `buffer`,
   // std::logic_error after Close or without read access, std::system_error on a read failure.
   int32_t Read(std::span<uint8_t> buffer, int32_t offset, int32_t count);
-  // Moves the position and returns it; a position before the start throws std::invalid_argument.
+  // Moves the position and returns it; a position before the start, or past the largest 64-bit
+  // position, throws std::invalid_argument and leaves the position as it was.
   int64_t Seek(int64_t offset, SeekOrigin origin);
   int64_t Position() const { return position_; }
   void SetPosition(int64_t position) { Seek(position, SeekOrigin::Begin); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <stdexcept>
@@ -169,6 +170,41 @@ TEST_F(FileStreamExTest, FailuresReachTheCaller) {
 
   FileStreamEx::SetTable(std::nullopt);
   EXPECT_THROW(FileStreamEx(kUp, kDown, 10, path), std::logic_error);
+}
+
+TEST_F(FileStreamExTest, ExtremeLengthsAndSeeksFailClearlyInsteadOfWrapping) {
+  tavrel::test::EngineHarness harness(OnPlatform(1));
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+  struct Window {
+    int32_t down;
+    int64_t maxLength;
+  };
+  for (const Window w : {Window{-2, kMax}, Window{std::numeric_limits<int32_t>::min(), kMax - 5}, Window{0, kMin},
+                         Window{std::numeric_limits<int32_t>::max(), kMin + 10}}) {
+    SCOPED_TRACE(std::to_string(w.down) + " " + std::to_string(w.maxLength));
+    try {
+      FileStreamEx s(kUp, w.down, w.maxLength, path);
+      ADD_FAILURE() << "opened with a tail window outside the file positions";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("gives no file position for \"" + path + "\""), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_NO_THROW(FileStreamEx(kUp, -1, kMin, path)) << "the edges themselves are positions";
+  EXPECT_NO_THROW(FileStreamEx(kUp, -1, kMax, path));
+
+  FileStreamEx s(kUp, kDown, static_cast<int64_t>(plain.size()), path);
+  EXPECT_EQ(s.Seek(kMax, SeekOrigin::Begin), kMax);
+  for (const auto& [offset, origin] : {std::pair{int64_t{1}, SeekOrigin::Current}, std::pair{kMax, SeekOrigin::End}}) {
+    try {
+      s.Seek(offset, origin);
+      ADD_FAILURE() << "seeked past the largest position";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("passes the largest file position"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(s.Position(), kMax) << "a failed seek leaves the position";
+  }
+  EXPECT_EQ(s.Seek(kMin + 1, SeekOrigin::Current), 0) << "a seek back from the largest position is exact";
+  EXPECT_EQ(ReadText(s, 8), plain.substr(0, 8));
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"ReadingIsNumber", R"({"accel":[1]})", "\"accel[0]\" is not an object"},
                       BadText{"AxisIsText", R"({"accel":[{"x":1},{"x":"2"}]})", "\"accel[1].x\" is not a number"},
                       BadText{"StampIsFraction", R"({"gyro":[{"timestamp":1.5}]})", "\"gyro[0].timestamp\" is not a 64-bit whole number"},
-                      BadText{"AxisTooLargeForFloat", R"({"accel":[{"y":1e39}]})", "\"accel[0].y\" is out of the single-precision range"}),
+                      BadText{"AxisTooLargeForFloat", R"({"accel":[{"y":1e39}]})", "\"accel[0].y\" is out of the single-precision range"},
+                      BadText{"AxisRoundsToInfinity", R"({"accel":[{"y":-3.4028236e38}]})", "\"accel[0].y\" is out of the single-precision range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DeviceRecords, WholeNumbersOutsideTheirRangeAndWrongTypesFail) {
@@ -134,6 +135,17 @@ TEST(DeviceRecords, EveryRecordWritesJsonThatReadsBackTheSame) {
   scan.scanByte = std::vector<int32_t>{0, 255};
   ExpectRoundTrip(scan);
   EXPECT_EQ((HealthData{12, 90, 30}.ToJson()), R"({"kcal":12,"heart":90,"dur":30})");
+}
+
+TEST(DeviceRecords, TheLargestFloatsReadBackAsWritten) {
+  // The shortest text of the largest float (3.4028235e+38) is above it as a double; a reader
+  // that compared with the float's own value refused what the writer had just written.
+  QuendaAxisChildData2 extreme{1, std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), std::numeric_limits<float>::min()};
+  ExpectRoundTrip(extreme);
+  const auto read = QuendaAxisChildData2::FromJson(R"({"x":3.4028235e38,"y":-3.40282356e38})");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->x, std::numeric_limits<float>::max());
+  EXPECT_EQ(read->y, -std::numeric_limits<float>::max());
 }
 
 TEST(DeviceRecords, ValuesJsonCannotHoldAreWrittenAsNull) {

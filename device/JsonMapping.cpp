@@ -66,7 +66,11 @@ void ReadValue(element value, double& out) {
 void ReadValue(element value, float& out) {
   double number = 0;
   if (value.get_double().get(number) != simdjson::SUCCESS) throw MappingError("", "is not a number");
-  if (std::abs(number) > std::numeric_limits<float>::max()) throw MappingError("", "is out of the single-precision range");
+  // Every number that rounds to a finite float is one: also the shortest text of the largest
+  // float, which is a little above it as a double. From half a step above it on, a number would
+  // round to infinity (and the conversion is undefined).
+  constexpr double kFirstTooLarge = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+  if (std::abs(number) >= kFirstTooLarge) throw MappingError("", "is out of the single-precision range");
   out = static_cast<float>(number);
 }
 

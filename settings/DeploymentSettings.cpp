@@ -286,6 +286,66 @@ class Reader {
   int64_t lastLine_;
 };
 
+// The TOML reader of this platform (3.3) reaches code it marks unreachable, which is undefined
+// behaviour in its optimised library, when it tests some non-ASCII characters for whitespace:
+// any that stands outside a string or comment, and one that opens a multi-line string's line
+// after a line-ending backslash. Neither is valid TOML, so such a file is refused here, before
+// the reader sees it, with the line it is on. Empty when the text may be handed over.
+std::string UnsafeForTomlReader(std::string_view text, int64_t& line) {
+  enum class In { Plain, Comment, Basic, Literal, MultiBasic, MultiLiteral } in = In::Plain;
+  line = 1;
+  auto at = [&](size_t i) { return i < text.size() ? text[i] : '\0'; };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') ++line;
+    const bool ascii = static_cast<unsigned char>(c) < 0x80;
+    switch (in) {
+      case In::Plain:
+        if (!ascii) return "a non-ASCII character outside a quoted string or comment";
+        if (c == '#') in = In::Comment;
+        if (c == '"') in = at(i + 1) == '"' && at(i + 2) == '"' ? (i += 2, In::MultiBasic) : In::Basic;
+        if (c == '\'') in = at(i + 1) == '\'' && at(i + 2) == '\'' ? (i += 2, In::MultiLiteral) : In::Literal;
+        break;
+      case In::Comment:
+        if (c == '\n') in = In::Plain;
+        break;
+      case In::Basic:
+        if (c == '\\' && at(i + 1) != '\n') ++i;
+        else if (c == '"' || c == '\n') in = In::Plain;
+        break;
+      case In::Literal:
+        if (c == '\'' || c == '\n') in = In::Plain;
+        break;
+      case In::MultiBasic:
+        if (c == '\\') {
+          size_t next = i + 1;
+          while (at(next) == ' ' || at(next) == '\t' || at(next) == '\r') ++next;
+          if (at(next) != '\n') {
+            ++i;  // an escape: the next character is its letter
+            break;
+          }
+          // A line-ending backslash: the reader skips the whitespace that follows.
+          while (at(next) == ' ' || at(next) == '\t' || at(next) == '\r' || at(next) == '\n') line += at(next++) == '\n';
+          if (static_cast<unsigned char>(at(next)) >= 0x80) return "a non-ASCII character right after a line-ending backslash";
+          i = next - 1;
+        } else if (c == '"' && at(i + 1) == '"' && at(i + 2) == '"') {
+          i += 2;
+          while (at(i + 1) == '"') ++i;  // up to two quotes of the text before the closing three
+          in = In::Plain;
+        }
+        break;
+      case In::MultiLiteral:
+        if (c == '\'' && at(i + 1) == '\'' && at(i + 2) == '\'') {
+          i += 2;
+          while (at(i + 1) == '\'') ++i;
+          in = In::Plain;
+        }
+        break;
+    }
+  }
+  return {};
+}
+
 std::string OneLine(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -297,11 +357,15 @@ std::atomic<const DeploymentSettings*> g_current{nullptr};
 
 }  // namespace
 
-DeploymentSettings DeploymentSettings::Load(const std::string& path) {
-  const std::string text = ReadWholeFile(path);
+DeploymentSettings DeploymentSettings::Load(const std::string& path) { return Parse(ReadWholeFile(path), path); }
+
+DeploymentSettings DeploymentSettings::Parse(std::string_view text, const std::string& path) {
+  int64_t unsafeLine = 0;
+  if (const std::string problem = UnsafeForTomlReader(text, unsafeLine); !problem.empty())
+    throw SettingsError(path + ":" + std::to_string(unsafeLine) + ": TOML syntax error: " + problem);
   toml::table root;
   try {
-    root = toml::parse(std::string_view(text), std::string_view(path));
+    root = toml::parse(text, std::string_view(path));
   } catch (const toml::parse_error& e) {
     throw SettingsError(path + ":" + std::to_string(e.source().begin.line) + ": TOML syntax error at column " +
                         std::to_string(e.source().begin.column) + ": " + OneLine(e.description()));
@@ -331,6 +395,9 @@ DeploymentSettings DeploymentSettings::Load(const std::string& path) {
   s.callReportSeconds = static_cast<int>(r.Integer("script_domain", "call_report_seconds", 5, 0, 3600));
   s.caBundle = r.OptionalText("tls", "ca_bundle");
   s.sourceFile = path;
+  s.pictureMaxWidth = static_cast<int>(r.Integer("pictures", "max_width", s.pictureMaxWidth, 1, 32768));
+  s.pictureMaxHeight = static_cast<int>(r.Integer("pictures", "max_height", s.pictureMaxHeight, 1, 32768));
+  s.packLimitMib = static_cast<int>(r.Integer("pictures", "pack_limit_mib", s.packLimitMib, 1, 16384));
   return s;
 }
 

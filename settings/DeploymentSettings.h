@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace Common {
@@ -87,9 +88,16 @@ struct DeploymentSettings {
   int callReportSeconds = 5;
   // A CA bundle for https to a private server; empty: the system's certificates.
   std::string caBundle;
+  // The largest picture decoded from outside (pack textures, web pictures), in pixels a side,
+  // and the most memory one asset pack's decoded pictures and texts may take, in MiB.
+  int pictureMaxWidth = 8192;
+  int pictureMaxHeight = 8192;
+  int packLimitMib = 512;
 
   // Reads and checks the file at `path`; throws SettingsError naming the file, line and key.
   static DeploymentSettings Load(const std::string& path);
+  // The same for the file's text; `path` names it in errors.
+  static DeploymentSettings Parse(std::string_view text, const std::string& path);
 
   // Throws SettingsError naming the file, line and key when these settings cannot serve a
   // build in a shipping flavour (named by `flavour`): they trust the development content

@@ -394,3 +394,46 @@ TEST(DeploymentSettings, SetCurrentReplacesTheValueAndEarlierReferencesStayValid
   EXPECT_EQ(DeploymentSettings::Current().publicContentServer, "https://two.example.com/boxing");
   EXPECT_EQ(before.publicContentServer, "https://one.example.com/boxing");
 }
+
+TEST(DeploymentSettings, PictureLimitsHaveDefaultsAndAreChecked) {
+  NoSecretsInEnvironment clean;
+  TempDir dir;
+  const auto defaults = DeploymentSettings::Load(dir.Write("d.toml", Join(ValidLines())).string());
+  EXPECT_EQ(defaults.pictureMaxWidth, 8192);
+  EXPECT_EQ(defaults.pictureMaxHeight, 8192);
+  EXPECT_EQ(defaults.packLimitMib, 512);
+  const std::string base = Join(ValidLines()) + "[pictures]\n";  // line 31
+  const auto set = DeploymentSettings::Load(dir.Write("s.toml", base + "max_width = 640\nmax_height = 480\npack_limit_mib = 16\n").string());
+  EXPECT_EQ(set.pictureMaxWidth, 640);
+  EXPECT_EQ(set.pictureMaxHeight, 480);
+  EXPECT_EQ(set.packLimitMib, 16);
+  const std::string path = dir.Write("bad.toml", base + "max_width = 0\n").string();
+  EXPECT_EQ(LoadError(path), path + ":32: key 'pictures.max_width': expected a number from 1 to 32768");
+  const std::string huge = dir.Write("huge.toml", base + "pack_limit_mib = 99999999999\n").string();
+  EXPECT_EQ(LoadError(huge), huge + ":32: key 'pictures.pack_limit_mib': expected a number from 1 to 16384");
+}
+
+TEST(DeploymentSettings, TextTheTomlReaderCannotTakeSafelyIsRefusedWithItsLine) {
+  NoSecretsInEnvironment clean;
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string expected;  // after "PATH:"; empty: only the file's other problems remain
+  };
+  const std::string multi = "m = \"\"\"\\\n  \xc2\xa7\"\"\"\n";
+  const std::vector<Case> cases = {
+      {"combining mark opening the file", "\xcc\xaa", "1: TOML syntax error: a non-ASCII character outside a quoted string or comment"},
+      {"after a value", Join(ValidLines()) + "x = 1 \xc2\xa7\n", "31: TOML syntax error: a non-ASCII character outside a quoted string or comment"},
+      {"after a line-ending backslash", "# é is fine in a comment\n" + multi,
+       "3: TOML syntax error: a non-ASCII character right after a line-ending backslash"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Write("bad.toml", c.text).string();
+    EXPECT_EQ(LoadError(path), path + ":" + c.expected);
+  }
+  // Non-ASCII text in strings of every kind and in comments still loads.
+  const std::string fine = Join(ValidLines()) + "[later]\n# 注释 §\na = \"§ \\\" é\"\nb = 'é'\nc = \"\"\"\né \\\n  x§\"\"\"\"\nd = '''§'''\n";
+  EXPECT_EQ(LoadError(dir.Write("fine.toml", fine).string()), "(loaded without an error)");
+}

@@ -41,6 +41,12 @@ const std::string kPng(
     "\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     76);
 const std::vector<uint8_t> kPixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+// The same picture behind a header that claims 100000x100000 pixels (40 GB as RGBA).
+const std::string kBombPng = std::string(
+                                 "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x01\x86\xa0\x00\x01\x86\xa0\x08\x06\x00"
+                                 "\x00\x00\xa8\x52\x0b\xc8",
+                                 33) +
+                             kPng.substr(33);
 const std::string kSigningKey = "0123456789abcdef0123456789abcdef";
 // A host name the resolver refuses before it asks any DNS server (a label over 63 characters).
 const std::string kUnresolvable = "http://" + std::string(64, 'q') + ".invalid/x";
@@ -315,12 +321,14 @@ TEST_F(UtilityWebTest, HttpsAnswersCountOnlyWhenTheCertificateChecksOut) {
 TEST_F(UtilityWebTest, GetsAPictureAsAReadableTextureOrNothing) {
   fault.SetRoute("/p.png", {.body = kPng});
   fault.SetRoute("/page.png", {.body = "<html>not a picture</html>"});
+  fault.SetRoute("/bomb.png", {.body = kBombPng});
   struct Case {
     std::string url;
     bool ok;
     std::string log;
   };
   for (const Case& c : {Case{fault.Url("/p.png"), true, ""}, Case{fault.Url("/page.png"), false, "not a picture: " + fault.Url("/page.png")},
+                        Case{fault.Url("/bomb.png"), false, "100000x100000 is larger than the limit of 8192x8192"},
                         Case{fault.Url("/missing.png"), false, "HTTP 404 Not Found: " + fault.Url("/missing.png")},
                         Case{RefusedUrl(), false, "Failed to connect"}}) {
     std::optional<bool> ok;
@@ -443,21 +451,29 @@ TEST_F(UtilityWebTest, LoadsAnAssetPackFromAContentStreamOrAPlainFileStream) {
   const std::string path = harness.Persistent().Str() + "/ui.pack";
   writer.Save(path);
   const std::string bad = harness.Persistent().Write("bad.pack", "not a pack").string();
+  engine::AssetPackWriter bombWriter;
+  bombWriter.AddTexture("logo", std::vector<uint8_t>(kBombPng.begin(), kBombPng.end()));
+  const std::string bomb = harness.Persistent().Str() + "/bomb.pack";
+  bombWriter.Save(bomb);
 
   std::vector<std::shared_ptr<engine::AssetPack>> packs;
   auto keep = [&](std::shared_ptr<engine::AssetPack> pack) { packs.push_back(std::move(pack)); };
   Tavrel::FileStreamEx content(0, 0, static_cast<int64_t>(fs::file_size(path)), path);
-  std::ifstream plain(path, std::ios::binary), badStream(bad, std::ios::binary);
+  std::ifstream plain(path, std::ios::binary), badStream(bad, std::ios::binary), bombStream(bomb, std::ios::binary);
   Run(UtilityWeb::AsyncLoadAB(content, keep));
   Run(UtilityWeb::AsyncLoadAB(plain, path, keep));
   Run(UtilityWeb::AsyncLoadAB(badStream, bad, keep));
-  ASSERT_TRUE(StepUntil([&] { return packs.size() == 2 && log.Contains("解压ab出错：" + bad); }));
+  Run(UtilityWeb::AsyncLoadAB(bombStream, bomb, keep));
+  ASSERT_TRUE(StepUntil([&] { return packs.size() == 2 && log.Contains("解压ab出错：" + bad) && log.Contains("解压ab出错：" + bomb); }));
   for (const auto& pack : packs) {
     ASSERT_NE(pack->LoadTexture("logo"), nullptr);
     EXPECT_EQ(pack->LoadTexture("logo")->Pixels(), kPixels);
     EXPECT_EQ(pack->LoadText("hello")->Text(), "你好");
   }
   EXPECT_EQ(log.Count(engine::LogType::Warning, "asset pack " + bad + " is not a zip archive"), 1);
+  EXPECT_EQ(log.Count(engine::LogType::Warning, "not a picture: asset pack " + bomb + " entry \"textures/logo\" (manifest.txt line 2) "
+                                                "(100000x100000 is larger than the limit of 8192x8192)"),
+            1);
   EXPECT_TRUE(content.IsOpen()) << "the stream is not closed here";
   Tavrel::FileStreamEx::SetTable(std::nullopt);
 }

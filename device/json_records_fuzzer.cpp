@@ -1,0 +1,48 @@
+// JSON from outside (the plugin's payloads, the vendor service's answer) read as each record:
+// a text reads as the record or is refused with a reason, and what a record writes reads back
+// as the same record.
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "device/DeviceRecords.h"
+#include "device/QuendaResReturn.h"
+
+namespace {
+
+template <class Record>
+void RoundTrip(std::string_view json) {
+  std::string error;
+  const std::optional<Record> record = Record::FromJson(json, &error);
+  if (!record) return;
+  // What a record writes must read again; from then on the text is fixed. (The first trip may
+  // change the text without changing a value: a negative zero is written "-0", which reads back
+  // as the integer 0.)
+  const std::optional<Record> again = Record::FromJson(record->ToJson(), &error);
+  if (!again) std::abort();
+  const std::string written = again->ToJson();
+  const std::optional<Record> third = Record::FromJson(written, &error);
+  if (!third || third->ToJson() != written) std::abort();
+}
+
+template <class... Records>
+void ReadAs(uint8_t which, std::string_view json) {
+  int index = 0;
+  const int chosen = which % sizeof...(Records);
+  ((index++ == chosen ? RoundTrip<Records>(json) : void()), ...);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  // The first byte picks the record; the rest is the JSON text.
+  const std::string_view json(reinterpret_cast<const char*>(data) + 1, size - 1);
+  using namespace Tavrel;
+  ReadAs<QuendaResReturn, QuendaAxisData2, QuendaAxisChildData2, HealthData, QuendaDeviceInfo, AndroidDeviceInfo, QuendaAccountInfo,
+         QuendaDeviceStateData, QuendaAxisData, RealtimeAxisData, RealtimeAxis, BoxingData, BoxingHisChildData, BoxingHisData,
+         BoxingResultData, BoxingScanChildResult>(data[0], json);
+  return 0;
+}
