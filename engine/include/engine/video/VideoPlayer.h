@@ -1,0 +1,123 @@
+// The engine's video player component, on libmpv: opens a file path or a URL (file, http,
+// https), plays, pauses, stops, seeks, loops, changes rate and volume, and decodes each new
+// frame with libmpv's software renderer into a texture that a VideoDisplay (or any raw image)
+// draws. Events reach the listeners on the main thread, from the player's frame hook, in the
+// order they happened.
+//
+//   auto* player = object->AddComponent<engine::VideoPlayer>();
+//   player->AddListener([](engine::VideoPlayer&, engine::VideoEvent e, int code) { ... });
+//   player->Open("/data/warmup.mp4", /*autoPlay=*/true);
+//   // each frame: player->Texture() holds the latest frame (nullptr before the first one)
+//
+// Audio goes to libmpv's default output when SetAudioOutput(true) was called before the
+// player opened its media (a window run), and nowhere otherwise (headless runs and tests).
+// Implemented: one media item at a time. Not implemented: playlists (their events are never
+// raised), subtitles, hardware decoding.
+//
+// Thread rules: main thread only. libmpv decodes on threads of its own; WaitForActivity lets
+// a caller (a test, a benchmark) block, bounded, until libmpv has news for the next frame.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/ui/Texture.h"
+
+namespace engine {
+
+enum class VideoEvent {
+  ReadyToPlay,       // the media is loaded and can play
+  Started,           // playback began or resumed
+  FirstFrameReady,   // the first frame of the media is in the texture
+  FinishedPlaying,   // playback reached the end (never while looping)
+  Closing,           // the media is being closed (Close, a new Open, destruction)
+  Error,             // the media could not be opened or read; the code says more
+  Stalled,           // a stream ran dry and playback waits for data
+  Unstalled,         // the stream delivers again
+  PlaylistItemChanged,
+  PlaylistFinished,
+  MetaDataReady,     // size and length are known
+  Seeking,
+  SeekComplete,
+};
+
+const char* VideoEventName(VideoEvent event);
+
+class VideoPlayer : public Behaviour {
+ public:
+  using Listener = std::function<void(VideoPlayer& player, VideoEvent event, int errorCode)>;
+  // Frames larger than this are scaled down into the texture (aspect kept).
+  static constexpr int kMaxTextureWidth = 1920;
+  static constexpr int kMaxTextureHeight = 1080;
+
+  VideoPlayer();
+  ~VideoPlayer() override;
+
+  // For every player that opens media after the call.
+  static void SetAudioOutput(bool on);
+  static bool AudioOutput();
+
+  int AddListener(Listener listener);
+  void RemoveListener(int id);
+
+  // Opens `location` (an absolute path or a URL); playback starts once it is ready when
+  // `autoPlay` is true, else the player waits on the first frame. Replaces any open media.
+  void Open(const std::string& location, bool autoPlay);
+  const std::string& Location() const { return location_; }
+  // Releases the media and the decoder at once; the next Open starts from nothing.
+  void Close();
+  bool HasMedia() const;
+
+  void Play();
+  void Pause();
+  // Pauses and goes back to the start, keeping the media open.
+  void Stop();
+  // Moves to `seconds` (exact, not the nearest key frame).
+  void Seek(double seconds);
+  void SetLooping(bool loop);
+  bool Looping() const { return looping_; }
+  void SetPlaybackRate(double rate);
+  double PlaybackRate() const { return rate_; }
+  // 0 silent to 1 full.
+  void SetVolume(float volume);
+  float Volume() const { return volume_; }
+
+  // The playback position in seconds (0 without media).
+  double Time() const;
+  // Length of the media in seconds (0 while unknown).
+  double Duration() const;
+  bool IsPlaying() const;
+  // The latest frame (RGBA, top row first), or nullptr before the first one.
+  const std::shared_ptr<Texture>& GetTexture() const { return texture_; }
+  // Frames decoded into the texture since the media was opened.
+  int64_t FramesDrawn() const { return framesDrawn_; }
+
+  // Blocks until libmpv has an event or a new frame for the next frame hook, or `limit` passed.
+  bool WaitForActivity(std::chrono::milliseconds limit);
+
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  struct Mpv;
+  void Raise(VideoEvent event, int code = 0);
+  void PumpEvents();
+  void DrawFrame();
+
+  std::unique_ptr<Mpv> mpv_;
+  std::vector<std::pair<int, Listener>> listeners_;
+  int nextListener_ = 1;
+  std::string location_;
+  bool looping_ = false;
+  double rate_ = 1.0;
+  float volume_ = 1.0f;
+  std::shared_ptr<Texture> texture_;
+  int64_t framesDrawn_ = 0;
+};
+
+}  // namespace engine

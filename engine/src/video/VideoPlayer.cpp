@@ -1,0 +1,341 @@
+#include "engine/video/VideoPlayer.h"
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+namespace {
+
+std::atomic<bool> g_audio{false};
+
+// Locations a player may open: absolute paths and file, http and https URLs. Anything else
+// (libmpv's own protocols, relative paths that it would read as options or devices) is refused.
+bool AllowedLocation(const std::string& location) {
+  if (location.starts_with('/')) return true;
+  for (const char* scheme : {"file://", "http://", "https://"}) {
+    if (location.size() > std::strlen(scheme) &&
+        std::equal(scheme, scheme + std::strlen(scheme), location.begin(), [](char a, char b) { return a == std::tolower(b); }))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const char* VideoEventName(VideoEvent event) {
+  switch (event) {
+    case VideoEvent::ReadyToPlay: return "ReadyToPlay";
+    case VideoEvent::Started: return "Started";
+    case VideoEvent::FirstFrameReady: return "FirstFrameReady";
+    case VideoEvent::FinishedPlaying: return "FinishedPlaying";
+    case VideoEvent::Closing: return "Closing";
+    case VideoEvent::Error: return "Error";
+    case VideoEvent::Stalled: return "Stalled";
+    case VideoEvent::Unstalled: return "Unstalled";
+    case VideoEvent::PlaylistItemChanged: return "PlaylistItemChanged";
+    case VideoEvent::PlaylistFinished: return "PlaylistFinished";
+    case VideoEvent::MetaDataReady: return "MetaDataReady";
+    case VideoEvent::Seeking: return "Seeking";
+    case VideoEvent::SeekComplete: return "SeekComplete";
+  }
+  return "Unknown";
+}
+
+// One libmpv instance with its software render context. Its callbacks run on libmpv's
+// threads and only note that there is news.
+struct VideoPlayer::Mpv {
+  mpv_handle* handle = nullptr;
+  mpv_render_context* render = nullptr;
+  std::mutex lock;
+  std::condition_variable changed;
+  bool news = false;
+  std::atomic<bool> frameDue{false};
+  bool loaded = false;        // a media item is open
+  bool firstFrame = false;    // its first frame was drawn
+  bool seeking = false;
+  std::vector<uint8_t> frame;  // libmpv draws here (aligned rows, with slack)
+
+  ~Mpv() {
+    if (render) mpv_render_context_free(render);  // before the handle, as libmpv asks
+    if (handle) mpv_terminate_destroy(handle);
+  }
+  void Notify() {
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      news = true;
+    }
+    changed.notify_all();
+  }
+  void SetFlag(const char* name, bool on) {
+    int flag = on ? 1 : 0;
+    mpv_set_property(handle, name, MPV_FORMAT_FLAG, &flag);
+  }
+  void SetDouble(const char* name, double value) { mpv_set_property(handle, name, MPV_FORMAT_DOUBLE, &value); }
+  double GetDouble(const char* name) const {
+    double value = 0;
+    return mpv_get_property(handle, name, MPV_FORMAT_DOUBLE, &value) >= 0 ? value : 0;
+  }
+  int64_t GetInt(const char* name) const {
+    int64_t value = 0;
+    return mpv_get_property(handle, name, MPV_FORMAT_INT64, &value) >= 0 ? value : 0;
+  }
+  bool GetFlag(const char* name) const {
+    int flag = 0;
+    return mpv_get_property(handle, name, MPV_FORMAT_FLAG, &flag) >= 0 && flag;
+  }
+  void Command(std::initializer_list<const char*> words) {
+    std::vector<const char*> args(words);
+    args.push_back(nullptr);
+    mpv_command_async(handle, 0, args.data());
+  }
+};
+
+VideoPlayer::VideoPlayer() = default;
+VideoPlayer::~VideoPlayer() = default;
+
+void VideoPlayer::SetAudioOutput(bool on) { g_audio.store(on); }
+bool VideoPlayer::AudioOutput() { return g_audio.load(); }
+
+int VideoPlayer::AddListener(Listener listener) {
+  listeners_.emplace_back(nextListener_, std::move(listener));
+  return nextListener_++;
+}
+
+void VideoPlayer::RemoveListener(int id) {
+  std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void VideoPlayer::Raise(VideoEvent event, int code) {
+  // A copy: a listener may add or remove listeners, or close the player.
+  const auto listeners = listeners_;
+  for (const auto& [id, listener] : listeners) {
+    try {
+      listener(*this, event, code);
+    } catch (...) {
+      Debug::Write(LogType::Exception, std::string("video event ") + VideoEventName(event) + ": " + Debug::FailureText(std::current_exception()),
+                   {});
+    }
+  }
+}
+
+void VideoPlayer::Open(const std::string& location, bool autoPlay) {
+  Close();
+  location_ = location;
+  if (!AllowedLocation(location)) {
+    Debug::LogWarning("video: \"" + location + "\" is neither an absolute path nor a file, http or https URL");
+    Raise(VideoEvent::Error, MPV_ERROR_UNSUPPORTED);
+    return;
+  }
+  auto mpv = std::make_unique<Mpv>();
+  mpv->handle = mpv_create();
+  if (!mpv->handle) {
+    Debug::LogError("video: libmpv could not start");
+    Raise(VideoEvent::Error, MPV_ERROR_NOMEM);
+    return;
+  }
+  mpv_handle* h = mpv->handle;
+  // Frames come to us; nothing of the user's setup is read and no helper program runs.
+  for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"vo", "libmpv"}, {"ao", g_audio.load() ? "auto" : "null"}, {"hwdec", "no"}, {"idle", "yes"}, {"keep-open", "no"},
+           {"config", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"terminal", "no"}, {"input-default-bindings", "no"},
+           {"osc", "no"}, {"audio-display", "no"}, {"network-timeout", "15"}, {"hr-seek", "yes"}}) {
+    mpv_set_option_string(h, name, value);
+  }
+  mpv_set_option_string(h, "pause", autoPlay ? "no" : "yes");
+  if (mpv_initialize(h) < 0) {
+    Debug::LogError("video: libmpv could not start");
+    Raise(VideoEvent::Error, MPV_ERROR_UNINITIALIZED);
+    return;
+  }
+  mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)}, {MPV_RENDER_PARAM_INVALID, nullptr}};
+  if (mpv_render_context_create(&mpv->render, h, params) < 0) {
+    Debug::LogError("video: libmpv has no software renderer");
+    Raise(VideoEvent::Error, MPV_ERROR_UNSUPPORTED);
+    return;
+  }
+  Mpv* raw = mpv.get();
+  mpv_set_wakeup_callback(h, [](void* self) { static_cast<Mpv*>(self)->Notify(); }, raw);
+  mpv_render_context_set_update_callback(
+      mpv->render,
+      [](void* self) {
+        static_cast<Mpv*>(self)->frameDue.store(true);
+        static_cast<Mpv*>(self)->Notify();
+      },
+      raw);
+  mpv_observe_property(h, 1, "paused-for-cache", MPV_FORMAT_FLAG);
+  mpv_set_option_string(h, "loop-file", looping_ ? "inf" : "no");
+  mpv->SetDouble("speed", rate_);
+  mpv->SetDouble("volume", volume_ * 100.0);
+  mpv_ = std::move(mpv);
+  mpv_->Command({"loadfile", location.c_str()});
+}
+
+void VideoPlayer::Close() {
+  if (!mpv_) return;
+  if (mpv_->loaded) Raise(VideoEvent::Closing);
+  mpv_.reset();
+  texture_.reset();
+  framesDrawn_ = 0;
+  location_.clear();
+}
+
+bool VideoPlayer::HasMedia() const { return mpv_ && mpv_->loaded; }
+
+void VideoPlayer::Play() {
+  if (mpv_) mpv_->SetFlag("pause", false);
+}
+
+void VideoPlayer::Pause() {
+  if (mpv_) mpv_->SetFlag("pause", true);
+}
+
+void VideoPlayer::Stop() {
+  if (!mpv_) return;
+  mpv_->SetFlag("pause", true);
+  Seek(0);
+}
+
+void VideoPlayer::Seek(double seconds) {
+  if (!mpv_ || !mpv_->loaded) return;
+  const std::string target = std::to_string(std::max(0.0, seconds));
+  mpv_->Command({"seek", target.c_str(), "absolute+exact"});
+}
+
+void VideoPlayer::SetLooping(bool loop) {
+  looping_ = loop;
+  if (mpv_) mpv_set_property_string(mpv_->handle, "loop-file", loop ? "inf" : "no");
+}
+
+void VideoPlayer::SetPlaybackRate(double rate) {
+  rate_ = std::clamp(rate, 0.01, 100.0);  // libmpv's own limits
+  if (mpv_) mpv_->SetDouble("speed", rate_);
+}
+
+void VideoPlayer::SetVolume(float volume) {
+  volume_ = std::clamp(volume, 0.0f, 1.0f);
+  if (mpv_) mpv_->SetDouble("volume", volume_ * 100.0);
+}
+
+double VideoPlayer::Time() const { return HasMedia() ? mpv_->GetDouble("time-pos") : 0; }
+double VideoPlayer::Duration() const { return HasMedia() ? mpv_->GetDouble("duration") : 0; }
+bool VideoPlayer::IsPlaying() const { return HasMedia() && !mpv_->GetFlag("pause") && !mpv_->GetFlag("eof-reached"); }
+
+bool VideoPlayer::WaitForActivity(std::chrono::milliseconds limit) {
+  if (!mpv_) return false;
+  std::unique_lock<std::mutex> lock(mpv_->lock);
+  const bool news = mpv_->changed.wait_for(lock, limit, [this] { return mpv_->news; });
+  mpv_->news = false;
+  return news;
+}
+
+void VideoPlayer::Update() {
+  if (!mpv_) return;
+  PumpEvents();
+  if (mpv_) DrawFrame();
+}
+
+void VideoPlayer::OnDestroy() { Close(); }
+
+void VideoPlayer::PumpEvents() {
+  for (;;) {
+    if (!mpv_) return;  // a listener closed the player
+    mpv_event* event = mpv_wait_event(mpv_->handle, 0);
+    switch (event->event_id) {
+      case MPV_EVENT_NONE:
+        return;
+      case MPV_EVENT_FILE_LOADED:
+        mpv_->loaded = true;
+        mpv_->firstFrame = false;
+        Raise(VideoEvent::MetaDataReady);
+        Raise(VideoEvent::ReadyToPlay);
+        break;
+      case MPV_EVENT_SEEK:
+        mpv_->seeking = true;
+        Raise(VideoEvent::Seeking);
+        break;
+      case MPV_EVENT_PLAYBACK_RESTART:
+        if (mpv_->seeking) {
+          mpv_->seeking = false;
+          Raise(VideoEvent::SeekComplete);
+        } else if (!mpv_->GetFlag("pause")) {
+          Raise(VideoEvent::Started);
+        }
+        break;
+      case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<mpv_event_end_file*>(event->data);
+        const bool wasLoaded = mpv_->loaded;
+        mpv_->loaded = false;
+        if (end->reason == MPV_END_FILE_REASON_EOF) {
+          Raise(VideoEvent::FinishedPlaying);
+        } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
+          Debug::LogWarning("video: cannot play \"" + location_ + "\": " + mpv_error_string(end->error));
+          Raise(VideoEvent::Error, end->error);
+        } else if (wasLoaded) {
+          Raise(VideoEvent::Closing);
+        }
+        break;
+      }
+      case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* property = static_cast<mpv_event_property*>(event->data);
+        if (property->format == MPV_FORMAT_FLAG && std::strcmp(property->name, "paused-for-cache") == 0) {
+          Raise(*static_cast<int*>(property->data) ? VideoEvent::Stalled : VideoEvent::Unstalled);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void VideoPlayer::DrawFrame() {
+  if (!mpv_->frameDue.exchange(false)) return;
+  if (!(mpv_render_context_update(mpv_->render) & MPV_RENDER_UPDATE_FRAME)) return;
+  int64_t width = mpv_->GetInt("dwidth");
+  int64_t height = mpv_->GetInt("dheight");
+  if (width <= 0 || height <= 0) return;
+  // Scaled down into the largest texture allowed, aspect kept.
+  const double scale = std::min({1.0, static_cast<double>(kMaxTextureWidth) / width, static_cast<double>(kMaxTextureHeight) / height});
+  width = std::max<int64_t>(1, static_cast<int64_t>(width * scale));
+  height = std::max<int64_t>(1, static_cast<int64_t>(height * scale));
+  if (!texture_ || texture_->Width() != width || texture_->Height() != height) {
+    texture_ = std::make_shared<Texture>(static_cast<int>(width), static_cast<int>(height));
+    texture_->name = "video";
+  }
+  // libmpv's scalers may write past each row's end, up to the stride, and past the last row:
+  // it draws into a buffer of its own with 64-byte rows, and the rows go into the texture.
+  int size[2] = {static_cast<int>(width), static_cast<int>(height)};
+  size_t stride = (static_cast<size_t>(width) * 4 + 63) / 64 * 64;
+  std::vector<uint8_t>& buffer = mpv_->frame;
+  buffer.resize(stride * (static_cast<size_t>(height) + 1) + 64);
+  uint8_t* target = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(buffer.data()) + 63) / 64 * 64);
+  mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
+                               {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
+                               {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                               {MPV_RENDER_PARAM_SW_POINTER, target},
+                               {MPV_RENDER_PARAM_INVALID, nullptr}};
+  if (mpv_render_context_render(mpv_->render, params) < 0) return;
+  for (int64_t y = 0; y < height; ++y) {
+    const uint8_t* from = target + stride * static_cast<size_t>(y);
+    uint8_t* to = texture_->Row(static_cast<int>(y));
+    std::memcpy(to, from, static_cast<size_t>(width) * 4);
+    for (int64_t x = 0; x < width; ++x) to[x * 4 + 3] = 255;  // "rgb0" leaves the fourth byte open
+  }
+  texture_->MarkChanged();
+  ++framesDrawn_;
+  if (!mpv_->firstFrame && mpv_->loaded) {
+    mpv_->firstFrame = true;
+    Raise(VideoEvent::FirstFrameReady);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#include "Clips.h"
+
+#include <sys/wait.h>
+
+#include <stdexcept>
+
+#include "ChildProcess.h"
+#include "TestSupport.h"
+
+namespace tavrel::test {
+
+namespace fs = std::filesystem;
+
+fs::path MakeClip(const fs::path& file, const ClipSpec& spec) {
+  fs::create_directories(file.parent_path());
+  const std::string size = std::to_string(spec.width) + "x" + std::to_string(spec.height);
+  const std::string seconds = std::to_string(spec.secondsEach);
+  std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
+  std::string filter;
+  for (size_t i = 0; i < spec.colours.size(); ++i) {
+    args.insert(args.end(), {"-f", "lavfi", "-i", "color=c=" + spec.colours[i] + ":s=" + size + ":r=" + std::to_string(spec.fps) + ":d=" + seconds});
+    filter += "[" + std::to_string(i) + ":v]";
+  }
+  filter += "concat=n=" + std::to_string(spec.colours.size()) + ":v=1:a=0[v]";
+  if (spec.withAudio) {  // inputs go before every output option
+    const std::string total = std::to_string(spec.secondsEach * static_cast<double>(spec.colours.size()));
+    args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + total});
+  }
+  args.insert(args.end(), {"-filter_complex", filter, "-map", "[v]"});
+  if (spec.withAudio) args.insert(args.end(), {"-map", std::to_string(spec.colours.size()) + ":a", "-c:a", "aac", "-b:a", "64k"});
+  args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-pix_fmt", "yuv420p", "-movflags", "+faststart", file.string()});
+  const fs::path log = file.string() + ".ffmpeg.log";
+  const pid_t pid = SpawnLogged(args, log);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("ffmpeg could not make " + file.string() + ": " + ReadFile(log));
+  fs::remove(log);
+  return file;
+}
+
+}  // namespace tavrel::test
