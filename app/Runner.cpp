@@ -23,6 +23,7 @@
 #include "engine/script/ScriptObject.h"
 #include "engine/script/ScriptRuntime.h"
 #include "engine/script/ScriptWatchdog.h"
+#include "engine/video/VideoPlayer.h"
 #include "engine/web/CurlTransport.h"
 #include "DemoUi.h"
 #include "DesktopPlugin.h"
@@ -211,6 +212,8 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
   {
     engine::Engine e(options);
     try {
+      // Videos are heard in a window run only.
+      engine::VideoPlayer::SetAudioOutput(flags.render == RenderMode::Window);
       if (flags.render == RenderMode::Window) {
         e.AddSystem(std::make_unique<engine::SdlWindowBackend>());
       } else if (flags.render == RenderMode::Png) {

@@ -4,9 +4,12 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/RectTransform.h"
 #include "host/HotFixMgr.h"
 #include "host/StartObj.h"
+#include "services/MediaPlayerMgr.h"
 
 namespace Tavrel {
 
@@ -38,9 +41,19 @@ void BuildMain(const HostSceneSettings& settings) {
   auto* mainLight = engine::GameObject::Create("MainLight")->AddComponent<engine::Light>();
   auto* roleLight = engine::GameObject::Create("RoleLight")->AddComponent<engine::Light>();
 
-  // The host controller, with its warm-up video display as a child.
+  // The video registry, with the player the host and the game layer use.
+  engine::GameObject* videos = engine::GameObject::Create("MediaPlayerMgr");
+  Child(videos, MediaPlayerMgr::kPlayerChild);
+  videos->AddComponent<MediaPlayerMgr>();
+
+  // The host controller, with its warm-up video display as a child: a full-screen canvas of
+  // its own, drawn over the interface while the game layer shows a video on it.
   engine::GameObject* host = engine::GameObject::Create("HotFixMgr");
-  Child(host, HotFixMgr::kWarmupVideoChild);
+  engine::GameObject* warmup = engine::GameObject::CreateWith<engine::RectTransform>(HotFixMgr::kWarmupVideoChild);
+  warmup->GetTransform().SetParent(&host->GetTransform(), false);
+  auto* warmupCanvas = warmup->AddComponent<engine::Canvas>();
+  warmupCanvas->sortingOrder = 10;
+  warmup->AddComponent<engine::CanvasScaler>()->referenceResolution = {1920, 1080};
   auto* mgr = host->AddComponent<HotFixMgr>();
   mgr->m3DParent = &parent3d->GetTransform();
   mgr->mPostprocess = &postprocess->GetTransform();

@@ -3,6 +3,7 @@
 // layer writes each call it receives into the log.
 #include <gtest/gtest.h>
 
+#include "Clips.h"
 #include "HotFixTestSupport.h"
 #include "TestSupport.h"
 #include "engine/Log.h"
@@ -10,6 +11,7 @@
 #include "engine/script/ScriptError.h"
 #include "host/HotFixMgr.h"
 #include "scheduling/CoroutineHelper.h"
+#include "services/MediaPlayerMgr.h"
 
 using namespace tavrel::hosttest;
 using engine::LogType;
@@ -141,3 +143,24 @@ TEST(ForwardingBeforeStart, SampleBeforeTheLayerIsLoadedFailsAtTheCall) {
 }
 
 }  // namespace
+
+TEST_F(Forwarding, TheFirstVideoPlayersEventsReachTheLayerAsCommands) {
+  tavrel::test::TempDir clips;
+  const auto clip = tavrel::test::MakeClip(clips.Path() / "warmup.mp4", {.colours = {"red"}, .secondsEach = 0.3});
+  auto& players = Tavrel::MediaPlayerMgr::Instance()->MediaPlayers();
+  ASSERT_EQ(players.size(), 1u) << "the main scene's player";
+  const size_t mark = Mark();
+  const auto commands = [&] {
+    Lines out;
+    for (const std::string& line : Since(mark))
+      if (line.starts_with("HandleCMD")) out.push_back(line);
+    return out;
+  };
+  players[0]->Open(clip.string(), true);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (commands().size() < 3 && std::chrono::steady_clock::now() < deadline) {
+    players[0]->mediaPlayer()->WaitForActivity(std::chrono::milliseconds(50));
+    w.Step(1);
+  }
+  EXPECT_EQ(commands(), (Lines{"HandleCMD OnReadyToPlay", "HandleCMD OnFirstFrameReady", "HandleCMD OnFinishPlaying"}));
+}

@@ -3,8 +3,6 @@
 // information line, not a warning, so a clean run stays free of warnings.
 //   - Crash reports through the device bridge (start-up step 8): the log collector writes the
 //     log file, but nothing hands a crash to the bridge (logCollector->ReportAC stays empty).
-//   - The warm-up video's events (start-up step 11): nothing calls _OnReadyToPlay,
-//     _OnFirstFrameReady or _OnFinishPlaying, so the layer never hears them.
 #include "host/HotFixMgr.h"
 
 #include <fcntl.h>
@@ -41,6 +39,7 @@
 #include "host/LoadedLayerRecord.h"
 #include "host/HelperHooks.h"
 #include "host/UpdateHandle.h"
+#include "services/MediaPlayerMgr.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/ThreadMgr.h"
 #include "settings/DeploymentSettings.h"
@@ -317,8 +316,19 @@ void HotFixMgr::Start() {
     if (UpdateScreenPort* s = host->Screen()) s->Complete();
     if (host->_resDownLoadPanel) host->_resDownLoadPanel->SetActive(false);
   });
-  // 11. Missing: the warm-up video's events.
-  MissingPart("the warm-up video's events (ready, first frame, finished) do not reach the game layer");
+  // 11. The first video player's events become the game layer's commands.
+  if (auto& players = MediaPlayerMgr::Instance()->MediaPlayers(); !players.empty()) {
+    MediaPlayerAdaptor& first = *players.front();
+    first.OnReadyToPlay = [self] {
+      if (HotFixMgr* host = self.Get()) host->_OnReadyToPlay();
+    };
+    first.OnFirstFrameReady = [self] {
+      if (HotFixMgr* host = self.Get()) host->_OnFirstFrameReady();
+    };
+    first.OnFinishPlaying = [self] {
+      if (HotFixMgr* host = self.Get()) host->_OnFinishPlaying();
+    };
+  }
   // 12. The script-to-host commands reach this controller only.
   _hooks->SetScriptToHost([self](const std::string& cmd) {
     if (HotFixMgr* host = self.Get()) host->ScriptToHostCmd(cmd);

@@ -28,6 +28,7 @@
 #include "host/HostScenes.h"
 #include "host/HostSettings.h"
 #include "host/HotFixMgr.h"
+#include "services/MediaPlayerMgr.h"
 #include "host/UpdateScreenPort.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/PendingWork.h"
@@ -185,6 +186,10 @@ class HostWorld {
       if (recordingScreen) screen_ = panel->AddComponent<RecordingScreen>();
       post_ = engine::GameObject::Create("Postprocess");
       post_->SetActive(false);
+      // The video registry with its player, as the main scene has it.
+      engine::GameObject* videos = engine::GameObject::Create("MediaPlayerMgr");
+      engine::GameObject::Create(Tavrel::MediaPlayerMgr::kPlayerChild)->GetTransform().SetParent(&videos->GetTransform(), false);
+      videos->AddComponent<Tavrel::MediaPlayerMgr>();
       engine::GameObject* hostObject = engine::GameObject::Create("HotFixMgr");
       host_ = hostObject->AddComponent<Tavrel::HotFixMgr>();
       host_->mPostprocess = &post_->GetTransform();

@@ -62,6 +62,7 @@ struct VideoPlayer::Mpv {
   bool loaded = false;        // a media item is open
   bool firstFrame = false;    // its first frame was drawn
   bool seeking = false;
+  bool stalled = false;
   std::vector<uint8_t> frame;  // libmpv draws here (aligned rows, with slack)
 
   ~Mpv() {
@@ -286,8 +287,13 @@ void VideoPlayer::PumpEvents() {
       }
       case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* property = static_cast<mpv_event_property*>(event->data);
+        // The observation reports the first value too: only changes are news.
         if (property->format == MPV_FORMAT_FLAG && std::strcmp(property->name, "paused-for-cache") == 0) {
-          Raise(*static_cast<int*>(property->data) ? VideoEvent::Stalled : VideoEvent::Unstalled);
+          const bool stalled = *static_cast<int*>(property->data) != 0;
+          if (stalled != mpv_->stalled) {
+            mpv_->stalled = stalled;
+            Raise(stalled ? VideoEvent::Stalled : VideoEvent::Unstalled);
+          }
         }
         break;
       }
