@@ -56,10 +56,11 @@ class VideoPlayerTest : public ::testing::Test {
     return {p[0], p[1], p[2]};
   }
 
+  // Declared first, so it outlives the engine, whose teardown still raises events.
+  std::vector<VideoEvent> events_;
   EngineHarness harness_;
   TempDir clips_;
   VideoPlayer* player_ = nullptr;
-  std::vector<VideoEvent> events_;
 };
 
 void ExpectColour(std::array<int, 3> got, std::array<int, 3> want) {
