@@ -200,10 +200,18 @@ TEST(MediaPlayerAdaptor, AFrameDrawnToPngHasTheClipsColourAtThatTime) {
   adaptor.Open(clip.string(), false);
   engine::VideoPlayer* player = adaptor.mediaPlayer();
   ASSERT_TRUE(StepUntil(h, player, [&] { return first; }));
-  const int64_t drawn = player->FramesDrawn();
+  bool sought = false;
+  player->AddListener([&](engine::VideoPlayer&, VideoEvent e, int) { sought = sought || e == VideoEvent::SeekComplete; });
   adaptor.Seek(1.5);
-  ASSERT_TRUE(StepUntil(h, player, [&] { return player->FramesDrawn() > drawn && std::abs(adaptor.GetCurrentTime() - 1.5) < 0.05; }));
-  h.Engine().Step(kFrame);  // the display takes up the frame; this frame's file shows it
+  // The frame of the new position can come before or after the seek's end is reported.
+  const auto centreIsLime = [&] {
+    const auto& t = player->GetTexture();
+    const uint8_t* p = t->Pixels().data() + (static_cast<size_t>(t->Height() / 2) * t->Width() + t->Width() / 2) * 4;
+    return p[0] < 40 && p[1] > 200 && p[2] < 40;
+  };
+  ASSERT_TRUE(StepUntil(h, player, [&] { return sought && centreIsLime(); }));
+  EXPECT_NEAR(adaptor.GetCurrentTime(), 1.5, 0.05);
+  h.Engine().Step(kFrame);  // this frame's file shows the display with that frame
 
   const engine::RgbaImage image = engine::ImageCodec::ReadFile(png->LastWritten());
   EXPECT_TRUE(tavrel::test::PixelNear(image, 320, 180, {0, 255, 0, 255}, 24));

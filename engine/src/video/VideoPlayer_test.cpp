@@ -98,11 +98,16 @@ TEST_F(VideoPlayerTest, SeekingShowsTheFrameOfThatTime) {
   for (const Row& row : {Row{1.5, {0, 255, 0}}, Row{2.5, {0, 0, 255}}, Row{0.2, {255, 0, 0}}}) {
     SCOPED_TRACE(row.at);
     events_.clear();
-    const int64_t drawn = player_->FramesDrawn();
     player_->Seek(row.at);
-    ASSERT_TRUE(StepUntil([&] { return Saw(VideoEvent::SeekComplete) && player_->FramesDrawn() > drawn; }));
+    // The frame of the new position can come before or after the seek's end is reported.
+    const auto near = [&] {
+      const auto got = Centre();
+      for (int i = 0; i < 3; ++i)
+        if (std::abs(got[i] - row.colour[i]) > 24) return false;
+      return true;
+    };
+    ASSERT_TRUE(StepUntil([&] { return Saw(VideoEvent::SeekComplete) && near(); }));
     EXPECT_NEAR(player_->Time(), row.at, 0.05);
-    ExpectColour(Centre(), row.colour);
   }
 }
 
