@@ -151,7 +151,7 @@ bool LayerManifest::Covers(std::string_view name, std::span<const uint8_t> bytes
 std::optional<LayerManifest> ReadSignedLayerManifest(std::span<const uint8_t> manifest, std::string_view publicKeyHex, std::string* whyNot) {
   if (manifest.empty()) return Refuse(whyNot, "the game layer has no manifest");
   if (manifest.size() > kLayerManifestMaxBytes) {
-    return Refuse(whyNot, "the manifest is " + std::to_string(manifest.size()) + " bytes long, more than " + std::to_string(kLayerManifestMaxBytes));
+    return Refuse(whyNot, "the manifest is more than " + std::to_string(kLayerManifestMaxBytes) + " bytes long");
   }
   const std::string_view text(reinterpret_cast<const char*>(manifest.data()), manifest.size());
   // The signature line is the last one; everything before it is what was signed.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "FaultServer.h"
 #include "HotFixTestSupport.h"
 #include "TestSupport.h"
 #include "content/DataHelperGet.h"
@@ -411,6 +412,27 @@ TEST(HotFixLoad, WorkerReadTakesTheFileInPiecesWithItsManifestAndLogsFailuresOnc
   EXPECT_EQ(std::string(buffer.bytes.begin(), buffer.bytes.end()), content);
   EXPECT_EQ(buffer.manifest.size(), 64u);
   EXPECT_EQ(screen.fractions, (std::vector<float>{1024 / 5000.0f, 2048 / 5000.0f, 3072 / 5000.0f, 4096 / 5000.0f, 1.0f}));
+
+  // A huge file in the manifest's place (sparse, 4 GiB) is read no further than the check
+  // needs to refuse it.
+  std::filesystem::resize_file(dir.Write("layer.manifest", ""), uint64_t{4} << 30);
+  ASSERT_TRUE(HotFixMgrTestAccess::DownloadElevation(file.string(), buffer, nullptr));
+  EXPECT_EQ(buffer.manifest.size(), Tavrel::kLayerManifestMaxBytes + 1);
+  // So is a huge one from a server; a missing one is no read failure, a failing server is.
+  tavrel::test::FaultServer server;
+  server.SetRoute("/10031", {.body = content});
+  server.SetRoute("/layer.manifest", {.body = std::string(1 << 20, 'm')});
+  HotFixMgrTestAccess::LayerFile remote;
+  remote.manifestLocation = server.Url("/layer.manifest");
+  ASSERT_TRUE(HotFixMgrTestAccess::DownloadElevation(server.Url("/10031"), remote, nullptr));
+  EXPECT_EQ(std::string(remote.bytes.begin(), remote.bytes.end()), content);
+  EXPECT_EQ(remote.manifest, std::vector<uint8_t>(Tavrel::kLayerManifestMaxBytes + 1, 'm'));
+  remote.manifestLocation = server.Url("/none.manifest");
+  ASSERT_TRUE(HotFixMgrTestAccess::DownloadElevation(server.Url("/10031"), remote, nullptr));
+  EXPECT_TRUE(remote.manifest.empty());
+  server.SetRoute("/broken.manifest", {.mode = tavrel::test::FaultServer::Mode::Answer, .body = "boom", .status = 500});
+  remote.manifestLocation = server.Url("/broken.manifest");
+  EXPECT_FALSE(HotFixMgrTestAccess::DownloadElevation(server.Url("/10031"), remote, nullptr));
 
   LogRecorder log;
   const std::string missing = (dir.Path() / "gone").string();

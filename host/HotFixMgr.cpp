@@ -132,10 +132,12 @@ int64_t ContentLength(const engine::web::BlockingClient::Result& r) {
   return length;
 }
 
-// Reads a whole local file into `bytes` (which keep their room from an earlier attempt),
-// calling `progress(bytes read, size)` after every kReadChunk bytes and at the end. Throws,
-// naming the file, when it is missing ("file not found: PATH"), unreadable or cut short.
-void ReadLocal(const std::string& path, std::vector<uint8_t>& bytes, const std::function<void(size_t, size_t)>& progress) {
+// Reads a whole local file, or its first `limit` bytes, into `bytes` (which keep their room
+// from an earlier attempt), calling `progress(bytes read, size)` after every kReadChunk bytes
+// and at the end. Throws, naming the file, when it is missing ("file not found: PATH"),
+// unreadable or cut short.
+void ReadLocal(const std::string& path, std::vector<uint8_t>& bytes, const std::function<void(size_t, size_t)>& progress,
+               size_t limit = SIZE_MAX) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) throw std::runtime_error("file not found: " + path);
@@ -147,7 +149,7 @@ void ReadLocal(const std::string& path, std::vector<uint8_t>& bytes, const std::
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw std::runtime_error("cannot read file: " + path + " is not a plain file");
-  const size_t size = static_cast<size_t>(st.st_size);
+  const size_t size = std::min(static_cast<size_t>(st.st_size), limit);
   bytes.clear();
   bytes.resize(size);
   constexpr size_t kPiece = 256 * 1024;
@@ -198,6 +200,10 @@ struct HotFixMgrEntryMethods {
 
 namespace {
 constexpr const auto& kEntryMethods = HotFixMgrEntryMethods::kAll;
+// A manifest is small: its read stops one byte past the largest one the check accepts, so a
+// huge file in its place costs nothing and is refused as too large.
+constexpr size_t kManifestReadLimit = kLayerManifestMaxBytes + 1;
+
 // Reads the layer's manifest at `location` (none: nothing to read) into `manifest`; a missing
 // manifest is not a read failure (the check then refuses the layer). A local one is read
 // straight from the disk.
@@ -210,12 +216,15 @@ void ReadManifest(const std::string& location, std::vector<uint8_t>& manifest) {
     const std::string path = engine::FileUrlPath(url, &problem);
     if (path.empty()) throw std::runtime_error(problem + ": " + url);
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) ReadLocal(path, manifest, nullptr);
+    if (std::filesystem::exists(path, ec)) ReadLocal(path, manifest, nullptr, kManifestReadLimit);
     return;
   }
   engine::web::BlockingClient client;
-  const auto answer = client.Get({.url = url}, manifest);
-  if (!answer.error.empty()) {
+  const auto answer = client.Get({.url = url}, [&](const uint8_t* data, size_t size) {
+    manifest.insert(manifest.end(), data, data + std::min(size, kManifestReadLimit - manifest.size()));
+    return manifest.size() < kManifestReadLimit;  // stopped there: too large
+  });
+  if (!answer.error.empty() && manifest.size() < kManifestReadLimit) {
     if (answer.responseCode != 404) throw std::runtime_error(answer.error);
     manifest.clear();
   }
