@@ -16,12 +16,14 @@ TEST(RunnerFlags, DefaultsNeedNoFlags) {
   EXPECT_EQ(f.platform, 0);
   EXPECT_EQ(f.render, RenderMode::None);
   EXPECT_FALSE(f.scene.mIsOutReleaseBuild);
+  EXPECT_FALSE(f.debugger) << "the debugging service is asked for, never on by default";
+  EXPECT_FALSE(f.scene.mAllowOlderLayer);
 }
 
 TEST(RunnerFlags, ValuesAreRead) {
   const auto f = ParseRunnerFlags({"--data-root", "/d", "--streaming-root", "/s", "--settings", "/c.toml", "--frames", "100", "--fps",
                                    "30", "--screen", "1600x1200", "--platform", "2", "--render", "png:/shots", "--flavour", "release",
-                                   "--channel", "1", "--log"});
+                                   "--channel", "1", "--log", "--debugger", "--allow-older-layer"});
   EXPECT_EQ(f.dataRoot, "/d");
   EXPECT_EQ(f.streamingRoot, "/s");
   EXPECT_EQ(f.settingsFile, "/c.toml");
@@ -36,6 +38,8 @@ TEST(RunnerFlags, ValuesAreRead) {
   EXPECT_FALSE(f.scene.mIsOutTestBuild);
   EXPECT_EQ(f.scene.mBuildChannel, Common::BuildChannel::QuendaAndroidTV);
   EXPECT_TRUE(f.scene.mIsLog);
+  EXPECT_TRUE(f.debugger);
+  EXPECT_TRUE(f.scene.mAllowOlderLayer);
   EXPECT_DOUBLE_EQ(ParseRunnerFlags({"--seconds", "2.5"}).seconds.value(), 2.5);
 }
 
