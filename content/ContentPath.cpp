@@ -55,6 +55,19 @@ std::string ContentPath::Join(std::string_view root, std::string_view name) {
   return path + std::string(name);
 }
 
+std::string ContentPath::LinkOnTheWay(const std::string& root, std::string_view name) {
+  std::string path = root;
+  for (std::string_view part : Parts(name)) {
+    if (part.empty() || part == ".") continue;
+    if (path.empty() || path.back() != '/') path += '/';
+    path += part;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode)) return path;
+  }
+  return {};
+}
+
 int ContentPath::Open(const std::string& root, std::string_view name, int flags, mode_t mode, bool makeFolders, std::string& error) {
   error.clear();
   const std::string where = Quoted(name) + " under " + root;

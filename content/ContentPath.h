@@ -29,6 +29,9 @@ class ContentPath {
   static std::string CheckName(std::string_view name);
   // root + "/" + name; std::invalid_argument with CheckName's text for a name it refuses.
   static std::string Join(std::string_view root, std::string_view name);
+  // The first of root/name's folders below the root, or the file itself, that is a symbolic
+  // link (as a path); empty when none is (parts that do not exist yet are none).
+  static std::string LinkOnTheWay(const std::string& root, std::string_view name);
   // Opens root/name with `flags` (O_NOFOLLOW and O_CLOEXEC added) and `mode`, walking the
   // folders inside the root one at a time without following links (making missing ones when
   // `makeFolders`). The descriptor, or -1 with `error` naming the name, the root and why (a

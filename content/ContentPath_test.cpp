@@ -93,4 +93,14 @@ TEST(ContentPath, OpensBelowTheRootWithoutFollowingALinkAtAnyStep) {
   }
   EXPECT_EQ(ReadFile(outside / "victim.bin"), "precious") << "nothing outside the root was written";
   EXPECT_TRUE(fs::is_symlink(root / "Data" / "link.bin")) << "the link itself stays";
+
+  struct LinkCase {
+    std::string root, name, link;
+  };
+  for (const LinkCase& c : std::vector<LinkCase>{{root.string(), "Data/old.bin", ""},
+                                                 {root.string(), "Data/not/there/yet.bin", ""},
+                                                 {root.string(), "Data/linked/victim.bin", (root / "Data/linked").string()},
+                                                 {root.string() + "/", "./Data//link.bin", (root / "Data/link.bin").string()},
+                                                 {(dir.Path() / "res-link").string(), "Data/old.bin", ""}})
+    EXPECT_EQ(ContentPath::LinkOnTheWay(c.root, c.name), c.link) << c.name;
 }

@@ -153,8 +153,8 @@ bool DownLoadHelper::AddDownLoad(const std::string& key, std::shared_ptr<DownLoa
     return false;
   }
   for (const std::string& des : info->desPath) {
-    if (des.empty() || UtilityWeb::EscapesItsFolder(des)) {
-      Debug::LogError("download batch \"" + key + "\" refused: the destination \"" + des + "\" is not a file inside its folder");
+    if (const std::string problem = UtilityWeb::CheckDestination(des); !problem.empty()) {
+      Debug::LogError("download batch \"" + key + "\" refused: " + problem);
       return false;
     }
   }

@@ -35,7 +35,8 @@
 // (kRetryDelayFirst, doubling, at most kRetryDelayMax, counted in unscaled time) during which
 // its place goes to the other files of the batch; every kStillFailingEvery failures in a row
 // it is named in a warning. The batch's actions hear only of successes. A batch whose
-// destination climbs out of its folder (".."), or whose source is no URL that can be sent
+// destination climbs out of its folder (".."), or lies behind a symbolic link inside the
+// content folder (UtilityWeb::CheckDestination), or whose source is no URL that can be sent
 // (engine::CheckUrl), is refused with an error line; a URL with spaces is sent encoded.
 // A batch without files completes at the next frame of the pool. Transfers to one host are
 // never queued behind a connection limit: the curl transport allows 100 connections a host by

@@ -207,6 +207,12 @@ TEST_F(DownloadTest, ABatchWithoutFilesCompletesAtThePoolsNextFrame) {
 TEST_F(DownloadTest, RefusesBatchesWhoseDestinationsLeaveTheirFolderOrDoNotPairUp) {
   FaultServer fault;
   fault.SetRoute("/x", {.body = "payload"});
+  // Links planted in the content folder: to a folder and to a file outside it.
+  const tavrel::test::TempDir outside;
+  outside.Write("victim.txt", "precious");
+  std::filesystem::create_directories(harness->Persistent().Path() / "Android" / "Data");
+  std::filesystem::create_directory_symlink(outside.Path(), harness->Persistent().Path() / "Android" / "Data" / "linked");
+  std::filesystem::create_symlink(outside.Path() / "victim.txt", harness->Persistent().Path() / "Android" / "Data" / "victim.txt");
   struct Case {
     std::vector<std::string> urls;
     std::vector<std::string> destinations;
@@ -218,7 +224,9 @@ TEST_F(DownloadTest, RefusesBatchesWhoseDestinationsLeaveTheirFolderOrDoNotPairU
                         Case{{fault.Url("/x")}, {""}, "is not a file inside its folder"},
                         Case{{fault.Url("/x"), fault.Url("/x")}, {root + "one.txt"}, "2 sources but 1 destinations"},
                         Case{{fault.Url("/x\r\nX-Injected: 1")}, {root + "crlf.txt"}, "the URL holds a control character"},
-                        Case{{"Data/x"}, {root + "relative.txt"}, "not a URL (no scheme)"}}) {
+                        Case{{"Data/x"}, {root + "relative.txt"}, "not a URL (no scheme)"},
+                        Case{{fault.Url("/x")}, {root + "linked/victim.txt"}, "lies behind a symbolic link in the content folder (" + root + "linked)"},
+                        Case{{fault.Url("/x")}, {root + "victim.txt"}, "lies behind a symbolic link in the content folder (" + root + "victim.txt)"}}) {
     LogRecorder log;
     auto info = std::make_shared<DownLoadInfo>();
     info->srcPath = c.urls;
@@ -231,6 +239,8 @@ TEST_F(DownloadTest, RefusesBatchesWhoseDestinationsLeaveTheirFolderOrDoNotPairU
   EXPECT_TRUE(fault.Requests().empty()) << "nothing was fetched";
   EXPECT_FALSE(std::filesystem::exists(harness->Persistent().Path() / "escaped.txt"));
   EXPECT_FALSE(std::filesystem::exists(root + "ok.txt"));
+  EXPECT_EQ(tavrel::test::ReadFile(outside.Path() / "victim.txt"), "precious");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.Path()), std::filesystem::directory_iterator()), 1) << "nothing new outside";
 }
 
 TEST_F(DownloadTest, AProgressActionThatThrowsDoesNotHoldUpTheBatch) {

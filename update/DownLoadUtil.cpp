@@ -57,11 +57,8 @@ void DownLoadUtil::Download(uint64_t totalLength, const std::string& loadPath, c
   if (auto it = m_taskCallBack.find(loadPath); it != m_taskCallBack.end()) {
     task = it->second;
   } else {
-    std::string refused;
-    if (savePath.empty() || UtilityWeb::EscapesItsFolder(savePath))
-      refused = "the save path \"" + savePath + "\" of " + loadPath + " is not a file inside its folder";
-    else if (std::string problem = engine::CheckUrl(loadPath); !problem.empty())
-      refused = problem;
+    std::string refused = UtilityWeb::CheckDestination(savePath);
+    if (refused.empty()) refused = engine::CheckUrl(loadPath);
     if (!refused.empty()) {
       Debug::LogError("download refused: " + refused);
       if (DownloadException) DownloadException();

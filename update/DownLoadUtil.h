@@ -11,7 +11,8 @@
 // a redirect that was not followed or a body cut short without a length is a failure. A failed
 // task is not retried here: DownloadException is called and the caller starts it again,
 // resuming after the bytes on disk (a file left longer than totalLength is emptied first). A
-// save path that climbs out of its folder (".."), or a URL that cannot be sent
+// save path that climbs out of its folder ("..") or lies behind a symbolic link inside the
+// content folder (UtilityWeb::CheckDestination), or a URL that cannot be sent
 // (engine::CheckUrl), is refused (logged, and DownloadException called). Progress is the share
 // of the file on disk, so it never passes 1 and never goes back.
 //

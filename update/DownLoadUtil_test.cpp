@@ -301,6 +301,15 @@ TEST_F(DownLoadUtilTest, FailuresReachTheSharedActionAndNeverCorruptTheFile) {
   EXPECT_EQ(failed, 4);
   EXPECT_EQ(log.Count(engine::LogType::Error, "is not a file inside its folder"), 1);
   EXPECT_FALSE(DownLoadUtil::isExist(fault.Url("/e")));
+
+  // A link planted in the content folder leads nowhere.
+  const tavrel::test::TempDir outside;
+  std::filesystem::create_directory_symlink(outside.Path(), harness->Persistent().Path() / "Android" / "Data" / "linked");
+  DownLoadUtil::Download(2000, fault.Url("/e"), Dest("linked/e"), nullptr, Finished(finished));
+  EXPECT_EQ(failed, 5);
+  EXPECT_EQ(log.Count(engine::LogType::Error, "lies behind a symbolic link in the content folder"), 1);
+  Step(5);
+  EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
 }
 
 TEST_F(DownLoadUtilTest, ActionsMayStartRemoveOrRetryTasksAsTheirTaskEnds) {

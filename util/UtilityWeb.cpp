@@ -29,6 +29,7 @@
 #include "scheduling/CoroutineHelper.h"
 #include "settings/AppConfig.h"
 #include "settings/DeploymentSettings.h"
+#include "util/AppPaths.h"
 #include "util/UtilityScript.h"
 
 namespace Common {
@@ -376,6 +377,15 @@ void UtilityWeb::_GetTimeStampReturn(std::string timeStamp, TextAction urlReturn
 }
 
 bool UtilityWeb::EscapesItsFolder(const std::string& path) { return ContentPath::ClimbsOut(path); }
+
+std::string UtilityWeb::CheckDestination(const std::string& filePath) {
+  if (filePath.empty() || EscapesItsFolder(filePath)) return "the destination \"" + filePath + "\" is not a file inside its folder";
+  const std::string root = AppPaths::ResPath();
+  if (filePath.size() <= root.size() || filePath.compare(0, root.size(), root) != 0) return {};
+  if (const std::string link = ContentPath::LinkOnTheWay(root, std::string_view(filePath).substr(root.size())); !link.empty())
+    return "the destination \"" + filePath + "\" lies behind a symbolic link in the content folder (" + link + "), which is not followed";
+  return {};
+}
 
 std::string UtilityWeb::SendRequest(const std::shared_ptr<engine::WebRequest>& request) {
   try {

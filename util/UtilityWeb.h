@@ -20,8 +20,8 @@
 // that carries the file (200, or 206 for the bytes asked), and only with the length announced
 // for it when one was (AnnouncedLength).
 //
-// Thread rules: main thread only, except the file helpers EscapesItsFolder, PartFilePath,
-// MakeFolderOf and FinishPartFile, which any thread may call.
+// Thread rules: main thread only, except the file helpers EscapesItsFolder, CheckDestination,
+// PartFilePath, MakeFolderOf and FinishPartFile, which any thread may call.
 #pragma once
 
 #include <atomic>
@@ -146,9 +146,13 @@ class UtilityWeb {
   // Sends the request; the text of a failure to send ("request could not be sent: ..."), empty
   // when it went out.
   static std::string SendRequest(const std::shared_ptr<engine::WebRequest>& request);
-  // True when a path climbs out of the folder it names (a ".." component): downloaders refuse
-  // such destinations, which a content list from outside could otherwise aim anywhere.
+  // True when a path climbs out of the folder it names (a ".." component).
   static bool EscapesItsFolder(const std::string& path);
+  // Why a downloader must not write to filePath, empty when it may: an empty path, a ".."
+  // part, or (inside the content folder, ResPath) a folder or the file that is a symbolic
+  // link, which a list from outside or a planted link could otherwise aim anywhere. Needs a
+  // running engine.
+  static std::string CheckDestination(const std::string& filePath);
   // Where a download into filePath is written until it is complete: a short hidden name made
   // from the file's name, in the same folder (so the move is a rename), which fits wherever
   // the destination's name fits and never is the name of another destination.
