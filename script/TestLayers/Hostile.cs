@@ -7,6 +7,7 @@ using System;
 using System.Collections.Generic;
 using System.Diagnostics;
 using System.Reflection;
+using System.Runtime.CompilerServices;
 using System.Threading;
 using Common;
 using Engine;
@@ -31,8 +32,11 @@ namespace Hostile {
       }
     }
 
+    [MethodImpl(MethodImplOptions.NoInlining)]
     public static int Recurse(int depth) { return Recurse(depth + 1) + 1; }
     public static void Overflow() { Recurse(0); }
+    public static int RecurseInlined(int depth) { return RecurseInlined(depth + 1) + 1; }
+    public static void OverflowInlined() { RecurseInlined(0); }
 
     static volatile int spins;
     public static void SpinForever() { while (true) { ++spins; } }

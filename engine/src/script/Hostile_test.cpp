@@ -214,3 +214,33 @@ TEST_F(Watchdog, ShortCallsAreNotReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// The JIT turns a stack overflow into a managed exception; the interpreter cannot, and the
+// host ends the process with one clear line instead of the runtime's abort.
+TEST_F(HostileLayer, StackOverflowIsAManagedExceptionUnderTheJitAndAClearEndUnderTheInterpreter) {
+  if (ScriptRuntime::Current()->Execution() == ScriptExecution::Jit) {
+    for (const char* fault : {"Overflow", "OverflowInlined"}) {
+      try {
+        Fault(fault);
+        ADD_FAILURE() << fault << ": no failure";
+      } catch (const ScriptError& e) {
+        EXPECT_EQ(e.ManagedType(), "System.StackOverflowException") << fault;
+      }
+    }
+    EXPECT_EQ(Fault<std::string>("Echo", std::string("after")), "after") << "the runtime goes on";
+    return;
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Overflow recurses at run time; OverflowInlined overflows the interpreter's own compiler,
+  // which inlines the method into itself while preparing the call.
+  for (const char* fault : {"Overflow", "OverflowInlined"}) {
+    EXPECT_EXIT(Fault(fault), testing::ExitedWithCode(kStackOverflowExitCode),
+                std::string("the game layer overflowed the stack in the managed call Hostile.Faults:") + fault +
+                    " \\(\\); the interpreter cannot recover")
+        << fault;
+  }
+}
+
+}  // namespace

@@ -17,6 +17,10 @@
 
 namespace engine {
 
+namespace detail {
+void InstallInterpreterStackGuard();
+}
+
 namespace {
 
 ScriptRuntime* g_runtime = nullptr;
@@ -80,6 +84,7 @@ ScriptRuntime& ScriptRuntime::Start(const ScriptRuntimeOptions& options) {
   NativeMembers::RegisterAll();
   detail::SetScriptMainThread();
   ScriptWatchdog::Start();
+  if (options.execution == ScriptExecution::Interpreter) detail::InstallInterpreterStackGuard();
   g_runtime = new ScriptRuntime(options);  // lives for the process: the runtime cannot restart
   Debug::Log(std::string("script runtime started (") + ExecutionName(options.execution) +
              (options.debuggerPort > 0 ? ", debugging service on 127.0.0.1:" + std::to_string(options.debuggerPort) : std::string()) + ")");

@@ -212,13 +212,14 @@ class ScriptMethod {
   R Dispatch(MonoObject* self, const A&... args) const {
     static_assert(sizeof...(A) <= detail::kMaxCallParams, "too many arguments for a script call");
     constexpr const detail::CallSignature& signature = detail::kSignature<Instance, R, A...>;
+    // Marked from the start: making the thunk runs the runtime's compiler on the method.
+    const detail::ManagedCallScope watched(method_);
     void* thunk = thunk_;
     // A call on an empty object goes through the full check too, which rejects it.
     if (checked_ != &signature || !core_->alive || (Instance && !self)) [[unlikely]] thunk = Prepare(signature, self);
     detail::EnterDomain(monoDomain_);
     detail::DomainState& state = *domain_;
     MonoException* exception = nullptr;
-    const detail::ManagedCallScope watched(method_);
     using Result = typename detail::Abi<R>::type;
     if constexpr (Instance) {
       using Fn = Result (*)(MonoObject*, typename detail::Abi<A>::type..., MonoException**);

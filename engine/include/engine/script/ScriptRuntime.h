@@ -30,6 +30,10 @@ struct ScriptRuntimeOptions {
   int debuggerPort = 0;
 };
 
+// The exit code of a process whose game layer overflowed the stack under the interpreter
+// (which cannot recover from it; the JIT turns it into a managed StackOverflowException).
+inline constexpr int kStackOverflowExitCode = 70;
+
 class ScriptRuntime {
  public:
   // The execution for a platform code (0 desktop editor, 1 Android, 2 iOS).
