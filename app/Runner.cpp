@@ -80,9 +80,12 @@ bool LoopbackPortFree(int port) {
 // The script runtime, once per process: the interpreter on iOS, and the debugging service on
 // the loopback address when the settings or the flags ask for it, outside the shipping
 // flavours only (unless another program has the port).
-void StartScriptRuntime(const RunnerFlags& flags) {
+void StartScriptRuntime(const RunnerFlags& flags, const std::string& dataRoot) {
   engine::ScriptRuntimeOptions options;
   options.execution = engine::ScriptRuntime::ExecutionForPlatform(flags.platform);
+  // A crash of a development build leaves the runtime's report under the data root; a
+  // shipping build writes none.
+  if (!flags.scene.IsShippingFlavour()) options.crashReportFolder = dataRoot;
   const Common::DeploymentSettings& settings = Common::DeploymentSettings::Current();
   if (flags.debugger || settings.debugger) {
     const int port = settings.debuggerPort;
@@ -197,7 +200,7 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
   }
 
   try {
-    StartScriptRuntime(flags);
+    StartScriptRuntime(flags, options.persistentDataPath);
   } catch (const engine::ScriptError& e) {
     Debug::Write(engine::LogType::Error, e.what(), {});
     return 2;

@@ -117,7 +117,7 @@ RunnerFlags ParseRunnerFlags(const std::vector<std::string>& args) {
         flags.render = RenderMode::Window;
       } else if (mode.rfind("png:", 0) == 0 && mode.size() > 4) {
         flags.render = RenderMode::Png;
-        flags.renderDir = mode.substr(4);
+        flags.renderDir = AbsolutePath(flag, mode.substr(4));
       } else {
         throw std::invalid_argument(flag + ": \"" + mode + "\" is not none, window or png:DIR");
       }

@@ -43,7 +43,7 @@ TEST(RunnerFlags, ValuesAreRead) {
   EXPECT_DOUBLE_EQ(ParseRunnerFlags({"--seconds", "2.5"}).seconds.value(), 2.5);
 }
 
-TEST(RunnerFlags, RootsAndSettingsAreMadeAbsoluteAgainstTheWorkingFolder) {
+TEST(RunnerFlags, RootsSettingsAndPictureFolderAreMadeAbsoluteAgainstTheWorkingFolder) {
   const std::string cwd = std::filesystem::current_path().string();
   const struct {
     const char* given;
@@ -55,7 +55,9 @@ TEST(RunnerFlags, RootsAndSettingsAreMadeAbsoluteAgainstTheWorkingFolder) {
       {"/x/./y/../z", "/x/z"},
   };
   for (const auto& c : cases) {
-    const auto f = ParseRunnerFlags({"--data-root", c.given, "--streaming-root", c.given, "--settings", c.given});
+    const auto f = ParseRunnerFlags({"--data-root", c.given, "--streaming-root", c.given, "--settings", c.given, "--render",
+                                     std::string("png:") + c.given});
+    EXPECT_EQ(f.renderDir, c.absolute) << c.given;
     EXPECT_EQ(f.dataRoot, c.absolute) << c.given;
     EXPECT_EQ(f.streamingRoot, c.absolute) << c.given;
     EXPECT_EQ(f.settingsFile, c.absolute) << c.given;

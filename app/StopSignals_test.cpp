@@ -1,17 +1,24 @@
-// SIGTERM and SIGINT against the real program running a hostile game layer: a layer whose
-// frame phase never returns is reported by the watchdog with its managed stack, and a stop
-// request ends the process within the grace time with the last line written; a layer that
-// behaves stops cleanly through its quit and destroy calls; a second signal ends it at once.
-// Real processes and signals, bounded waits.
+// Signals against the real program running a hostile game layer: a layer whose frame phase
+// never returns is reported by the watchdog with its managed stack, and a stop request ends the
+// process within the grace time with the last line written; a layer that behaves stops cleanly
+// through its quit and destroy calls; a second signal ends it at once; a crash leaves the
+// runtime's report under the data root, not in the working folder, and no helper holding the
+// debugging port. Real processes and signals, bounded waits.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -27,12 +34,18 @@ namespace {
 // output going to a file.
 class HostProcess {
  public:
-  explicit HostProcess(const std::string& spinFrom) {
+  // `mode`: the hostile layer's frame mode from the second frame after it started; `debuggerPort`:
+  // the debugging service's port, or 0 for none.
+  explicit HostProcess(const std::string& mode, int debuggerPort = 0) {
     fs::create_directories(dir_.Path() / "app" / "streaming");
     fs::create_directories(dir_.Path() / "BuildData");
     fs::copy(fs::path(TAVREL_PUBLISHED_DIR) / "Hostile", dir_.Path() / "BuildData" / "InnerPackages", fs::copy_options::recursive);
     std::string settings = tavrel::test::ReadFile(TAVREL_SOURCE_DIR "/config/tavrel.toml");
     settings.replace(settings.find("call_report_seconds = 5"), 23, "call_report_seconds = 1");
+    if (debuggerPort > 0) {
+      settings.replace(settings.find("# debugger = true"), 17, "debugger = true");
+      settings.replace(settings.find("debugger_port = 56000"), 21, "debugger_port = " + std::to_string(debuggerPort));
+    }
     const std::string settingsFile = dir_.Write("tavrel.toml", settings).string();
     output_ = (dir_.Path() / "output.txt").string();
     const std::string folder = dir_.Str();
@@ -45,7 +58,7 @@ class HostProcess {
       dup2(fd, 1);
       dup2(fd, 2);
       std::vector<std::string> args = {TAVREL_HOST_BINARY, "--frames", "1000000", "--data-root", data, "--streaming-root", streaming,
-                                       "--settings", settingsFile, "--command-at", "2:mode:" + spinFrom};
+                                       "--settings", settingsFile, "--command-at", "2:mode:" + mode};
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -75,6 +88,15 @@ class HostProcess {
     return true;
   }
   void Signal(int number) const { kill(pid_, number); }
+  pid_t Pid() const { return pid_; }
+  const fs::path& Folder() const { return dir_.Path(); }
+  // The runtime's crash files below `folder` (not recursing).
+  static int CrashFilesIn(const fs::path& folder) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().filename().string().rfind("mono_crash", 0) == 0) ++n;
+    return n;
+  }
   // The exit code once the process ended, waiting at most `limit`; none when it did not end.
   std::optional<int> WaitForExit(std::chrono::seconds limit = std::chrono::seconds(30)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -140,6 +162,70 @@ TEST(StopSignals, SecondSignalEndsTheProcessAtOnce) {
   ASSERT_TRUE(code) << host.Output();
   EXPECT_EQ(*code, 128 + SIGTERM) << "the exit code names the first signal";
   EXPECT_NE(host.Output().find("tavrel-host ends at once on a second signal after the first of SIGTERM"), std::string::npos) << host.Output();
+}
+
+// A loopback port no one listens on now.
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t length = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// Whether the process's socket listening on `port` is closed in programs its children run.
+std::optional<bool> ListeningSocketClosedOnExec(pid_t pid, int port) {
+  // The socket's inode from the TCP table, then the descriptor that holds it.
+  std::ifstream table("/proc/" + std::to_string(pid) + "/net/tcp");
+  char local[16];
+  std::snprintf(local, sizeof local, ":%04X", port);
+  std::string line, inode;
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, address, remote, state, queues, timer, retransmits, uid, timeout;
+    fields >> slot >> address >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    if (state == "0A" && address.size() > 5 && address.substr(address.size() - 5) == local) break;
+    inode.clear();
+  }
+  if (inode.empty()) return std::nullopt;
+  for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    std::error_code ec;
+    if (fs::read_symlink(e.path(), ec).string() != "socket:[" + inode + "]") continue;
+    std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + e.path().filename().string());
+    for (std::string l; std::getline(info, l);) {
+      if (l.rfind("flags:", 0) == 0) return (std::stoul(l.substr(6), nullptr, 8) & O_CLOEXEC) != 0;
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(CrashReports, CrashOfADevelopmentBuildLeavesTheReportUnderTheDataRootAndThePortFree) {
+  const int port = FreePort();
+  HostProcess host("count", port);
+  ASSERT_TRUE(host.WaitForOutput("hostile: start")) << host.Output();
+  EXPECT_EQ(ListeningSocketClosedOnExec(host.Pid(), port), std::optional<bool>(true)) << "the debugging service's socket";
+  host.Signal(SIGSEGV);
+  ASSERT_TRUE(host.WaitForExit()) << host.Output();
+  EXPECT_EQ(HostProcess::CrashFilesIn(host.Folder()), 0) << "nothing in the working folder";
+  EXPECT_GE(HostProcess::CrashFilesIn(host.Folder() / "data"), 1) << host.Output();
+  // No helper of the crash reporter holds the port once the process is gone.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool free = false;
+  while (!free && std::chrono::steady_clock::now() < deadline) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    free = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    if (!free) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(free) << "port " << port << " still held after the crash";
 }
 
 }  // namespace

@@ -1,6 +1,14 @@
 #include "engine/script/ScriptRuntime.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,6 +39,37 @@ ScriptRuntime* g_runtime = nullptr;
 constexpr MonoAotMode kInterpreterOnly = MONO_AOT_MODE_LAST;
 
 const char* ExecutionName(ScriptExecution e) { return e == ScriptExecution::Interpreter ? "interpreter" : "JIT"; }
+
+// Adds an option to the runtime's MONO_DEBUG list, keeping what the environment had.
+void AddRuntimeDebugOption(const char* option) {
+  const char* had = std::getenv("MONO_DEBUG");
+  std::string options = had && *had ? std::string(had) + "," + option : option;
+  ::setenv("MONO_DEBUG", options.c_str(), 1);
+}
+
+// Where crash files go, before the runtime starts; see ScriptRuntimeOptions.
+void PrepareCrashReports(const std::string& folder) {
+  if (!folder.empty() && ::chdir(folder.c_str()) == 0) return;
+  if (!folder.empty()) {
+    Debug::LogWarning("the script runtime's crash reports are off: cannot use the folder \"" + folder + "\": " + std::strerror(errno));
+  }
+  // No report: neither its file nor the debugger it would start to read native stacks.
+  ::setenv("MONO_CRASH_NOFILE", "1", 1);
+  AddRuntimeDebugOption("no-gdb-backtrace");
+}
+
+// The debugging service's listening socket is closed in any program a child process runs
+// (the crash reporter's helpers), so a crash does not leave the port held by a helper.
+void KeepDebuggingPortFromChildren(int port) {
+  for (int fd = 3; fd < 1024; ++fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET) continue;
+    if (ntohs(address.sin_port) != port) continue;
+    const int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+}
 
 }  // namespace
 
@@ -76,11 +115,13 @@ ScriptRuntime& ScriptRuntime::Start(const ScriptRuntimeOptions& options) {
     for (std::string& o : runtimeOptions) argv.push_back(o.data());
     mono_jit_parse_options(static_cast<int>(argv.size()), argv.data());
   }
+  PrepareCrashReports(options.crashReportFolder);
   // Must come before the runtime starts, or symbols opened from memory are ignored.
   mono_debug_init(MONO_DEBUG_FORMAT_MONO);
   mono_config_parse(nullptr);
   MonoDomain* root = mono_jit_init_version("tavrel", "v4.0.30319");
   if (!root) throw ScriptError("the script runtime failed to start");
+  if (options.debuggerPort > 0) KeepDebuggingPortFromChildren(options.debuggerPort);
   NativeMembers::RegisterAll();
   detail::SetScriptMainThread();
   ScriptWatchdog::Start();

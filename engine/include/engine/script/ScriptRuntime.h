@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace engine {
 
@@ -28,6 +29,12 @@ struct ScriptRuntimeOptions {
   // belongs to the runtime, not to a domain: it starts with the runtime and serves every
   // domain loaded later. A port another program holds leaves the app running without it.
   int debuggerPort = 0;
+  // Where the runtime's crash reporter leaves its files (mono_crash.*.json) when the process
+  // crashes. The runtime writes them into the working folder, so Start makes this folder the
+  // working folder (every path the host uses is absolute by then); empty: no crash report at
+  // all (shipping builds): no file, and no debugger started to read native stacks. Either way
+  // no helper process the reporter starts inherits the debugging port.
+  std::string crashReportFolder;
 };
 
 // The exit code of a process whose game layer overflowed the stack under the interpreter
