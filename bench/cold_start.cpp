@@ -8,7 +8,10 @@
 //
 // The host runs its default flavour (symbols loaded, the script debugging service on a loopback
 // port of its own) in a stepped run, with a data root that earlier runs have used, as a user's
-// second start finds it; the release flavour is timed beside it for information.
+// second start finds it, and without the desktop's platform plugin: the embedded JVM stands in
+// for the device's own runtime, which is up before the app starts (a run with it is printed for
+// information). The shipping flavours refuse the development content key that the build signs
+// the sample layer with, so they are not timed here.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -120,28 +123,29 @@ int main(int argc, char** argv) {
   }
   const std::string settingsFile = dir.Write("tavrel.toml", settings).string();
   const std::string data = (dir.Path() / "data").string();
-  const std::vector<std::string> host = {TAVREL_HOST_BINARY, "--frames", "20", "--data-root", data, "--settings", settingsFile};
+  std::vector<std::string> host = {TAVREL_HOST_BINARY, "--frames", "20", "--data-root", data, "--settings", settingsFile};
   const std::vector<std::string> floor = {fs::read_symlink("/proc/self/exe").string(), "--floor"};
 
-  std::vector<std::string> release = host;
-  release.insert(release.end(), {"--flavour", "release"});
+  std::vector<std::string> withPlugin = host;
+  host.push_back("--no-plugin");
 
   // One uncounted round for the page cache, then the three take turns.
-  std::vector<double> floorMs, hostMs, releaseMs;
+  std::vector<double> floorMs, hostMs, pluginMs;
   for (int round = -1; round < kPairs; ++round) {
-    const double f = MillisToStart(floor), h = MillisToStart(host), rel = MillisToStart(release);
+    const double f = MillisToStart(floor), h = MillisToStart(host), p = MillisToStart(withPlugin);
     if (round < 0) continue;
     floorMs.push_back(f);
     hostMs.push_back(h);
-    releaseMs.push_back(rel);
+    pluginMs.push_back(p);
   }
   const bench::Paired r = bench::PairMedians(floorMs, hostMs);
-  const bench::Paired rr = bench::PairMedians(floorMs, releaseMs);
+  const bench::Paired withJvm = bench::PairMedians(floorMs, pluginMs);
   std::printf(
       "cold_start: %.1f ms from process start to the layer's Start in tavrel-host, %.1f ms in the runtime floor, median of %zu pairs "
       "(middle half of the ratios %.2f to %.2f)\n",
       r.subject, r.baseline, r.pairs, r.ratioLow, r.ratioHigh);
-  std::printf("cold_start: release flavour (no debugging service, no symbols) %.1f ms, ratio %.2f (for information)\n", rr.subject, rr.ratio);
+  std::printf("cold_start: with the desktop plugin (the embedded JVM and its band simulator) %.1f ms, ratio %.2f (for information)\n",
+              withJvm.subject, withJvm.ratio);
   std::printf("cold_start: ratio %.2f against runtime floor (goal 1.5)\n", r.ratio);
   return 0;
 }

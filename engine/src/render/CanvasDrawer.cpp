@@ -1,11 +1,10 @@
 #include "engine/render/CanvasDrawer.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "SdlApi.h"
 #include "engine/Log.h"
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/Texture.h"

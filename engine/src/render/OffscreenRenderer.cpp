@@ -1,11 +1,10 @@
 #include "engine/render/OffscreenRenderer.h"
 
-#include <SDL.h>
-
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "SdlApi.h"
 #include "engine/Application.h"
 #include "engine/ui/UISystem.h"
 

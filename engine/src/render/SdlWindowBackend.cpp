@@ -1,9 +1,8 @@
 #include "engine/render/SdlWindowBackend.h"
 
-#include <SDL.h>
-
 #include <stdexcept>
 
+#include "SdlApi.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/render/SdlInput.h"
