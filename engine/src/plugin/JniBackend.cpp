@@ -1,9 +1,11 @@
 #include "engine/plugin/JniBackend.h"
 
+#include <dlfcn.h>
 #include <jni.h>
 
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "engine/Log.h"
 #include "engine/plugin/PluginMessages.h"
@@ -268,13 +270,38 @@ void JNICALL Send(JNIEnv* env, jclass, jstring receiver, jstring method, jstring
 
 std::mutex g_startMutex;
 
+// The JVM's two entry points, from its library loaded when a JVM is first wanted: a program
+// that links this backend but runs without the plugin never maps the JVM, which costs every
+// start a couple of milliseconds.
+struct JvmEntryPoints {
+  decltype(&JNI_GetCreatedJavaVMs) getCreatedJavaVMs = nullptr;
+  decltype(&JNI_CreateJavaVM) createJavaVM = nullptr;
+};
+
+const JvmEntryPoints& Jvm() {
+  static const JvmEntryPoints entry = [] {
+    void* library = ::dlopen(TAVREL_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+    if (!library) {
+      const char* why = ::dlerror();
+      throw PluginError(std::string("the JVM cannot be loaded (") + TAVREL_JVM_LIBRARY + "): " + (why ? why : "unknown reason"));
+    }
+    JvmEntryPoints points;
+    points.getCreatedJavaVMs = reinterpret_cast<decltype(points.getCreatedJavaVMs)>(::dlsym(library, "JNI_GetCreatedJavaVMs"));
+    points.createJavaVM = reinterpret_cast<decltype(points.createJavaVM)>(::dlsym(library, "JNI_CreateJavaVM"));
+    if (!points.getCreatedJavaVMs || !points.createJavaVM)
+      throw PluginError(std::string("the JVM library ") + TAVREL_JVM_LIBRARY + " lacks the JNI entry points");
+    return points;
+  }();
+  return entry;
+}
+
 }  // namespace
 
 std::shared_ptr<JniBackend> JniBackend::StartEmbedded(const JniOptions& options) {
   std::lock_guard<std::mutex> lock(g_startMutex);
   JavaVM* vm = nullptr;
   jsize count = 0;
-  if (JNI_GetCreatedJavaVMs(&vm, 1, &count) != JNI_OK || count == 0) {
+  if (Jvm().getCreatedJavaVMs(&vm, 1, &count) != JNI_OK || count == 0) {
     std::vector<std::string> texts = {"-Djava.class.path=" + options.classPath};
     texts.insert(texts.end(), options.extraOptions.begin(), options.extraOptions.end());
     std::vector<JavaVMOption> jvmOptions(texts.size());
@@ -285,7 +312,7 @@ std::shared_ptr<JniBackend> JniBackend::StartEmbedded(const JniOptions& options)
     args.options = jvmOptions.data();
     args.ignoreUnrecognized = JNI_FALSE;
     JNIEnv* env = nullptr;
-    if (const jint rc = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args); rc != JNI_OK) {
+    if (const jint rc = Jvm().createJavaVM(&vm, reinterpret_cast<void**>(&env), &args); rc != JNI_OK) {
       throw PluginError("the JVM did not start (JNI_CreateJavaVM " + std::to_string(rc) + ")");
     }
   }
