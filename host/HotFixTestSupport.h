@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +26,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/script/ScriptHost.h"
+#include "engine/script/ScriptRuntime.h"
 #include "engine/ui/CanvasScaler.h"
 #include "host/HostScenes.h"
 #include "host/HostSettings.h"
@@ -154,6 +157,11 @@ class HostWorld {
     Tavrel::ApplyDeploymentSettings(Common::DeploymentSettings::Load(TAVREL_SOURCE_DIR "/config/tavrel.toml"));
     Common::AppConfig::Reset();
     Tavrel::HotFixMgr::HostApiFolder = TAVREL_SCRIPT_BUILD_DIR;
+    // TAVREL_SCRIPT_EXECUTION=interpreter runs the layer in the interpreter on any platform.
+    const char* execution = std::getenv("TAVREL_SCRIPT_EXECUTION");
+    if (execution && std::string_view(execution) == "interpreter" && !engine::ScriptRuntime::Current()) {
+      engine::ScriptRuntime::Start({.execution = engine::ScriptExecution::Interpreter});
+    }
   }
   ~HostWorld() {
     engine_.reset();
