@@ -8,76 +8,16 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/Utf16.h"
 #include "engine/plugin/PluginMessages.h"
 
 namespace engine::plugin {
 
 namespace {
 
-// ---- texts: UTF-8 here, UTF-16 in Java ----------------------------------------------------
+// ---- texts: UTF-8 here, UTF-16 in Java; what has no form on the other side becomes U+FFFD ----
 
-// Invalid UTF-8 becomes U+FFFD, one per bad byte.
-std::u16string Utf16(const std::string& text) {
-  std::u16string out;
-  out.reserve(text.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const size_t n = text.size();
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = s[i];
-    uint32_t cp = 0xFFFD;
-    size_t len = 1;
-    auto cont = [&](size_t k) { return i + k < n && (s[i + k] & 0xC0) == 0x80; };
-    if (c < 0x80) {
-      cp = c;
-    } else if (c >= 0xC2 && c <= 0xDF && cont(1)) {
-      cp = ((c & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu), len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
-      const uint32_t v = ((c & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-      if (v >= 0x800 && (v < 0xD800 || v > 0xDFFF)) cp = v, len = 3;
-    } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-      const uint32_t v = ((c & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
-      if (v >= 0x10000 && v <= 0x10FFFF) cp = v, len = 4;
-    }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-    i += len;
-  }
-  return out;
-}
-
-// A lone surrogate becomes U+FFFD.
-void AppendUtf8(std::string& out, const jchar* s, jsize n) {
-  out.reserve(out.size() + static_cast<size_t>(n));
-  for (jsize i = 0; i < n; ++i) {
-    uint32_t cp = s[i];
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-      continue;
-    }
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
-    }
-    if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+std::u16string Utf16(const std::string& text) { return Utf8ToUtf16(text, BadText::Replace); }
 
 std::optional<std::string> Utf8(JNIEnv* env, jstring text) {
   if (!text) return std::nullopt;
@@ -85,7 +25,7 @@ std::optional<std::string> Utf8(JNIEnv* env, jstring text) {
   std::string out;
   const jchar* chars = env->GetStringCritical(text, nullptr);
   if (!chars) return std::nullopt;
-  AppendUtf8(out, chars, n);
+  out = Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(n)), BadText::Replace);
   env->ReleaseStringCritical(text, chars);
   return out;
 }

@@ -1,0 +1,110 @@
+#include "engine/Utf16.h"
+
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendUtf16(std::u16string& out, char32_t c) {
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (c >> 10));
+    out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  } else {
+    out += static_cast<char16_t>(c);
+  }
+}
+
+// The code point of the well-formed sequence at `i`, and its length; length 0 when the byte
+// at `i` does not start one.
+std::pair<char32_t, size_t> Decode(const unsigned char* s, size_t n, size_t i) {
+  const unsigned char b = s[i];
+  size_t extra;
+  char32_t c;
+  char32_t minimum;
+  if (b < 0x80) return {b, 1};
+  if (b >= 0xC2 && b <= 0xDF) {
+    c = b & 0x1F, extra = 1, minimum = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    c = b & 0x0F, extra = 2, minimum = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    c = b & 0x07, extra = 3, minimum = 0x10000;
+  } else {
+    return {0, 0};
+  }
+  for (size_t k = 1; k <= extra; ++k) {
+    if (i + k >= n || (s[i + k] & 0xC0) != 0x80) return {0, 0};
+    c = (c << 6) | (s[i + k] & 0x3F);
+  }
+  if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {0, 0};
+  return {c, extra + 1};
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view text, BadText bad) {
+  std::u16string out;
+  out.reserve(text.size());
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    const auto [c, length] = Decode(s, n, i);
+    if (length == 0) {
+      if (bad == BadText::Refuse) {
+        throw TextError("bytes that are not UTF-8 at byte " + std::to_string(i) + " of " + std::to_string(n));
+      }
+      out += static_cast<char16_t>(kReplacement);
+      ++i;
+      continue;
+    }
+    AppendUtf16(out, c);
+    i += length;
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text, BadText bad) {
+  std::string out;
+  out.reserve(text.size());
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDFFF) {
+      if (c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+        ++i;
+      } else if (bad == BadText::Refuse) {
+        char unit[8];
+        std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(c));
+        throw TextError("a lone surrogate (U+" + std::string(unit) + ") at character " + std::to_string(i) + " of " + std::to_string(n));
+      } else {
+        c = kReplacement;
+      }
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+}  // namespace engine
