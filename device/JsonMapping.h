@@ -174,11 +174,11 @@ class Mapping {
     if (value.get_object().get(object) != simdjson::SUCCESS) throw MappingError("", "is not an object");
     for (auto entry : object) {
       for (const FieldEntry& f : fields_) {
-        if (!KeysEqual(entry.key, f.key, match_)) continue;
+        if (entry.key != f.key && (match_ == KeyMatch::Exact || !KeysEqual(entry.key, f.key, match_))) continue;
         try {
           if (!entry.value.is_null()) f.read(entry.value, record);
         } catch (const MappingError& e) {
-          throw e.Below(f.key);
+          throw e.Below(std::string(f.key));
         }
         break;
       }
@@ -198,7 +198,7 @@ class Mapping {
 
  private:
   struct FieldEntry {
-    const char* key;
+    std::string_view key;
     std::function<void(element, R&)> read;
     std::function<void(std::string&, const R&)> write;
   };

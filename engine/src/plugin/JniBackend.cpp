@@ -187,22 +187,27 @@ class JniClass : public PluginClass {
 
 // ---- the way back -------------------------------------------------------------------------
 
-void JNICALL Send(JNIEnv* env, jclass, jstring receiver, jstring method, jstring text) {
+void JNICALL Send(JNIEnv* env, jclass, jstring receiver, jstring method, jbyteArray text) {
   // Runs on a Java thread: no engine state is touched here, the message is only queued.
   try {
     std::optional<std::string> to = Utf8(env, receiver), name = Utf8(env, method);
-    if (text && static_cast<size_t>(env->GetStringLength(text)) > PluginMessages::kMaxTextBytes) {
-      PluginMessages::Refuse(to.value_or(""), name.value_or(""),
-                             "a message of " + std::to_string(env->GetStringLength(text)) +
-                                 " characters is larger than any the plugin sends (at most " +
-                                 std::to_string(PluginMessages::kMaxTextBytes) + " bytes)");
-      return;
-    }
     if (!to || !name) {
       PluginMessages::Refuse(to.value_or("(null)"), name.value_or("(null)"), "the receiver or the callback name is null");
       return;
     }
-    PluginMessages::Post(std::move(*to), std::move(*name), Utf8(env, text));
+    std::optional<std::string> body;
+    if (text) {
+      const jsize size = env->GetArrayLength(text);
+      if (static_cast<size_t>(size) > PluginMessages::kMaxTextBytes) {
+        PluginMessages::Refuse(*to, *name,
+                               "a message of " + std::to_string(size) + " bytes is larger than any the plugin sends (at most " +
+                                   std::to_string(PluginMessages::kMaxTextBytes) + ")");
+        return;
+      }
+      body.emplace(static_cast<size_t>(size), '\0');
+      env->GetByteArrayRegion(text, 0, size, reinterpret_cast<jbyte*>(body->data()));
+    }
+    PluginMessages::Post(std::move(*to), std::move(*name), std::move(body));
   } catch (...) {
     // Nothing may unwind into the JVM.
   }
@@ -272,10 +277,10 @@ void JniBackend::RegisterMessenger(const std::string& className) {
   LocalFrame frame(env, 4);
   jclass messenger = env->FindClass(SlashName(className).c_str());
   if (!messenger) throw PluginError("the plugin's messenger class " + className + " is missing: " + TakeException(env));
-  JNINativeMethod send{const_cast<char*>("send"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"),
+  JNINativeMethod send{const_cast<char*>("sendUtf8"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;[B)V"),
                        reinterpret_cast<void*>(&Send)};
   if (env->RegisterNatives(messenger, &send, 1) != 0) {
-    throw PluginError("the plugin's messenger class " + className + " has no native send(String, String, String): " + TakeException(env));
+    throw PluginError("the plugin's messenger class " + className + " has no native sendUtf8(String, String, byte[]): " + TakeException(env));
   }
 }
 

@@ -28,6 +28,10 @@ public final class BandSimulator {
   private static String receiver = DEFAULT_RECEIVER;
   private static String recordingPath;
   private static String[][] readings = new String[0][];
+  // Per reading: its time stamp, and the accel and gyro texts that follow the stamp.
+  private static long[] stamps = new long[0];
+  private static String[] accelTails = new String[0];
+  private static String[] gyroTails = new String[0];
   private static long loopSpan;
   private static int readingsPerPayload = 10;
   private static long nextReading;
@@ -68,6 +72,15 @@ public final class BandSimulator {
     }
     if (rows.isEmpty()) throw new IOException(path + ": no readings");
     readings = rows.toArray(new String[0][]);
+    stamps = new long[readings.length];
+    accelTails = new String[readings.length];
+    gyroTails = new String[readings.length];
+    for (int i = 0; i < readings.length; ++i) {
+      String[] r = readings[i];
+      stamps[i] = Long.parseLong(r[0]);
+      accelTails[i] = ",\"x\":" + r[1] + ",\"y\":" + r[2] + ",\"z\":" + r[3] + "}";
+      gyroTails[i] = ",\"x\":" + r[4] + ",\"y\":" + r[5] + ",\"z\":" + r[6] + "}";
+    }
     long first = Long.parseLong(readings[0][0]);
     long last = Long.parseLong(readings[readings.length - 1][0]);
     loopSpan = last - first + 1000 / READINGS_PER_SECOND;
@@ -111,24 +124,21 @@ public final class BandSimulator {
 
   /** The next payload of the recording as the band sends it. */
   public static synchronized String nextPayload() {
-    StringBuilder accel = new StringBuilder("{\"accel\":[");
-    StringBuilder gyro = new StringBuilder("],\"gyro\":[");
-    for (int i = 0; i < readingsPerPayload; ++i) {
-      int index = (int) (nextReading % readings.length);
-      long loop = nextReading / readings.length;
-      String[] r = readings[index];
-      long stamp = Long.parseLong(r[0]) + loop * loopSpan;
-      if (i > 0) {
-        accel.append(',');
-        gyro.append(',');
+    StringBuilder out = new StringBuilder(readingsPerPayload * 128 + 24).append("{\"accel\":[");
+    long first = nextReading;
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1) out.append("],\"gyro\":[");
+      String[] tails = pass == 0 ? accelTails : gyroTails;
+      for (int i = 0; i < readingsPerPayload; ++i) {
+        long reading = first + i;
+        int index = (int) (reading % readings.length);
+        long stamp = stamps[index] + (reading / readings.length) * loopSpan;
+        if (i > 0) out.append(',');
+        out.append("{\"timestamp\":").append(stamp).append(tails[index]);
       }
-      accel.append("{\"timestamp\":").append(stamp).append(",\"x\":").append(r[1]).append(",\"y\":").append(r[2])
-          .append(",\"z\":").append(r[3]).append('}');
-      gyro.append("{\"timestamp\":").append(stamp).append(",\"x\":").append(r[4]).append(",\"y\":").append(r[5])
-          .append(",\"z\":").append(r[6]).append('}');
-      ++nextReading;
     }
-    return accel.append(gyro).append("]}").toString();
+    nextReading = first + readingsPerPayload;
+    return out.append("]}").toString();
   }
 
   /** Sends any callback with any text (null included): phone calls, alarms, background... */

@@ -5,10 +5,10 @@
 //   auto jvm = JniBackend::StartEmbedded({.classPath = jar}); // signal handlers, the JVM chains
 //   Plugin::SetBackend(jvm);
 //
-// The messenger class's static native method send(String receiver, String method, String text)
-// is the plugin's one way back: it runs on Java threads, converts the three texts (UTF-16, so
-// NUL and characters beyond the basic plane come through whole) and only posts them to
-// PluginMessages. Calls from native code check for a pending Java exception after every step,
+// The messenger class's static native method sendUtf8(String receiver, String method, byte[]
+// text) is the plugin's one way back (its Java side encodes the text as UTF-8, which for the
+// band's ASCII payloads is one copy): it runs on Java threads, takes the bytes as they are (NUL
+// and characters beyond the basic plane included) and only posts them to PluginMessages. Calls from native code check for a pending Java exception after every step,
 // clear it and throw PluginError with the exception's text; each call frees its local
 // references. One JVM per process: a JVM cannot be started again after it was destroyed, so
 // the embedded one lives until the process ends.
@@ -28,8 +28,8 @@ namespace engine::plugin {
 
 struct JniOptions {
   std::string classPath;                 // the plugin's jar(s), ":"-separated
-  std::vector<std::string> extraOptions;  // further JVM options ("-Xmx64m")
-  // The class whose static native method send(String, String, String) carries messages back.
+  std::vector<std::string> extraOptions = {};  // further JVM options ("-Xmx64m")
+  // The class whose static native method sendUtf8(String, String, byte[]) carries messages back.
   std::string messengerClass = "tavrel.plugin.HostMessenger";
 };
 

@@ -1,0 +1,147 @@
+// Cost of the band's motion from the plugin to the game layer: payloads of the band's shape
+// (10, 50 and 200 readings) built and sent by the Java band simulator through JNI, queued,
+// delivered between frames to the bridge, read with the payload's mapping, and handed sample
+// by sample to the sample layer's ToAxisData (C#, cached thunk), per sample; against simdjson
+// parsing the same payload texts alone, measured in turn in the same run (medians of the
+// pairs' ratios). Also prints the JNI hop per payload (the simulator sending into the queue)
+// and the samples per second the whole path sustains.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <simdjson.h>
+
+#include "BenchSupport.h"
+#include "TestSupport.h"
+#include "device/HandleSDK.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/plugin/JniBackend.h"
+#include "engine/script/ScriptClass.h"
+#include "engine/script/ScriptDomain.h"
+#include "engine/script/ScriptRuntime.h"
+#include "settings/DeploymentSettings.h"
+
+namespace {
+
+constexpr int kRuns = 15;
+constexpr int kReadingsPerRun = 20'000;
+
+std::vector<uint8_t> Read(const std::string& relative) {
+  std::ifstream in(std::string(TAVREL_SCRIPT_BUILD_DIR) + "/" + relative, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "motion: cannot read %s (build the script assemblies)\n", relative.c_str());
+    std::exit(1);
+  }
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The sample layer's ToAxisData through its thunk, as the host controller calls it.
+struct LayerTarget : Common::AxisDataTarget {
+  engine::ScriptObject game;
+  engine::ScriptMethod axis;
+  long samples = 0;
+  void ToAxisData(int64_t t, float ax, float ay, float az, float gx, float gy, float gz) override {
+    axis.Call(game, t, ax, ay, az, gx, gy, gz);
+    ++samples;
+  }
+};
+
+}  // namespace
+
+int Run();
+
+int main() {
+  try {
+    return Run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "motion: %s\n", e.what());
+    return 1;
+  }
+}
+
+int Run() {
+  engine::Debug::SetConsoleOutput(false);
+  // The script runtime first, then the JVM, as the program starts them.
+  engine::ScriptRuntime::Start({});
+  namespace plugin = engine::plugin;
+  plugin::Plugin::SetBackend(plugin::JniBackend::StartEmbedded({.classPath = TAVREL_PLUGIN_JAR}));
+  const auto simulator = plugin::Plugin::FindClass("tavrel.plugin.BandSimulator");
+  simulator->Call("setRecording", std::string(TAVREL_MOTION_RECORDING));
+  Common::DeploymentSettings::SetCurrent({});
+
+  engine::ScriptDomain domain("layer");
+  domain.LoadAssembly("HostApi.dll", Read("HostApi.dll"), Read("HostApi.dll.mdb"), engine::ScriptAssemblyRole::Host);
+  domain.LoadAssembly("HotFixDomain.dll", Read("SampleGame/HotFixDomain.dll"), Read("SampleGame/HotFixDomain.dll.mdb"));
+  const engine::ScriptClass entry = domain.FindClass("HotFixDomain.HFHotFixMgr");
+  LayerTarget target;
+  target.game = entry.New();
+  target.axis = entry.FindMethod("ToAxisData", 7);
+
+  tavrel::test::EngineHarness harness;
+  engine::Engine& e = harness.Engine();
+  auto* sdk = engine::GameObject::Create(Common::HandleSDK::kReceiverName)->AddComponent<Common::HandleSDK>();
+  sdk->Format()->Init(&target);
+  e.Step(0.02);
+
+  std::printf("motion: %d readings a run, median of %d runs per payload size\n", kReadingsPerRun, kRuns);
+  std::vector<double> pathTotals(kRuns), parseTotals(kRuns);
+  for (const int readings : {10, 50, 200}) {
+    simulator->Call("setReadingsPerPayload", readings);
+    const int payloads = kReadingsPerRun / readings;
+    // The texts the simulator sends, for the parse alone.
+    std::vector<simdjson::padded_string> texts;
+    for (int i = 0; i < payloads; ++i) texts.emplace_back(simulator->CallStaticText("nextPayload", {}).value());
+    simdjson::dom::parser parser;
+    size_t checksum = 0;
+    auto parseAlone = [&] {
+      return bench::Seconds([&] {
+               for (const auto& text : texts) {
+                 simdjson::dom::element root;
+                 if (parser.parse(text).get(root) != simdjson::SUCCESS) std::exit(1);
+                 checksum += root.type() == simdjson::dom::element_type::OBJECT;
+               }
+             }) *
+             1e9 / kReadingsPerRun;
+    };
+    std::vector<double> hops;
+    auto wholePath = [&] {
+      const long before = target.samples;
+      double hop = 0;
+      const double seconds = bench::Seconds([&] {
+        hop = bench::Seconds([&] { simulator->Call("pumpMotion", payloads); });
+        e.Step(0.02);
+      });
+      hops.push_back(hop * 1e9 / payloads);
+      if (target.samples - before != kReadingsPerRun) {
+        std::fprintf(stderr, "motion: %ld samples arrived of %d\n", target.samples - before, kReadingsPerRun);
+        std::exit(1);
+      }
+      return seconds * 1e9 / kReadingsPerRun;
+    };
+    std::vector<double> parse, path;
+    // Warm-up pairs: the JVM compiles the simulator's loops after some thousand calls.
+    for (int w = 0; w < 5; ++w) {
+      parseAlone();
+      wholePath();
+    }
+    hops.clear();
+    for (int r = 0; r < kRuns; ++r) {
+      parse.push_back(parseAlone());
+      path.push_back(wholePath());
+      parseTotals[r] += parse.back();
+      pathTotals[r] += path.back();
+    }
+    const bench::Paired p = bench::PairMedians(parse, path);
+    std::printf("motion: %3d readings a payload: %.0f ns per sample the whole way, %.0f ns parsing alone (ratio %.2f, quartiles %.2f-%.2f); "
+                "JNI hop %.1f us per payload; %.2f million samples a second\n",
+                readings, p.subject, p.baseline, p.ratio, p.ratioLow, p.ratioHigh, bench::Median(hops) / 1000, 1e3 / p.subject);
+    if (checksum == 0) return 1;
+  }
+  const bench::Paired all = bench::PairMedians(parseTotals, pathTotals);
+  std::printf("motion: ratio %.2f against parse alone (goal 1.5)\n", all.ratio);
+  return 0;
+}
