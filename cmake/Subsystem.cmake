@@ -13,11 +13,14 @@ function(tavrel_layer_includes target folder)
   target_include_directories(${target} PUBLIC ${dir})
 endfunction()
 
-# tavrel_subsystem(NAME): the folder's sources become the static library tavrel_NAME (part of
-# tavrel_core), linked with the folders its row of the layer table names, and its *_test.cpp
-# files one test binary NAME_tests that links only that library and what it depends on, so a
-# folder's tests build while another folder is half written.
+# tavrel_subsystem(NAME [RUNTIME_TESTS file_test.cpp...]): the folder's sources become the
+# static library tavrel_NAME (part of tavrel_core), linked with the folders its row of the layer
+# table names, and its *_test.cpp files one test binary NAME_tests that links only that library
+# and what it depends on, so a folder's tests build while another folder is half written. The
+# RUNTIME_TESTS, which run the embedded script runtime, form a binary of their own,
+# NAME_runtime_tests, which the thread-sanitizer run leaves out (the runtime cannot run there).
 function(tavrel_subsystem name)
+  cmake_parse_arguments(ARG "" "" "RUNTIME_TESTS" ${ARGN})
   if(NOT name IN_LIST TAVREL_LAYER_FOLDERS)
     message(FATAL_ERROR "tavrel_subsystem: the folder ${name} has no row in cmake/Layers.cmake")
   endif()
@@ -38,8 +41,19 @@ function(tavrel_subsystem name)
     endif()
   endforeach()
   target_link_libraries(tavrel_core INTERFACE tavrel_${name})
+  set(runtime_tests)
+  foreach(test ${ARG_RUNTIME_TESTS})
+    list(APPEND runtime_tests ${CMAKE_CURRENT_SOURCE_DIR}/${test})
+  endforeach()
+  if(runtime_tests)
+    list(REMOVE_ITEM tests ${runtime_tests})
+  endif()
   if(tests AND TAVREL_BUILD_TESTS)
     tavrel_test_linking(${name}_tests "tavrel_${name}" ${tests})
+  endif()
+  if(runtime_tests AND TAVREL_BUILD_TESTS)
+    tavrel_test_linking(${name}_runtime_tests "tavrel_${name}" ${runtime_tests})
+    target_compile_definitions(${name}_runtime_tests PRIVATE TAVREL_RUNTIME_TESTS=1)
   endif()
 endfunction()
 

@@ -30,13 +30,13 @@
 #include "engine/Time.h"
 #include "engine/script/ScriptError.h"
 #include "engine/script/ScriptHost.h"
-#include "engine/script/ScriptRuntime.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/web/BlockingClient.h"
 #include "content/DataHelperGet.h"
 #include "settings/DeploymentSettings.h"
 #include "host/HeadlessUpdateScreen.h"
 #include "host/LoadedLayerRecord.h"
+#include "host/MonoLayerDomain.h"
 #include "host/HelperHooks.h"
 #include "host/UpdateHandle.h"
 #include "services/MediaPlayerMgr.h"
@@ -63,19 +63,6 @@ void MissingPart(const std::string& what) {
 
 // Bytes copied between two progress reports of a worker read.
 constexpr size_t kReadChunk = 1024;
-
-// The entry methods, by name and parameter count, with the types the host calls them with.
-struct EntryMethod {
-  engine::ScriptMethod HotFixMgr::*handle;
-  const char* name;
-  int paramCount;
-  const char* signature;  // as the layer should declare it
-  bool (*accepts)(const engine::ScriptMethod&, std::string*);
-};
-template <class... A>
-bool Accepts(const engine::ScriptMethod& m, std::string* why) {
-  return m.Accepts<void, A...>(why);
-}
 
 // A text of the log's own: at most kQuoted bytes of it, control characters (NUL among them)
 // written as escapes, and the length told when it was cut.
@@ -178,28 +165,7 @@ std::optional<std::vector<uint8_t>> ReadLocalFile(const std::string& path) {
 
 }  // namespace
 
-// The entry methods' handles, with their names, parameter counts and signatures.
-struct HotFixMgrEntryMethods {
-  static constexpr EntryMethod kAll[] = {
-      {&HotFixMgr::_StartFunc, "Start", 0, "void Start()", &Accepts<>},
-      {&HotFixMgr::_PauseFunc, "OnApplicationPause", 1, "void OnApplicationPause(bool paused)", &Accepts<bool>},
-      {&HotFixMgr::_UpdateAFunc, "UpdateA", 1, "void UpdateA(float deltaTime)", &Accepts<float>},
-      {&HotFixMgr::_UpdateBFunc, "UpdateB", 1, "void UpdateB(float deltaTime)", &Accepts<float>},
-      {&HotFixMgr::_UpdateCFunc, "UpdateC", 1, "void UpdateC(float deltaTime)", &Accepts<float>},
-      {&HotFixMgr::_FixUpdateAFunc, "FixUpdateA", 0, "void FixUpdateA()", &Accepts<>},
-      {&HotFixMgr::_FixUpdateBFunc, "FixUpdateB", 0, "void FixUpdateB()", &Accepts<>},
-      {&HotFixMgr::_FixUpdateCFunc, "FixUpdateC", 0, "void FixUpdateC()", &Accepts<>},
-      {&HotFixMgr::_AppQuitFunc, "OnApplicationQuit", 0, "void OnApplicationQuit()", &Accepts<>},
-      {&HotFixMgr::_DetroyFunc, "Destroy", 0, "void Destroy()", &Accepts<>},
-      {&HotFixMgr::_HandleCMDFunc, "HandleCMD", 1, "void HandleCMD(string cmd)", &Accepts<std::string>},
-      {&HotFixMgr::_ToAxisData_Method, "ToAxisData", 7,
-     "void ToAxisData(long timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ)",
-       &Accepts<int64_t, float, float, float, float, float, float>},
-  };
-};
-
 namespace {
-constexpr const auto& kEntryMethods = HotFixMgrEntryMethods::kAll;
 // A manifest is small: its read stops one byte past the largest one the check accepts, so a
 // huge file in its place costs nothing and is refused as too large.
 constexpr size_t kManifestReadLimit = kLayerManifestMaxBytes + 1;
@@ -233,7 +199,7 @@ void ReadManifest(const std::string& location, std::vector<uint8_t>& manifest) {
 }  // namespace
 
 HotFixMgr::HotFixMgr() : _phaseFailures(kPhaseCount, Common::LogThrottle(std::chrono::seconds(1))) {
-  _ForgetMethods();
+  _HFHotFixMgrObj = LayerEntry::Missing(kEntryType);
 }
 
 HotFixMgr::~HotFixMgr() = default;
@@ -380,13 +346,8 @@ std::string HotFixMgr::HotFixBasePath() {
 
 void HotFixMgr::LoadHotFixAssembly() {
   if (_LoadingBegun()) return;
-  // 1. A new script domain (the runner starts the runtime; anywhere else it starts here).
-  if (!engine::ScriptRuntime::Current()) {
-    engine::ScriptRuntimeOptions options;
-    options.execution = engine::ScriptRuntime::ExecutionForPlatform(Common::AppPaths::GetCurrentPlatform());
-    engine::ScriptRuntime::Start(options);
-  }
-  appdomain = std::make_unique<engine::ScriptDomain>("HotFixDomain");
+  // 1. A new script domain: the runtime's, unless the scene gave another.
+  appdomain = mLayerDomain ? mLayerDomain() : std::make_unique<MonoLayerDomain>("HotFixDomain");
   // 2. Where the two files are.
   const std::string base = HotFixBasePath();
   _assemblyLocation = base + kAssemblyFile;
@@ -632,7 +593,7 @@ void HotFixMgr::_ParseFile(const LayerFile& assembly, const LayerFile& symbols) 
     return;
   }
   try {
-    appdomain->LoadAssembly("HotFixDomain.dll", *fs, p ? std::span<const uint8_t>(*p) : std::span<const uint8_t>());
+    appdomain->LoadAssembly("HotFixDomain.dll", *fs, p ? std::span<const uint8_t>(*p) : std::span<const uint8_t>(), engine::ScriptAssemblyRole::Layer);
     _RecordLoadedVersion(manifest->version);
   } catch (const std::exception& e) {
     _loadFailure = e.what();
@@ -662,45 +623,22 @@ void HotFixMgr::InitializeScriptDomain() {
   _Start();
 }
 
-void HotFixMgr::_ForgetMethods() {
-  // Until a layer is loaded every handle names what it stands for, so an early call fails clearly.
-  for (const EntryMethod& m : kEntryMethods) this->*m.handle = engine::ScriptMethod::Missing(kEntryType, m.name, m.paramCount);
-}
-
-void HotFixMgr::_ResolveMethods() {
-  // A method that is missing, or takes other types than the host calls it with, is reported
-  // here once; calling it still fails at each call, as a missing method does.
-  for (const EntryMethod& m : kEntryMethods) {
-    engine::ScriptMethod& handle = this->*m.handle;
-    handle = _HFHotFixMgr.FindMethod(m.name, m.paramCount);
-    std::string why;
-    if (!handle) {
-      Debug::LogWarning(std::string("the game layer's entry type ") + kEntryType + " has no method " + m.signature +
-                        "; the host's calls of it fail");
-    } else if (!m.accepts(handle, &why)) {
-      Debug::LogError("the game layer's entry method " + handle.Describe() + why + "; it must be declared " + m.signature +
-                      ", and the host's calls of it fail");
-    }
-  }
-}
-
 void HotFixMgr::_Start() {
-  // 1. The entry type; without it loading ends here.
-  _HFHotFixMgr = appdomain->FindClass(kEntryType);
-  if (!_HFHotFixMgr) {
-    Debug::LogError(std::string("game layer not started: its entry type ") + kEntryType + " is not loaded" +
-                    (_loadFailure.empty() ? std::string() : ": " + _loadFailure));
-    return;
-  }
-  // 2, 3. The entry object (its constructor is the layer's code) and its methods; a missing
-  // one stays empty and fails when called.
+  // 1, 2, 3. The entry type, the entry object (its constructor is the layer's code) and its
+  // methods; a missing method fails when called. Without the type loading ends here.
+  std::unique_ptr<LayerEntry> entry;
   try {
-    _HFHotFixMgrObj = _HFHotFixMgr.New();
+    entry = appdomain->MakeEntry(kEntryType);
   } catch (const engine::ScriptError& e) {
     Debug::Write(engine::LogType::Error, std::string("game layer not started: its entry object could not be made: ") + e.what(), e.StackTrace());
     return;
   }
-  _ResolveMethods();
+  if (!entry) {
+    Debug::LogError(std::string("game layer not started: its entry type ") + kEntryType + " is not loaded" +
+                    (_loadFailure.empty() ? std::string() : ": " + _loadFailure));
+    return;
+  }
+  _HFHotFixMgrObj = std::move(entry);
   // 4. The plugin bridge's callbacks: background and foreground pause and resume the layer,
   //    calls and alarms become commands.
   {
@@ -719,7 +657,7 @@ void HotFixMgr::_Start() {
   // 5. A failure of "Start" reaches the caller: the layer is then never started.
   Debug::Log("调用开始");
   try {
-    _StartFunc.Call(_HFHotFixMgrObj);
+    _HFHotFixMgrObj->Start();
   } catch (const engine::ScriptError& e) {
     Debug::Write(engine::LogType::Error, std::string("the game layer's Start failed; the layer is not started: ") + e.what(), e.StackTrace());
     return;
@@ -747,33 +685,29 @@ void HotFixMgr::_Start() {
 
 void HotFixMgr::_HandleUpdate(int32_t index, float deltaTime) {
   if (!_isInited || _isPause || index < 1 || index > 3) return;
-  engine::ScriptMethod HotFixMgr::*const phases[] = {&HotFixMgr::_UpdateAFunc, &HotFixMgr::_UpdateBFunc, &HotFixMgr::_UpdateCFunc};
-  const engine::ScriptMethod& phase = this->*phases[index - 1];
   try {
-    phase.Call(_HFHotFixMgrObj, deltaTime);
+    _HFHotFixMgrObj->Update(index - 1, deltaTime);
   } catch (const engine::ScriptError& e) {
-    _ReportPhaseFailure(index - 1, phase, e);
+    _ReportPhaseFailure(index - 1, EntryMethodInfo(PhaseMethod(index - 1, false)).name, e);
   }
 }
 
 void HotFixMgr::_HandleFixUpdate(int32_t index) {
   if (!_isInited || _isPause || index < 1 || index > 3) return;
-  engine::ScriptMethod HotFixMgr::*const phases[] = {&HotFixMgr::_FixUpdateAFunc, &HotFixMgr::_FixUpdateBFunc, &HotFixMgr::_FixUpdateCFunc};
-  const engine::ScriptMethod& phase = this->*phases[index - 1];
   try {
-    phase.Call(_HFHotFixMgrObj);
+    _HFHotFixMgrObj->FixUpdate(index - 1);
   } catch (const engine::ScriptError& e) {
-    _ReportPhaseFailure(3 + index - 1, phase, e);
+    _ReportPhaseFailure(3 + index - 1, EntryMethodInfo(PhaseMethod(index - 1, true)).name, e);
   }
 }
 
-void HotFixMgr::_ReportPhaseFailure(int slot, const engine::ScriptMethod& phase, const engine::ScriptError& failure) {
+void HotFixMgr::_ReportPhaseFailure(int slot, const char* phase, const engine::ScriptError& failure) {
   // Counted on the engine's unscaled clock, so a stepped run logs the same lines each time.
   using Clock = Common::LogThrottle::Clock;
   const Clock::time_point now(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(engine::Time::UnscaledTime())));
   int64_t heldBack = 0;
   if (!_phaseFailures[static_cast<size_t>(slot)].Allow(now, heldBack)) return;
-  std::string line = "the game layer's " + phase.Name() + " failed";
+  std::string line = std::string("the game layer's ") + phase + " failed";
   if (heldBack > 0) line += " (and " + std::to_string(heldBack) + " more times since the last report)";
   Debug::Write(engine::LogType::Error, line + ": " + failure.what(), failure.StackTrace());
 }
@@ -782,7 +716,7 @@ void HotFixMgr::_ReportPhaseFailure(int slot, const engine::ScriptMethod& phase,
 void HotFixMgr::OnApplicationPause(bool paused) {
   if (!_isInited || paused == _isPause) return;
   _isPause = paused;
-  _PauseFunc.Call(_HFHotFixMgrObj, paused);
+  _HFHotFixMgrObj->OnApplicationPause(paused);
 }
 
 void HotFixMgr::HandleCMD(const std::string& cmd) {
@@ -794,7 +728,7 @@ void HotFixMgr::HandleCMD(const std::string& cmd) {
   const bool dropped = !_isInited || _isPause;
   if (AppConfig::IsLog) Debug::Log("host-to-script command " + Quoted(cmd) + (dropped ? " dropped: the game layer is not running" : ""));
   if (dropped) return;
-  _HandleCMDFunc.Call(_HFHotFixMgrObj, cmd);
+  _HFHotFixMgrObj->HandleCMD(cmd);
 }
 
 void HotFixMgr::ScriptToHostCmd(const std::string& cmd) {
@@ -809,7 +743,7 @@ void HotFixMgr::ScriptToHostCmd(const std::string& cmd) {
 }
 
 void HotFixMgr::ToAxisData(int64_t timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ) {
-  _ToAxisData_Method.Call(_HFHotFixMgrObj, timeStamp, accX, accY, accZ, gyroX, gyroY, gyroZ);
+  _HFHotFixMgrObj->ToAxisData(timeStamp, accX, accY, accZ, gyroX, gyroY, gyroZ);
 }
 
 void HotFixMgr::_EnterBackgroundCallbackF() {
@@ -830,7 +764,7 @@ void HotFixMgr::_OnFirstFrameReady() { HandleCMD("OnFirstFrameReady"); }
 void HotFixMgr::_OnFinishPlaying() { HandleCMD("OnFinishPlaying"); }
 
 void HotFixMgr::OnApplicationQuit() {
-  if (_isInited) _AppQuitFunc.Call(_HFHotFixMgrObj);
+  if (_isInited) _HFHotFixMgrObj->OnApplicationQuit();
 }
 
 void HotFixMgr::OnDestroy() {
@@ -839,22 +773,18 @@ void HotFixMgr::OnDestroy() {
   if (!_isInited) return;
   _isInited = false;
   // A failure of "Destroy" reaches the caller; the domain then goes with this component.
-  _DetroyFunc.Call(_HFHotFixMgrObj);
+  _HFHotFixMgrObj->Destroy();
   _ReleaseLayer();
 }
 
 void HotFixMgr::_ReleaseLayer() {
   fs.reset();
   p.reset();
-  _HFHotFixMgrObj.Reset();
-  _HFHotFixMgr = {};
-  _ForgetMethods();
+  _HFHotFixMgrObj = LayerEntry::Missing(kEntryType);
   if (appdomain) {
     appdomain->Unload();
     appdomain.reset();
   }
-  // The engine keeps no cache of unreferenced assets to release; the managed heap is collected.
-  if (engine::ScriptRuntime* runtime = engine::ScriptRuntime::Current()) runtime->CollectGarbage();
   if (AppConfig::IsLog) Debug::Log("script domain of the game layer unloaded");
 }
 

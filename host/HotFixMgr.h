@@ -43,12 +43,9 @@
 #include "engine/Routine.h"
 #include "engine/Transform.h"
 #include "engine/WebRequest.h"
-#include "engine/script/ScriptClass.h"
-#include "engine/script/ScriptDomain.h"
 #include "engine/script/ScriptError.h"
-#include "engine/script/ScriptMethod.h"
-#include "engine/script/ScriptObject.h"
 #include "content/LayerManifest.h"
+#include "host/LayerDomain.h"
 #include "host/UpdateScreenPort.h"
 #include "scheduling/LogThrottle.h"
 #include "services/LogCollector.h"
@@ -88,6 +85,9 @@ class HotFixMgr : public engine::Behaviour, public Common::AxisDataTarget {
   // Development only: a game layer older than the newest one this device has loaded loads
   // anyway (with a warning). Never honoured in the shipping flavours (stable, release).
   bool mAllowOlderLayer = false;
+  // The domain the game layer is loaded into; when empty, a child domain of the script runtime
+  // (MonoLayerDomain). Tests give a stand-in (StandInLayerDomain).
+  LayerDomainFactory mLayerDomain;
 
   // Scene references shared with the game layer; filled once at start-up. A reference to an
   // object that was destroyed reads as empty.
@@ -205,20 +205,16 @@ class HotFixMgr : public engine::Behaviour, public Common::AxisDataTarget {
   void _HandleUpdate(int32_t index, float deltaTime);
   void _HandleFixUpdate(int32_t index);
 
-  // The unit's table of the entry methods' handles.
-  friend struct HotFixMgrEntryMethods;
-
   // ---- state ------------------------------------------------------------------------------
 
   // The script domain, and the restored assembly and symbols it was loaded from (no symbols
   // in the release flavour). The domain is declared first so that it goes last.
-  std::unique_ptr<engine::ScriptDomain> appdomain;
+  std::unique_ptr<LayerDomain> appdomain;
   std::optional<std::vector<uint8_t>> fs;
   std::optional<std::vector<uint8_t>> p;
-  engine::ScriptClass _HFHotFixMgr;
-  engine::ScriptObject _HFHotFixMgrObj;
-  engine::ScriptMethod _StartFunc, _PauseFunc, _UpdateAFunc, _UpdateBFunc, _UpdateCFunc, _FixUpdateAFunc, _FixUpdateBFunc, _FixUpdateCFunc,
-      _AppQuitFunc, _DetroyFunc, _HandleCMDFunc, _ToAxisData_Method;
+  // The layer's entry object; until a layer is loaded, one whose every call fails naming the
+  // method it stands for.
+  std::unique_ptr<LayerEntry> _HFHotFixMgrObj;
 
   // The game layer is started / the pause state last forwarded to it.
   bool _isInited = false;
@@ -259,11 +255,9 @@ class HotFixMgr : public engine::Behaviour, public Common::AxisDataTarget {
   static void _RecordLoadedVersion(const LayerVersion& version);
   // The stable and release flavours ship to users (IsRelease).
   bool _IsShippingFlavour() const { return mIsStableServerBuild || mIsOutReleaseBuild; }
-  void _ResolveMethods();
-  void _ForgetMethods();
   // A frame or step phase that failed: the first failure is logged, then at most one line a
   // second per phase, counting the failures held back in between.
-  void _ReportPhaseFailure(int slot, const engine::ScriptMethod& phase, const engine::ScriptError& failure);
+  void _ReportPhaseFailure(int slot, const char* phase, const engine::ScriptError& failure);
   void _ReleaseLayer();
 
   engine::Handle<engine::Component> _resDownLoadPanelScLife;

@@ -31,10 +31,11 @@
 #include "host/HostScenes.h"
 #include "host/HostSettings.h"
 #include "host/HotFixMgr.h"
-#include "services/MediaPlayerMgr.h"
+#include "host/MonoLayerDomain.h"
 #include "host/UpdateScreenPort.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/PendingWork.h"
+#include "services/MediaPlayerMgr.h"
 #include "settings/AppConfig.h"
 #include "settings/DeploymentSettings.h"
 
@@ -52,8 +53,12 @@ struct HotFixMgrTestAccess {
   static void HandleFixUpdate(HotFixMgr& host, int32_t index) { host._HandleFixUpdate(index); }
   static UpdateScreenPort* Screen(const HotFixMgr& host) { return host.Screen(); }
   // The layer's entry object.
-  static engine::ScriptObject& Entry(HotFixMgr& host) { return host._HFHotFixMgrObj; }
-  static engine::ScriptDomain* Domain(HotFixMgr& host) { return host.appdomain.get(); }
+  static const engine::ScriptObject& Entry(HotFixMgr& host) { return MonoLayerDomain::ObjectOf(*host._HFHotFixMgrObj); }
+  // The runtime's domain the layer was loaded into; null when none (or a stand-in's).
+  static engine::ScriptDomain* Domain(HotFixMgr& host) {
+    auto* mono = dynamic_cast<MonoLayerDomain*>(host.appdomain.get());
+    return mono ? &mono->Script() : nullptr;
+  }
 };
 
 }  // namespace Tavrel
@@ -186,6 +191,10 @@ class HostWorld {
   // Builds the main scene and steps its first frame; with a recording screen unless told not
   // to (then the host adds its headless stand-in).
   void Boot(const Tavrel::HostSceneSettings& settings = {}, bool recordingScreen = true) {
+#ifndef TAVREL_RUNTIME_TESTS
+    // This suite also runs under the thread sanitizer, where the script runtime cannot.
+    ASSERT_TRUE(layerDomain_) << "give the host a stand-in domain (UseLayerDomain), or list this test file under the folder's RUNTIME_TESTS";
+#endif
     engine::SceneManager::Register("HostTestMain", [this, settings, recordingScreen](engine::Scene&) {
       engine::GameObject* pool = engine::GameObject::Create(Tavrel::HotFixMgr::kCanvasObject);
       pool->AddComponent<engine::CanvasScaler>();
@@ -207,6 +216,7 @@ class HostWorld {
       host_->mIsStableServerBuild = settings.mIsStableServerBuild;
       host_->mAllowOlderLayer = settings.mAllowOlderLayer;
       host_->PreloadCount = settings.PreloadCount;
+      host_->mLayerDomain = layerDomain_;
     });
     engine::SceneManager::LoadSceneAsync("HostTestMain", engine::LoadSceneMode::Single);
     Step(1);
@@ -223,6 +233,8 @@ class HostWorld {
   void Step(int frames, double seconds = 0.02) {
     for (int i = 0; i < frames; ++i) engine_->Step(seconds);
   }
+  // The domain the host controller loads the layer into (before Boot); by default the runtime's.
+  void UseLayerDomain(Tavrel::LayerDomainFactory factory) { layerDomain_ = std::move(factory); }
   // Steps frames of `seconds` until `done` holds, each once the work started before it (the
   // game layer's reads on workers) is done, as a stepped run does; for at most `limit` of
   // wall-clock time (a read that failed is tried again on the wall clock); true when it held.
@@ -252,6 +264,7 @@ class HostWorld {
   Tavrel::HotFixMgr* host_ = nullptr;
   RecordingScreen* screen_ = nullptr;
   engine::GameObject* post_ = nullptr;
+  Tavrel::LayerDomainFactory layerDomain_;
 };
 
 // The recording layer's lines ("rec: ...") logged after entry `from` of the recorder.
