@@ -51,11 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)engine;
   static const std::string path = [] {
-    char name[] = "/tmp/file_stream_ex_fuzzer.XXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd < 0) std::abort();
-    ::close(fd);
-    return std::string(name);
+    // In memory where the system has such a folder, as one file is written per input.
+    static char name[64];
+    for (const char* folder : {"/dev/shm", "/tmp"}) {
+      std::snprintf(name, sizeof name, "%s/file_stream_ex_fuzzer.XXXXXX", folder);
+      if (const int fd = ::mkstemp(name); fd >= 0) {
+        ::close(fd);
+        std::atexit([] { ::unlink(name); });
+        return std::string(name);
+      }
+    }
+    std::abort();
   }();
   static const Tavrel::SubstitutionTable table = Table();
   Tavrel::FileStreamEx::SetTable(table);
