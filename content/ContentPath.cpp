@@ -23,7 +23,12 @@ std::vector<std::string_view> Parts(std::string_view path) {
   }
 }
 
-std::string Quoted(std::string_view name) { return "\"" + std::string(name.substr(0, name.find('\0'))) + "\""; }
+std::string Quoted(std::string_view name) {
+  std::string out(1, '"');
+  out.append(name.substr(0, name.find('\0')));
+  out += '"';
+  return out;
+}
 
 // Why a step of the walk failed: a link is named as such.
 std::string Reason(int error) {
