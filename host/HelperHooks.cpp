@@ -33,13 +33,21 @@ HelperHooks::HelperHooks() {
   hooks.addPreLoadFile = [](const std::string& name) {
     if (const auto f = CoroutineHelper::AddPreLoadFile) f(name);
   };
-  hooks.preLoadFile = [](const std::string& name, float fraction) { CoroutineHelper::PreLoadFile(name, fraction); };
+  // The layer's own threads report preload progress (ScriptHost::PreLoadFile), also while a
+  // controller goes: this slot is set once and never replaced, and what it calls, the helper's
+  // PreLoadFile, is replaced and emptied under its own lock.
+  if (!hooks.preLoadFile) hooks.preLoadFile = [](const std::string& name, float fraction) { CoroutineHelper::PreLoadFile(name, fraction); };
   hooks.enqueueScriptToHost = [](const std::string& command) { CoroutineHelper::ScriptToHostQueue.push(command); };
   hooks.scriptToHostCount = [] { return static_cast<int32_t>(CoroutineHelper::ScriptToHostQueue.size()); };
 }
 
 HelperHooks::~HelperHooks() {
-  engine::ScriptHost::Hooks() = {};
+  engine::ScriptHostHooks& hooks = engine::ScriptHost::Hooks();
+  hooks.handleAc = nullptr;
+  hooks.preLoadP = nullptr;
+  hooks.addPreLoadFile = nullptr;
+  hooks.enqueueScriptToHost = nullptr;
+  hooks.scriptToHostCount = nullptr;
   ClearHelperActions();
 }
 

@@ -3,7 +3,8 @@
 // action, preload reports and script-to-host queue) and the helper's static actions that lead
 // back to the controller. Making the set wires the slots; each setter fills one action; when
 // the set goes, every hook it touched is empty again, so nothing reaches a controller that is
-// gone and the next controller starts from a clean slate.
+// gone and the next controller starts from a clean slate. (The preload-progress slot, which the
+// layer's own threads call, stays: it only forwards to the helper's action, which is emptied.)
 // Thread rules: main thread only. The preload-file action is the one the reading threads call;
 // it holds its own lock, so replacing or clearing it here is safe while they run.
 #pragma once

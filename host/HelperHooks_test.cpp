@@ -78,8 +78,7 @@ TEST(HelperHooks, WhenTheSetGoesNothingReachesItsOwner) {
   EXPECT_FALSE(CoroutineHelper::PreLoadFile);
   EXPECT_EQ(CoroutineHelper::ScriptToHostQueueEvent.ListenerCount(), 0u);
   const engine::ScriptHostHooks& slots = ScriptHost::Hooks();
-  EXPECT_FALSE(slots.handleAc || slots.preLoadP || slots.addPreLoadFile || slots.preLoadFile || slots.enqueueScriptToHost ||
-               slots.scriptToHostCount);
+  EXPECT_FALSE(slots.handleAc || slots.preLoadP || slots.addPreLoadFile || slots.enqueueScriptToHost || slots.scriptToHostCount);
   LayerCallsEverything();
   EXPECT_EQ(ScriptHost::ScriptToHostCount(), 0) << "an empty slot reads 0";
   EXPECT_EQ(heard.closes, 0);

@@ -164,8 +164,7 @@ TEST(HostStartUp, TheHooksIntoTheHelperGoWithTheHostController) {
   EXPECT_FALSE(Common::CoroutineHelper::HandleAc);
   EXPECT_EQ(Common::CoroutineHelper::ScriptToHostQueueEvent.ListenerCount(), 0u);
   const engine::ScriptHostHooks& slots = engine::ScriptHost::Hooks();
-  EXPECT_FALSE(slots.handleAc || slots.preLoadP || slots.addPreLoadFile || slots.preLoadFile || slots.enqueueScriptToHost ||
-               slots.scriptToHostCount);
+  EXPECT_FALSE(slots.handleAc || slots.preLoadP || slots.addPreLoadFile || slots.enqueueScriptToHost || slots.scriptToHostCount);
 }
 
 TEST(HostStartUp, AFlagFileThatCannotBeWrittenIsLoggedAndTheAppGoesOn) {

@@ -169,3 +169,32 @@ TEST(HotFixThreads, TheEntryFailingInEachPhaseIsReportedAndTheHostGoesOn) {
   const auto calls = s.layer->Read().calls;
   EXPECT_GE(std::count(calls.begin(), calls.end(), "UpdateA"), 3) << "the other phases go on";
 }
+
+TEST(HotFixThreads, ALayerThreadStillReportingWhenTheControllerGoesIsSafe) {
+  // The controller empties its hooks before the layer's Destroy stops the layer's threads; a
+  // report from one of them in between finds an empty action, not one being replaced.
+  auto layer = std::make_shared<StandInLayer>();
+  std::atomic<bool> stop{false};
+  std::atomic<int> reports{0};
+  std::thread reporter;
+  layer->start = [&] {
+    reporter = std::thread([&] {
+      while (!stop) {
+        engine::ScriptHost::PreLoadFile("Preload/1", 0.5f);
+        ++reports;
+      }
+    });
+  };
+  layer->destroy = [&] {
+    stop = true;
+    reporter.join();
+  };
+  StandInWorld s(layer);
+  s.w.Boot();
+  s.w.ContentIsCurrent();
+  ASSERT_TRUE(s.w.StepUntilStarted());
+  while (reports < 100) s.w.Step(1);
+  engine::GameObject::DestroyImmediate(&s.w.Host()->GetGameObject());
+  EXPECT_FALSE(reporter.joinable()) << "the layer's Destroy ran and stopped its thread";
+  EXPECT_EQ(s.layer->Read().calls.back(), "Destroy");
+}
