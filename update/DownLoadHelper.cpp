@@ -325,6 +325,11 @@ void DownLoadHelper::_UpdateP(const std::string& key, size_t index, bool isSucc)
         if (failures % kStillFailingEvery == 0)
           Debug::LogWarning("download batch \"" + key + "\": " + info->srcPath[index] + " has failed " + std::to_string(failures) +
                             " times in a row and is still being retried (the lines before say why)");
+        try {
+          if (FailureAC) FailureAC(info->srcPath[index], failures);
+        } catch (...) {
+          failure = std::current_exception();
+        }
         _owner.DoCoroutine(_CheckLater(key, RetryDelay(failures), info, static_cast<int64_t>(index)));
       }
     }

@@ -92,6 +92,10 @@ class DownLoadHelper final : public BatchDownloader {
   using ProgressAction = std::function<void(const std::string&, float)>;
   // The shared per-file progress listener (source URL, progress), called on the main thread.
   static inline ProgressAction TestProgressAC;
+  // Hears of every failed transfer (source URL, failures of that file in a row), on the main
+  // thread, before its retry is arranged.
+  using FailureAction = std::function<void(const std::string&, int32_t)>;
+  static inline FailureAction FailureAC;
 
   // Transfers start as routines of `owner`, or on the pool on its object (mode 0).
   explicit DownLoadHelper(CoroutineHelper& owner);

@@ -47,8 +47,11 @@ namespace Tavrel {
 class UpdateCheck {
  public:
   using Action = std::function<void()>;
+  // Bytes free for files at a path (the content folder, or its nearest existing parent); -1
+  // when unknown. On a device the bridge measures it; the default asks the file system.
+  using FreeSpaceMeasure = std::function<int64_t(const std::string& path)>;
 
-  // Where the check stands; see the status texts of each in UpdateCheck.cpp.
+  // Where the check stands.
   enum class State {
     Waiting,
     ReadingInnerVersion,
@@ -63,9 +66,30 @@ class UpdateCheck {
     Finished,
     CheckError,
     RetryWait,
+    // Beyond the plain flow: the content does not fit the free space (checked again later),
+    // and the disk filled up while downloading (the files done are kept and recorded).
+    NotEnoughSpace,
+    DiskFull,
+  };
+
+  struct Options {
+    // The wait before the check starts again after a failure.
+    double retryDelaySeconds = 3.0;
+    // The local version file is committed at most this often (unscaled seconds) while files
+    // complete, and once at the end.
+    double commitIntervalSeconds = 0.25;
+    // After this many failed checks in a row against one content URL, the other is tried
+    // (when there is a fallback).
+    int32_t failuresBeforeFallback = 3;
+    // A second content server base URL (no trailing "/"); empty for none.
+    std::string fallbackContentURL;
+    // A file that has failed this many times in a row is named on the screen as retried.
+    int32_t failuresBeforeNotice = 3;
+    FreeSpaceMeasure freeSpace;  // empty: the file system's
   };
 
   explicit UpdateCheck(UpdateScreenView& screen);
+  UpdateCheck(UpdateScreenView& screen, Options options);
   ~UpdateCheck();
   UpdateCheck(const UpdateCheck&) = delete;
   UpdateCheck& operator=(const UpdateCheck&) = delete;
@@ -82,8 +106,28 @@ class UpdateCheck {
   // file progress map.
   bool IsRunning() const { return _isRunning; }
   State GetState() const { return _state; }
+  Options& GetOptions() { return _options; }
+
+  // The status texts.
+  static constexpr const char* kChecking = "检查更新中";
+  static constexpr const char* kOutdated = "检测到本地APP已经过期";
+  static constexpr const char* kDownloading = "资源包下载中";
+  static constexpr const char* kFinished = "下载完成！";
+  static constexpr const char* kCheckError = "检查更新出错！请检查网络连接或稍后再试";
+  static constexpr const char* kInnerVersionError = "读取内部版本错误！";
+  // Beyond the plain flow; the size or file name follows the first two.
+  static constexpr const char* kNotEnoughSpace = "存储空间不足，还需要";
+  static constexpr const char* kRetrying = "资源包下载中，正在重试：";
+  static constexpr const char* kDiskFull = "存储空间已满，已下载的文件已保存，请清理空间";
 
  private:
+  struct Queued {
+    std::string path;    // local file
+    std::string relative;  // field 2
+    std::string sha256;  // empty: not checked
+    int64_t size = -1;
+  };
+
   // The steps, in the order they run.
   void _Check();
   void _CheckUpdate();
@@ -99,7 +143,25 @@ class UpdateCheck {
   void _CheckErr(const std::string& err);
   void _DelayRetryCheck();
 
+  // Reads a text at url on the main-thread helper; ok or _CheckErr, for this attempt only.
+  void _Read(const std::string& url, std::function<void(const std::string&)> ok, std::function<void(const std::string&)> err);
+  // A remote file that cannot be used: one log line, then the check error.
+  void _Malformed(const std::string& url, const std::string& fault);
+  void _StartBatch();
+  void _BatchDone();
+  void _FileFailed(const std::string& url, int32_t failures);
+  // Writes the local version file when it changed: now when `now` or when the last commit is
+  // long enough ago, else once the interval has passed.
+  void _Commit(bool now);
+  void _WriteLocalVersion();
+  std::string _ContentURL() const;
+  std::string _MapResURL() const;
+  int64_t _FreeSpace() const;
+  template <class F>
+  auto _Guard(F f);
+
   UpdateScreenView& _screen;
+  Options _options;
   Action _completeAC;
   State _state = State::Waiting;
 
@@ -107,11 +169,21 @@ class UpdateCheck {
   std::string _remotePathT;  // folder above the version folder
   std::string _remoteVerT;   // resource version the server names
   std::string _dataPath;     // the local content folder
-  std::vector<std::string> _versionContent;            // lines of the local version file
+  std::vector<std::string> _versionContent;               // lines of the local version file
   std::unordered_map<std::string, std::string> _fileMap;  // queued URL -> its entry
   std::vector<std::string> _srcPath;
   std::vector<std::string> _desPath;
   bool _isRunning = false;
+
+  std::unordered_map<std::string, Queued> _queued;  // queued URL -> where it goes, what it must hash to
+  size_t _completed = 0;          // downloaded entries appended to element 6
+  std::vector<std::string> _refetch;  // completed files whose bytes did not match
+  bool _dirty = false;            // _versionContent differs from the file
+  bool _commitPending = false;    // a deferred commit is arranged
+  double _lastCommit = -1e9;
+  uint64_t _attempt = 0;          // callbacks of an earlier attempt are dropped
+  int32_t _failuresInRow = 0;     // failed checks in a row against the current URL
+  bool _useFallback = false;
 
   // Read by callbacks that may arrive after the check is gone: they do nothing then.
   std::shared_ptr<UpdateCheck*> _life;

@@ -1,0 +1,174 @@
+#include "content/VersionFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <cctype>
+#include <unordered_set>
+
+namespace Tavrel::VersionFile {
+
+std::vector<std::string> SplitLines(std::string_view text, bool skipBom) {
+  if (skipBom && text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (true) {
+    const size_t end = text.find('\n', start);
+    const std::string_view piece = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    std::string line;
+    line.reserve(piece.size());
+    for (char c : piece)
+      if (c != '\r') line.push_back(c);
+    lines.push_back(std::move(line));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string NeedLines(const std::vector<std::string>& lines, size_t need) {
+  if (lines.size() >= need) return {};
+  return "has " + std::to_string(lines.size()) + " lines, needs " + std::to_string(need);
+}
+
+std::string CheckPath(std::string_view path) {
+  if (path.empty()) return "empty path";
+  if (path.front() == '/') return "absolute path \"" + std::string(path) + "\"";
+  if (path.find('\\') != std::string_view::npos) return "path with a backslash \"" + std::string(path) + "\"";
+  if (path.find('\0') != std::string_view::npos) return "path with a NUL byte";
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..")
+      return "path \"" + std::string(path) + "\" has a part \"" + std::string(part) + "\" that leaves or does not name a folder";
+    start = end + 1;
+  }
+  return {};
+}
+
+namespace {
+
+bool IsSha256(std::string_view text) {
+  if (text.size() != 64) return false;
+  for (char c : text)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<FileMapEntry>> ParseFileMap(std::string_view line, std::string* fault) {
+  std::vector<FileMapEntry> entries;
+  if (line.empty()) return entries;
+  const std::vector<std::string_view> texts = Split(line, ';');
+  entries.reserve(texts.size());
+  std::unordered_set<std::string_view> paths;
+  paths.reserve(texts.size());
+  auto fail = [&](size_t index, const std::string& what) {
+    if (fault) *fault = "file map entry " + std::to_string(index) + ": " + what;
+    return std::nullopt;
+  };
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const std::string_view text = texts[i];
+    if (text.empty()) return fail(i, "empty entry");
+    const std::vector<std::string_view> fields = Split(text, ',');
+    if (fields.size() < 3) return fail(i, "\"" + std::string(text) + "\" has " + std::to_string(fields.size()) + " fields, needs 3");
+    FileMapEntry entry;
+    entry.text = text;
+    entry.stamp = fields[1];
+    entry.path = fields[2];
+    if (std::string why = CheckPath(fields[2]); !why.empty()) return fail(i, why);
+    if (!paths.insert(fields[2]).second) return fail(i, "path \"" + std::string(fields[2]) + "\" is listed twice");
+    if (fields.size() >= 4) {
+      const std::string_view sizeText = fields[3];
+      int32_t size = 0;
+      const auto [end, ec] = std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
+      if (sizeText.empty() || ec != std::errc() || end != sizeText.data() + sizeText.size())
+        return fail(i, "size \"" + std::string(sizeText) + "\" of \"" + entry.path + "\" is no 32-bit number");
+      entry.size = size;
+    }
+    if (fields.size() >= 5) {
+      if (!IsSha256(fields[4])) return fail(i, "field 4 of \"" + entry.path + "\" is no SHA-256");
+      entry.sha256 = fields[4];
+      for (char& c : entry.sha256) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::string EntryText(std::string_view field0, std::string_view stamp, std::string_view path, int64_t size, std::string_view sha256) {
+  std::string text;
+  text.append(field0).append(",").append(stamp).append(",").append(path).append(",").append(std::to_string(size));
+  if (!sha256.empty()) text.append(",").append(sha256);
+  return text;
+}
+
+std::string Compose(const std::vector<std::string>& lines) {
+  size_t total = kByteOrderMark.size();
+  for (const auto& l : lines) total += l.size() + 1;
+  std::string bytes;
+  bytes.reserve(total);
+  bytes.append(kByteOrderMark);
+  for (const auto& l : lines) bytes.append(l).push_back('\n');
+  return bytes;
+}
+
+std::string WriteDurably(const std::string& path, std::string_view bytes) {
+  const std::filesystem::path target(path);
+  const std::filesystem::path folder = target.parent_path();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  const std::string temp = (folder / ("." + target.filename().string() + ".new")).string();
+  auto fault = [&](const std::string& what) { return what + " " + temp + ": " + std::strerror(errno); };
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fault("cannot create");
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::string why = fault("cannot write");
+      ::close(fd);
+      ::unlink(temp.c_str());
+      return why;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) {
+    const std::string why = fault("cannot flush");
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return why;
+  }
+  ::close(fd);
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const std::string why = fault("cannot rename onto " + path + " from");
+    ::unlink(temp.c_str());
+    return why;
+  }
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return {};
+}
+
+}  // namespace Tavrel::VersionFile

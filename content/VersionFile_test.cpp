@@ -1,0 +1,53 @@
+// The version-file format: line splitting, the file map's faults, and the durable write.
+#include "content/VersionFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+namespace VF = Tavrel::VersionFile;
+
+TEST(VersionFile, SplitsAtLineFeedsDroppingCarriageReturnsAndOneByteOrderMark) {
+  EXPECT_EQ(VF::SplitLines("a\r\nb\n\nc\r"), (std::vector<std::string>{"a", "b", "", "c"}));
+  EXPECT_EQ(VF::SplitLines("a\n"), (std::vector<std::string>{"a", ""}));
+  EXPECT_EQ(VF::SplitLines("\xEF\xBB\xBFx", true), (std::vector<std::string>{"x"}));
+  EXPECT_EQ(VF::SplitLines("\xEF\xBB\xBFx", false)[0], "\xEF\xBB\xBFx");
+}
+
+TEST(VersionFile, ParsesEntriesWithOptionalSizeAndHash) {
+  const std::string hash(64, 'A');
+  std::string fault;
+  const auto entries = VF::ParseFileMap("0,1,a/b;x,2,c,12;y,3,d,0," + hash, &fault);
+  ASSERT_TRUE(entries) << fault;
+  ASSERT_EQ(entries->size(), 3u);
+  EXPECT_EQ((*entries)[0].text, "0,1,a/b");
+  EXPECT_FALSE((*entries)[0].size);
+  EXPECT_EQ((*entries)[1].size, 12);
+  EXPECT_EQ((*entries)[2].sha256, std::string(64, 'a'));
+  EXPECT_TRUE(VF::ParseFileMap("", &fault)->empty());
+}
+
+TEST(VersionFile, RefusesPathsThatLeaveTheContentFolder) {
+  for (const char* path : {"", "/abs", "a/../b", "..", "a//b", "./a", "a/", "a\\b"})
+    EXPECT_FALSE(VF::CheckPath(path).empty()) << path;
+  for (const char* path : {"a", "1003/10031", "a.b/c..d"}) EXPECT_TRUE(VF::CheckPath(path).empty()) << path;
+}
+
+TEST(VersionFile, DurableWriteReplacesWholeAndLeavesNoTemporaryFile) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vf-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const std::string path = (dir / "Data" / "version.txt").string();
+  ASSERT_EQ(VF::WriteDurably(path, "old"), "");
+  ASSERT_EQ(VF::WriteDurably(path, VF::Compose({"a", "b"})), "");
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "\xEF\xBB\xBF" "a\nb\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "Data"), {}), 1) << "only the file itself";
+  EXPECT_NE(VF::WriteDurably((dir / "Data" / "version.txt" / "x").string(), "x"), "") << "a failure is reported";
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,555 @@
+#include "update/UpdateCheck.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <unordered_set>
+
+#include "content/ContentSubstitution.h"
+#include "content/LayerManifest.h"
+#include "content/VersionFile.h"
+#include "engine/Log.h"
+#include "engine/Routine.h"
+#include "engine/Time.h"
+#include "scheduling/CoroutineHelper.h"
+#include "settings/AppConfig.h"
+#include "update/DownLoadHelper.h"
+#include "util/AppPaths.h"
+#include "util/UtilityScript.h"
+#include "util/UtilityWeb.h"
+
+namespace Tavrel {
+
+using engine::Debug;
+namespace VF = VersionFile;
+
+namespace {
+
+constexpr char kBatchKey[] = "ReDownLoad";
+constexpr char kLocalVersionFile[] = "Data/version.txt";
+
+int32_t Platform() { return Common::AppPaths::GetCurrentPlatform(); }
+
+bool IsVendorLayout() { return Common::AppConfig::ServerIndex == 2 && Common::AppConfig::IsUseQuendaRes; }
+
+std::string PlatformFolder() {
+  switch (Platform()) {
+    case 1:
+      return "/Android/";
+    case 2:
+      return "/IOS/";
+    default:
+      return "/Windows/";
+  }
+}
+
+std::string VendorFolder() {
+  switch (Common::AppConfig::BuildChannel()) {
+    case Common::BuildChannel::QuendaIOS:
+      return "/ios/";
+    case Common::BuildChannel::QuendaAndroidTV:
+      return "/tv/";
+    default:
+      return "/android/";
+  }
+}
+
+// The whole file, or none when it cannot be read.
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+// The SHA-256 of a file's bytes in lower-case hex; empty when it cannot be read.
+std::string FileSha256(const std::string& path) {
+  const auto bytes = ReadWhole(path);
+  if (!bytes) return {};
+  const Sha256Digest digest = Sha256(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
+  return EncodeHex(digest);
+}
+
+int64_t FileSystemFreeSpace(const std::string& path) {
+  std::filesystem::path p(path);
+  std::error_code ec;
+  while (!p.empty() && !std::filesystem::exists(p, ec)) {
+    const auto parent = p.parent_path();
+    if (parent == p) break;
+    p = parent;
+  }
+  const auto info = std::filesystem::space(p.empty() ? std::filesystem::path(".") : p, ec);
+  if (ec) return -1;
+  return static_cast<int64_t>(info.available);
+}
+
+}  // namespace
+
+UpdateCheck::UpdateCheck(UpdateScreenView& screen) : UpdateCheck(screen, Options{}) {}
+
+UpdateCheck::UpdateCheck(UpdateScreenView& screen, Options options)
+    : _screen(screen), _options(std::move(options)), _life(std::make_shared<UpdateCheck*>(this)) {}
+
+UpdateCheck::~UpdateCheck() {
+  // The shared listeners point here while this check downloads: leave none behind.
+  if (_isRunning) {
+    Common::DownLoadHelper::TestProgressAC = nullptr;
+    Common::DownLoadHelper::FailureAC = nullptr;
+  }
+  if (_dirty) _WriteLocalVersion();
+}
+
+template <class F>
+auto UpdateCheck::_Guard(F f) {
+  std::weak_ptr<UpdateCheck*> life = _life;
+  const uint64_t attempt = _attempt;
+  return [life, attempt, f = std::move(f)](auto&&... args) {
+    const auto alive = life.lock();
+    if (!alive || (*alive)->_attempt != attempt) return;
+    f(std::forward<decltype(args)>(args)...);
+  };
+}
+
+std::string UpdateCheck::_ContentURL() const {
+  return _useFallback ? _options.fallbackContentURL : Common::AppConfig::ResURL();
+}
+
+std::string UpdateCheck::_MapResURL() const {
+  return _useFallback ? _options.fallbackContentURL + "/quenda" : Common::AppConfig::QuendaMapResURL();
+}
+
+int64_t UpdateCheck::_FreeSpace() const {
+  return _options.freeSpace ? _options.freeSpace(_dataPath) : FileSystemFreeSpace(_dataPath);
+}
+
+void UpdateCheck::_Read(const std::string& url, std::function<void(const std::string&)> ok, std::function<void(const std::string&)> err) {
+  Common::CoroutineHelper* helper = Common::CoroutineHelper::Instance();
+  if (!helper) {
+    Debug::LogError("update check: no main-thread helper to read " + url + " with; the check stops");
+    return;
+  }
+  helper->DoCoroutine(Common::UtilityWeb::LoadFileContent(url, _Guard(std::move(ok)), _Guard(std::move(err))));
+}
+
+void UpdateCheck::_Show() {
+  ++_attempt;
+  _state = State::Waiting;
+  _screen.ShowProgressAndStatus();
+  if (Common::AppConfig::IsResDownLoad && Platform() > 0) {
+    _Check();
+    return;
+  }
+  // No update: the version texts are still read for the loading screen's line, while the host
+  // goes on at once with the content packed with the app.
+  _Read(Common::AppPaths::GetStreamingAssetsPath() + "/InnerVersion.txt",
+        [this](const std::string& text) {
+          const auto lines = VF::SplitLines(text, true);
+          if (const std::string fault = VF::NeedLines(lines, VF::kInnerLines); !fault.empty()) {
+            Debug::LogWarning(std::string(kInnerVersionError) + " InnerVersion.txt " + fault);
+            _screen._ToggleDianAim(false);
+            return;
+          }
+          Common::AppConfig::DateVer = lines[VF::kInnerDateLine];
+          Common::AppConfig::ResVer = lines[VF::kInnerResLine];
+          Common::AppConfig::InnerVer = lines[VF::kInnerInnerLine];
+          Common::AppConfig::ShowVer = lines[VF::kInnerShowLine];
+          _screen.ShowVersionText("ver  " + Common::AppConfig::ShowVer);
+        },
+        [this](const std::string&) {
+          Debug::LogWarning(kInnerVersionError);
+          _screen._ToggleDianAim(false);
+        });
+  _DownLoadFinish();
+}
+
+void UpdateCheck::_Check() {
+  _screen.ShowSecondCamera(false);
+  _screen.ShowPopupContainer(false);
+  _screen._ToggleDianAim(true);
+  _CheckUpdate();
+}
+
+void UpdateCheck::_CheckUpdate() {
+  if (!Common::AppConfig::IsResDownLoad || Platform() <= 0) return;
+  _state = State::ReadingInnerVersion;
+  auto failed = [this](const std::string& why) {
+    Debug::LogWarning(why.empty() ? std::string(kInnerVersionError) : std::string(kInnerVersionError) + " " + why);
+    _screen._ToggleDianAim(false);
+    _DelayRetryCheck();
+  };
+  _Read(Common::AppPaths::GetStreamingAssetsPath() + "/InnerVersion.txt",
+        [this, failed](const std::string& text) {
+          const auto lines = VF::SplitLines(text, true);
+          if (const std::string fault = VF::NeedLines(lines, VF::kInnerLines); !fault.empty()) {
+            failed("InnerVersion.txt " + fault);
+            return;
+          }
+          Common::AppConfig::DateVer = lines[VF::kInnerDateLine];
+          Common::AppConfig::ResVer = lines[VF::kInnerResLine];
+          Common::AppConfig::InnerVer = lines[VF::kInnerInnerLine];
+          Common::AppConfig::ShowVer = lines[VF::kInnerShowLine];
+          _screen.ShowVersionText("ver  " + Common::AppConfig::ShowVer);
+          _CheckRes();
+        },
+        [failed](const std::string&) { failed({}); });
+}
+
+void UpdateCheck::_CheckRes() {
+  auto err = [this](const std::string& e) { _CheckErr(e); };
+  if (IsVendorLayout()) {
+    _state = State::ReadingMapVersion;
+    _remotePath = _MapResURL() + VendorFolder() + "MapVersion/" + Common::AppConfig::ResVer + "/";
+    _Read(_remotePath + "version.txt", [this](const std::string& s) { _CheckQuendaMapResProgress(s); }, err);
+    return;
+  }
+  _state = State::ReadingRedirect;
+  _remotePathT = _ContentURL() + PlatformFolder();
+  _remotePath = _remotePathT + Common::AppConfig::ResVer + "/";
+  _Read(_remotePath + "Data/version.txt", [this](const std::string& s) { _CheckProgressP(s); }, err);
+}
+
+void UpdateCheck::_Malformed(const std::string& url, const std::string& fault) {
+  Debug::LogError("update check: " + url + " cannot be used: " + fault);
+  _CheckErr(fault);
+}
+
+void UpdateCheck::_CheckQuendaMapResProgress(const std::string& str) {
+  const auto lines = VF::SplitLines(str, true);
+  if (const std::string fault = VF::NeedLines(lines, VF::kMapLines); !fault.empty()) {
+    _Malformed(_remotePath + "version.txt", fault);
+    return;
+  }
+  Common::AppConfig::ResVer = lines[VF::kMapResLine];
+  Common::AppConfig::QuendaVideoVersion = lines[VF::kMapVideoLine];
+  _state = State::AskingResourceService;
+  Common::UtilityWeb::GetQuendaResURL(_Guard([this](const std::string& url) { _GetVersionURL(url); }),
+                                      _Guard([this](const std::string& e) { _CheckErr(e); }));
+}
+
+void UpdateCheck::_GetVersionURL(const std::string& url) {
+  _state = State::ReadingVersion;
+  _remotePathT = url + "/";
+  _remotePath = url + "/" + Common::AppConfig::ResVer + "/";
+  _Read(_remotePath + "1003/10033", [this](const std::string& s) { _CheckProgress(s); }, [this](const std::string& e) { _CheckErr(e); });
+}
+
+void UpdateCheck::_CheckProgressP(const std::string& str) {
+  const auto lines = VF::SplitLines(str, true);
+  if (const std::string fault = VF::NeedLines(lines, VF::kRedirectLines); !fault.empty()) {
+    _Malformed(_remotePath + "Data/version.txt", fault);
+    return;
+  }
+  if (const std::string fault = VF::CheckPath(lines[VF::kResVerLine]); !fault.empty() ||
+                                                                         lines[VF::kResVerLine].find('/') != std::string::npos) {
+    _Malformed(_remotePath + "Data/version.txt", "line 1 is no version folder: \"" + lines[VF::kResVerLine] + "\"");
+    return;
+  }
+  _state = State::ReadingVersion;
+  _remoteVerT = lines[VF::kResVerLine];
+  _remotePath = _remotePathT + _remoteVerT + "/Data/";
+  _Read(_remotePath + "version.txt", [this](const std::string& s) { _CheckProgress(s); }, [this](const std::string& e) { _CheckErr(e); });
+}
+
+void UpdateCheck::_CheckProgress(const std::string& str) {
+  const std::string url = _remotePath + (IsVendorLayout() ? "1003/10033" : "version.txt");
+  _state = State::Deciding;
+  _screen.SetStatusText(kChecking);
+  const auto lines = VF::SplitLines(str, true);
+  if (const std::string fault = VF::NeedLines(lines, VF::kVersionLines); !fault.empty()) {
+    _Malformed(url, fault);
+    return;
+  }
+  _versionContent.assign(lines.size(), std::string());
+  for (size_t i = 0; i < VF::kFileMapLine; ++i) _versionContent[i] = lines[i];
+  _fileMap.clear();
+  _queued.clear();
+  _srcPath.clear();
+  _desPath.clear();
+  _refetch.clear();
+  _completed = 0;
+
+  Common::AppConfig::ShowVer = lines[VF::kShowVerLine];
+  _screen.ShowVersionText("ver  " + Common::AppConfig::ShowVer);
+  if (IsVendorLayout()) _remoteVerT = lines[VF::kResVerLine];
+  _dataPath = Common::AppPaths::ResPath();
+
+  if (_remoteVerT != Common::AppConfig::ResVer) {
+    _state = State::Outdated;
+    _failuresInRow = 0;
+    _screen.SetStatusText(kOutdated);
+    _screen._ToggleDianAim(false);
+    _screen.SetProgress(0.0f);
+    return;
+  }
+
+  std::string fault;
+  const auto remote = VF::ParseFileMap(lines[VF::kFileMapLine], &fault);
+  if (!remote) {
+    _Malformed(url, fault);
+    return;
+  }
+  _failuresInRow = 0;
+
+  // The local entries; a local version file that cannot be read or is cut short counts as
+  // absent, and then files whose bytes match their entry's hash are kept.
+  const std::string localPath = _dataPath + kLocalVersionFile;
+  std::unordered_set<std::string_view> local;
+  std::vector<std::string> localLines;
+  bool localUsable = false;
+  if (std::filesystem::exists(localPath)) {
+    if (const auto bytes = ReadWhole(localPath)) {
+      localLines = VF::SplitLines(*bytes, true);
+      if (localLines.size() >= VF::kVersionLines) {
+        localUsable = true;
+        const std::string_view map = localLines[VF::kFileMapLine];
+        size_t start = 0;
+        while (start <= map.size()) {
+          const size_t end = std::min(map.find(';', start), map.size());
+          local.insert(map.substr(start, end - start));
+          start = end + 1;
+        }
+      }
+    }
+    if (!localUsable) Debug::LogWarning("update check: " + localPath + " cannot be read or is cut short; files that match their hash are kept");
+  }
+
+  std::string& kept = _versionContent[VF::kFileMapLine];
+  int64_t totalSize = 0;
+  for (const VF::FileMapEntry& entry : *remote) {
+    const std::string dest = _dataPath + "Data/" + entry.path;
+    bool unchanged = local.count(entry.text) > 0;
+    if (!unchanged && !localUsable && !entry.sha256.empty() && std::filesystem::is_regular_file(dest))
+      unchanged = FileSha256(dest) == entry.sha256;
+    if (unchanged) {
+      kept.append(entry.text).push_back(';');
+      continue;
+    }
+    const std::string src = _remotePath + entry.path;
+    _srcPath.push_back(src);
+    _fileMap[src] = entry.text;
+    _screen.AddFileMapP(src);
+    _desPath.push_back(dest);
+    _queued[src] = Queued{dest, entry.path, entry.sha256, entry.size ? *entry.size : -1};
+    if (entry.size) totalSize += *entry.size;
+  }
+  _isRunning = true;
+  if (_srcPath.empty()) {
+    // The files listed already match; a local file that was not usable is written anew.
+    if (!localUsable && std::filesystem::exists(localPath)) {
+      _dirty = true;
+      _Commit(true);
+    }
+    _DownLoadFinish();
+    return;
+  }
+
+  const int64_t freeBytes = _FreeSpace();
+  if (freeBytes >= 0 && freeBytes < totalSize) {
+    _isRunning = false;
+    _screen.ClearFileMapP();
+    _state = State::NotEnoughSpace;
+    _screen.SetStatusText(kNotEnoughSpace + Common::UtilityScript::ConvertToSizeStr(totalSize - freeBytes));
+    _screen._ToggleDianAim(false);
+    _screen.SetProgress(0.0f);
+    Debug::LogWarning("update check: " + std::to_string(totalSize) + " bytes to download, " + std::to_string(freeBytes) + " free in " +
+                      _dataPath + "; checked again later");
+    _DelayRetryCheck();
+    return;
+  }
+
+  const int32_t platform = Platform();
+  if (platform == 2 || platform == 5) {
+    _state = State::AwaitingConfirmation;
+    _screen.ShowSecondCamera(true);
+    _screen.HideConsentScreen();
+    _screen.ShowPopupContainer(true);
+    _screen._ToDownloadPopup(Common::UtilityScript::ConvertToSizeStr(totalSize), _Guard([this] { _ToDownLoad(); }));
+    return;
+  }
+  _ToDownLoad();
+}
+
+void UpdateCheck::_ToDownLoad() {
+  if (_state == State::Downloading) return;  // a second press of the prompt
+  _state = State::Downloading;
+  _screen.ShowSecondCamera(false);
+  _screen.ShowPopupContainer(false);
+  _screen.SetStatusText(kDownloading);
+  _screen._ToggleDianAim(true);
+  _screen.SetProgress(0.16f);
+  // The files about to be replaced leave the local version file first, so it never lists a
+  // file that the downloader is rewriting.
+  _dirty = true;
+  _Commit(true);
+  Common::DownLoadHelper::TestProgressAC = _Guard([this](const std::string& url, float progress) { _TestP(url, progress); });
+  Common::DownLoadHelper::FailureAC = _Guard([this](const std::string& url, int32_t failures) { _FileFailed(url, failures); });
+  _StartBatch();
+}
+
+void UpdateCheck::_StartBatch() {
+  Common::CoroutineHelper* helper = Common::CoroutineHelper::Instance();
+  const bool started = helper && helper->DownLoadRes(kBatchKey, _srcPath, _desPath,
+                                                     _Guard([this](float p, const std::string& src) { _DownLoadP(p, src); }),
+                                                     _Guard([this] { _BatchDone(); }));
+  if (!started) {
+    Debug::LogError("update check: the download of " + std::to_string(_srcPath.size()) + " files could not be started");
+    _isRunning = false;
+    Common::DownLoadHelper::TestProgressAC = nullptr;
+    Common::DownLoadHelper::FailureAC = nullptr;
+    _CheckErr("download not started");
+  }
+}
+
+void UpdateCheck::_TestP(const std::string& url, float progress) {
+  if (_fileMap.count(url)) _screen.UpdateFileMapP(url, progress);
+}
+
+void UpdateCheck::_DownLoadP(float, const std::string& srcPath) {
+  const auto it = _fileMap.find(srcPath);
+  if (it == _fileMap.end()) return;
+  const Queued& queued = _queued[srcPath];
+  if (!queued.sha256.empty()) {
+    const std::string got = FileSha256(queued.path);
+    if (got != queued.sha256) {
+      Debug::LogWarning("update check: " + queued.path + " does not match the SHA-256 of its entry (" + (got.empty() ? "unreadable" : got) +
+                        "); it is fetched again");
+      std::error_code ec;
+      std::filesystem::remove(queued.path, ec);
+      _screen.UpdateFileMapP(srcPath, 0.0f);
+      _refetch.push_back(srcPath);
+      _FileFailed(srcPath, _options.failuresBeforeNotice);
+      return;
+    }
+  }
+  if (_state == State::DiskFull) {
+    _state = State::Downloading;
+    _screen.SetStatusText(kDownloading);
+    _screen._ToggleDianAim(true);
+  }
+  _versionContent[VF::kFileMapLine].append(it->second).push_back(';');
+  ++_completed;
+  _dirty = true;
+  _Commit(false);
+}
+
+void UpdateCheck::_FileFailed(const std::string& url, int32_t failures) {
+  const auto it = _queued.find(url);
+  if (it == _queued.end()) return;
+  const int64_t freeBytes = _FreeSpace();
+  if (freeBytes >= 0 && freeBytes < std::max<int64_t>(it->second.size, 1)) {
+    if (_state != State::DiskFull) {
+      Debug::LogWarning("update check: the disk is full (" + std::to_string(freeBytes) + " bytes free in " + _dataPath + "); " +
+                        std::to_string(_completed) + " files done are kept, the rest wait for space");
+      _state = State::DiskFull;
+      _screen.SetStatusText(kDiskFull);
+      _screen._ToggleDianAim(false);
+      _Commit(true);
+    }
+    return;
+  }
+  if (failures >= _options.failuresBeforeNotice && _state == State::Downloading) _screen.SetStatusText(kRetrying + it->second.relative);
+}
+
+void UpdateCheck::_BatchDone() {
+  if (_refetch.empty()) {
+    _DownLoadFinish();
+    return;
+  }
+  // The batch's key is still taken while its completion runs: the files that did not match
+  // go again as a batch of their own in the next frame.
+  std::vector<std::string> src = std::move(_refetch);
+  _refetch.clear();
+  _srcPath.clear();
+  _desPath.clear();
+  for (const auto& url : src) {
+    if (std::find(_srcPath.begin(), _srcPath.end(), url) != _srcPath.end()) continue;
+    _srcPath.push_back(url);
+    _desPath.push_back(_queued[url].path);
+    _screen.AddFileMapP(url);
+  }
+  if (Common::CoroutineHelper* helper = Common::CoroutineHelper::Instance()) helper->AsyncFunc(_Guard([this] { _StartBatch(); }));
+}
+
+void UpdateCheck::_Commit(bool now) {
+  if (!_dirty) return;
+  const double time = engine::Time::UnscaledTime();
+  if (now || time - _lastCommit >= _options.commitIntervalSeconds) {
+    _WriteLocalVersion();
+    _lastCommit = time;
+    return;
+  }
+  if (_commitPending) return;
+  Common::CoroutineHelper* helper = Common::CoroutineHelper::Instance();
+  if (!helper) {
+    _WriteLocalVersion();
+    return;
+  }
+  _commitPending = true;
+  const double wait = _options.commitIntervalSeconds - (time - _lastCommit);
+  std::weak_ptr<UpdateCheck*> life = _life;
+  helper->DoCoroutine([](std::weak_ptr<UpdateCheck*> life, double wait) -> engine::Routine {
+    co_await engine::WaitForRealSeconds(wait);
+    if (const auto alive = life.lock()) {
+      UpdateCheck& check = **alive;
+      check._commitPending = false;
+      check._Commit(true);
+    }
+  }(life, wait));
+}
+
+void UpdateCheck::_WriteLocalVersion() {
+  _dirty = false;
+  std::vector<std::string> lines = _versionContent;
+  std::string& map = lines[VF::kFileMapLine];
+  // Downloaded entries are separated by ";" with none after the last; unchanged ones each end in one.
+  if (_completed > 0 && !map.empty() && map.back() == ';') map.pop_back();
+  const std::string path = _dataPath + kLocalVersionFile;
+  if (const std::string fault = VF::WriteDurably(path, VF::Compose(lines)); !fault.empty())
+    Debug::LogError("update check: the local version file was not written: " + fault);
+}
+
+void UpdateCheck::_DownLoadFinish() {
+  _Commit(true);
+  if (_isRunning) {
+    Common::DownLoadHelper::TestProgressAC = nullptr;
+    Common::DownLoadHelper::FailureAC = nullptr;
+  }
+  _isRunning = false;
+  _state = State::Finished;
+  _screen.SetStatusText(kFinished);
+  _screen.ClearFileMapP();
+  _screen._ToggleDianAim(false);
+  _screen.SetProgress(1.0f);
+  // The action may destroy the screen and this check with it: nothing is touched after it.
+  const Action ac = _completeAC;
+  if (ac) ac();
+}
+
+void UpdateCheck::_CheckErr(const std::string&) {
+  _state = State::CheckError;
+  _screen.SetStatusText(kCheckError);
+  _screen._ToggleDianAim(false);
+  _screen.SetProgress(0.0f);
+  if (!_options.fallbackContentURL.empty() && ++_failuresInRow >= _options.failuresBeforeFallback) {
+    _failuresInRow = 0;
+    _useFallback = !_useFallback;
+    Debug::LogWarning(std::string("update check: ") + std::to_string(_options.failuresBeforeFallback) + " failed checks in a row; now trying " +
+                      (_useFallback ? "the fallback content URL " + _options.fallbackContentURL : "the content URL " + Common::AppConfig::ResURL()));
+  }
+  _DelayRetryCheck();
+}
+
+void UpdateCheck::_DelayRetryCheck() {
+  if (_state != State::CheckError && _state != State::NotEnoughSpace) _state = State::RetryWait;
+  Common::CoroutineHelper* helper = Common::CoroutineHelper::Instance();
+  if (!helper) {
+    Debug::LogError("update check: no main-thread helper to wait on; the check is not retried");
+    return;
+  }
+  helper->DoCoroutine(Common::CoroutineHelper::DelayFunc(static_cast<float>(_options.retryDelaySeconds), _Guard([this] { _Show(); })));
+}
+
+}  // namespace Tavrel

@@ -1,0 +1,511 @@
+// The update check against a real nginx serving trees the publisher's code made: each case
+// sets up a server tree and a local content folder, runs the check by stepping the engine with
+// exact frame times, and asserts the end state, the screen, the local version file byte for
+// byte and the files on disk by hash.
+#include "update/UpdateCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "content/ContentTree.h"
+#include "content/VersionFile.h"
+#include "engine/GameObject.h"
+#include "engine/src/web/WebTestContent.h"
+#include "engine/web/CurlTransport.h"
+#include "scheduling/CoroutineHelper.h"
+#include "settings/AppConfig.h"
+#include "settings/DeploymentSettings.h"
+#include "FaultServer.h"
+#include "NginxServer.h"
+#include "TestSupport.h"
+#include "update/DownLoadHelper.h"
+#include "update/DownloadTestSupport.h"
+#include "update/RecordingUpdateScreenView.h"
+#include "util/UtilityScript.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace VF = Tavrel::VersionFile;
+namespace CT = Tavrel::ContentTree;
+using Common::AppConfig;
+using State = Tavrel::UpdateCheck::State;
+using tavrel::test::ReadFile;
+using tavrel::test::web::Sha256;
+
+constexpr double kFrame = 1.0 / 60;
+const std::string kBom = "\xEF\xBB\xBF";
+
+// The engine, the main-thread helper with its downloader, a content folder to publish from,
+// a server tree served by nginx, and a check on a recording screen.
+class UpdateCheckTest : public ::testing::Test {
+ protected:
+  explicit UpdateCheckTest(int platform = 1) : harness(engine::EngineOptions{.platform = platform}) {}
+
+  void SetUp() override {
+    engine::web::InstallCurlTransport();
+    helper = engine::GameObject::Create("Helpers")->AddComponent<Common::CoroutineHelper>();
+    Common::DownLoadHelper::AttachTo(*helper);
+    UseServer(nginx.Url(""));
+    AppConfig::ServerIndex = -1;
+    AppConfig::IsResDownLoad = true;
+    AppConfig::IsUseQuendaRes = true;
+    Inner("1");
+    harness.StepFrames(1, kFrame);
+  }
+  void TearDown() override {
+    AppConfig::ServerIndex = -1;
+    AppConfig::IsResDownLoad = true;
+    AppConfig::ResVer.clear();
+    AppConfig::ShowVer.clear();
+    AppConfig::DateVer.clear();
+    AppConfig::InnerVer.clear();
+    AppConfig::QuendaVideoVersion.clear();
+    AppConfig::SetBuildChannel(Common::BuildChannel::QuendaAndroid);
+  }
+
+  void UseServer(std::string base) {
+    if (!base.empty() && base.back() == '/') base.pop_back();
+    Common::DeploymentSettings settings;
+    settings.publicContentServer = base;
+    settings.internalTestServer = base;
+    settings.webTimeSource = vendor.Url("/time");
+    settings.vendorServiceBase = vendor.Url("");
+    settings.vendorSigningKey = Common::Secret("0123456789abcdef0123456789abcdef");
+    Common::DeploymentSettings::SetCurrent(settings);
+  }
+  // The packed inner version file of an app built for resource version `resVer`.
+  void Inner(const std::string& resVer) {
+    harness.Streaming().Write("InnerVersion.txt", CT::InnerVersionText({.dateVer = "20261224", .resVer = resVer, .innerVer = "7", .showVer = "1.0.0"}));
+  }
+  // Publishes the content folder as version `resVer` with display version `showVer`.
+  void Publish(const std::string& resVer = "1", const std::string& showVer = "1.0.1") {
+    CT::PublishStandard(content.Path(), tree.Path(), "Android", {.dateVer = "20261225", .resVer = resVer, .innerVer = "7", .showVer = showVer});
+  }
+  fs::path ServerVersionFile(const std::string& resVer = "1") const { return tree.Path() / "Android" / resVer / "Data" / "version.txt"; }
+  fs::path Local(const std::string& relative) const { return harness.Persistent().Path() / "Android" / "Data" / relative; }
+  std::string LocalVersion() const { return fs::exists(Local("version.txt")) ? ReadFile(Local("version.txt")) : "(none)"; }
+
+  // Starts the check and steps frames until it settles in a state of `done` (or the limit).
+  bool Run(std::set<State> done = {State::Finished, State::Outdated, State::CheckError, State::NotEnoughSpace, State::AwaitingConfirmation}) {
+    check._Show();
+    return StepUntil([&] { return done.count(check.GetState()) > 0; });
+  }
+  bool StepUntil(const std::function<bool()>& cond) { return tavrel::test::web::StepUntil(harness.Engine(), cond, std::chrono::seconds(20)); }
+
+  // The local version file the check must write after downloading, from the server's version
+  // file: lines 0 to 5, then `unchanged` entries each with ";", then `downloaded` joined by ";".
+  static std::string Expected(const std::string& serverText, const std::vector<std::string>& unchanged, const std::vector<std::string>& downloaded) {
+    auto lines = VF::SplitLines(serverText);
+    std::string map;
+    for (const auto& e : unchanged) map += e + ";";
+    for (size_t i = 0; i < downloaded.size(); ++i) map += (i ? ";" : "") + downloaded[i];
+    lines[6] = map;
+    for (size_t i = 7; i < lines.size(); ++i) lines[i].clear();
+    return VF::Compose(lines);
+  }
+  static std::vector<std::string> Entries(const std::string& versionText) {
+    std::string fault;
+    auto parsed = VF::ParseFileMap(VF::SplitLines(versionText, true).at(6), &fault);
+    std::vector<std::string> texts;
+    if (parsed)
+      for (auto& e : *parsed) texts.push_back(e.text);
+    return texts;
+  }
+  void ExpectLocalFilesMatchServer() {
+    for (const auto& entry : Entries(ReadFile(ServerVersionFile()))) {
+      const std::string path = VF::ParseFileMap(entry, nullptr)->at(0).path;
+      EXPECT_EQ(tavrel::test::download::FileHash(Local(path)), Sha256(ReadFile(content.Path() / path))) << path;
+    }
+  }
+
+  tavrel::test::EngineHarness harness;
+  tavrel::test::TempDir content;
+  tavrel::test::TempDir tree;
+  tavrel::test::NginxServer nginx{tree.Path()};
+  tavrel::test::FaultServer vendor;
+  tavrel::test::LogRecorder log;
+  Common::CoroutineHelper* helper = nullptr;
+  Tavrel::RecordingUpdateScreenView screen;
+  int completions = 0;
+  Tavrel::UpdateCheck check{screen, Tavrel::UpdateCheck::Options{.freeSpace = [this](const std::string&) { return freeBytes; }}};
+  int64_t freeBytes = -1;
+
+  void CountCompletions() {
+    check.SetCompleteAC([this] { ++completions; });
+  }
+};
+
+}  // namespace
+
+namespace {
+
+// First start: every entry is downloaded, the files match, the local version file holds the
+// server's lines 0 to 5 and the entries (in completion order), and the host is handed over once.
+TEST_F(UpdateCheckTest, FirstStartDownloadsEveryFileAndRecordsIt) {
+  for (int i = 0; i < 12; ++i) content.Write("a/f" + std::to_string(i) + ".bin", std::string(1000 + i * 37, static_cast<char>('a' + i)));
+  content.Write("1003/layer.manifest", "manifest");
+  Publish();
+  CountCompletions();
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(check.GetState(), State::Finished);
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(screen.statusText, Tavrel::UpdateCheck::kFinished);
+  EXPECT_EQ(screen.progress, 1.0f);
+  EXPECT_FALSE(screen.dotsRunning);
+  EXPECT_TRUE(screen.fileMapP.empty());
+  EXPECT_EQ(screen.versionText, "ver  1.0.1");
+  EXPECT_EQ(AppConfig::ShowVer, "1.0.1");
+  EXPECT_EQ(AppConfig::DateVer, "20261224");
+  EXPECT_EQ(AppConfig::InnerVer, "7");
+  ExpectLocalFilesMatchServer();
+  const std::string server = ReadFile(ServerVersionFile());
+  const std::string local = ReadFile(Local("version.txt"));
+  std::vector<std::string> got = Entries(local), want = Entries(server);
+  std::multiset<std::string> gotSet(got.begin(), got.end()), wantSet(want.begin(), want.end());
+  EXPECT_EQ(gotSet, wantSet);
+  EXPECT_EQ(local, Expected(server, {}, got)) << "BOM, lines 0 to 5, the entries in completion order without a final \";\"";
+}
+
+// What the comparison queues, against a local version file written beforehand: a row per case.
+struct DecisionCase {
+  const char* name;
+  // Rewrites the local version file's line 6 from the server's entries (the local files are
+  // already the server's).
+  std::function<std::string(const std::vector<std::string>&)> localMap;
+  std::vector<int> downloaded;  // indices of the server's entries that are fetched again
+};
+void PrintTo(const DecisionCase& c, std::ostream* out) { *out << c.name; }
+
+class UpdateCheckDecision : public UpdateCheckTest, public ::testing::WithParamInterface<DecisionCase> {};
+
+TEST_P(UpdateCheckDecision, QueuesExactlyTheChangedEntries) {
+  const DecisionCase& c = GetParam();
+  for (int i = 0; i < 3; ++i) content.Write("f" + std::to_string(i), std::string(100, static_cast<char>('x' + i)));
+  Publish();
+  const std::string server = ReadFile(ServerVersionFile());
+  const auto entries = Entries(server);
+  for (int i = 0; i < 3; ++i) fs::create_directories(Local("").parent_path()), harness.Persistent().Write("Android/Data/f" + std::to_string(i), std::string(100, static_cast<char>('x' + i)));
+  auto lines = VF::SplitLines(server);
+  lines[0] = "old line 0";
+  lines[6] = c.localMap(entries);
+  lines.pop_back();
+  const std::string before = VF::Compose(lines);
+  harness.Persistent().Write("Android/Data/version.txt", before);
+  std::vector<std::string> fetched;
+  Common::DownLoadHelper::TestProgressAC = nullptr;
+  CountCompletions();
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(check.GetState(), State::Finished);
+  EXPECT_EQ(completions, 1);
+  if (c.downloaded.empty()) {
+    EXPECT_EQ(LocalVersion(), before) << "nothing downloaded: the local version file is not rewritten, its old lines 0 to 5 stay";
+    return;
+  }
+  std::vector<std::string> unchanged, downloaded;
+  for (int i = 0; i < 3; ++i) {
+    if (std::find(c.downloaded.begin(), c.downloaded.end(), i) == c.downloaded.end())
+      unchanged.push_back(entries[i]);
+  }
+  for (const auto& e : Entries(LocalVersion()))
+    if (std::find(unchanged.begin(), unchanged.end(), e) == unchanged.end()) downloaded.push_back(e);
+  EXPECT_EQ(downloaded.size(), c.downloaded.size());
+  EXPECT_EQ(LocalVersion(), Expected(server, unchanged, downloaded));
+  ExpectLocalFilesMatchServer();
+}
+
+std::string Join(const std::vector<std::string>& e) {
+  std::string s;
+  for (size_t i = 0; i < e.size(); ++i) s += (i ? ";" : "") + e[i];
+  return s;
+}
+std::string WithField(std::string entry, size_t field, const std::string& value) {
+  auto fields = std::vector<std::string>();
+  size_t start = 0;
+  while (true) {
+    const size_t end = entry.find(',', start);
+    fields.push_back(entry.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  fields[field] = value;
+  std::string out;
+  for (size_t i = 0; i < fields.size(); ++i) out += (i ? "," : "") + fields[i];
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateCheckDecision,
+    ::testing::Values(
+        DecisionCase{"Same", [](const auto& e) { return Join(e); }, {}},
+        DecisionCase{"SameInAnotherOrder", [](const auto& e) { return Join({e[2], e[0], e[1]}); }, {}},
+        DecisionCase{"Field0Differs", [](const auto& e) { return Join({WithField(e[0], 0, "9"), e[1], e[2]}); }, {0}},
+        DecisionCase{"Field3Differs", [](const auto& e) { return Join({e[0], WithField(e[1], 3, "99"), e[2]}); }, {1}},
+        DecisionCase{"StampDiffers", [](const auto& e) { return Join({e[0], e[1], WithField(e[2], 1, "0")}); }, {2}},
+        DecisionCase{"EntryMissing", [](const auto& e) { return Join({e[0], e[2]}); }, {1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Line ends and trailing lines of the server's version file.
+TEST_F(UpdateCheckTest, CarriageReturnsAndTrailingLinesOfTheVersionFile) {
+  content.Write("f", "data");
+  Publish();
+  const std::string lf = ReadFile(ServerVersionFile());
+  std::string crlf;
+  for (char ch : lf) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  tree.Write("Android/1/Data/version.txt", crlf + "extra line\r\n");
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(check.GetState(), State::Finished);
+  // The server's text split into 9 pieces (the two extra lines): so the local file has 9 lines.
+  const std::string entry = Entries(lf)[0];
+  EXPECT_EQ(LocalVersion(), kBom + "20261225\n1\n7\n\n\n1.0.1\n" + entry + "\n\n\n");
+}
+
+// The redirect version file names another version: that version's display version shows, then
+// the outdated message; nothing is downloaded, no completion and no retry.
+TEST_F(UpdateCheckTest, RedirectToANewerVersionShowsTheAppIsOutdated) {
+  content.Write("f", "data");
+  Publish("2", "2.0.0");
+  CT::WriteRedirect(tree.Path(), "Android", "1", "2");
+  CountCompletions();
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(check.GetState(), State::Outdated);
+  EXPECT_EQ(screen.statusText, Tavrel::UpdateCheck::kOutdated);
+  EXPECT_EQ(screen.versionText, "ver  2.0.0");
+  EXPECT_FALSE(screen.dotsRunning);
+  EXPECT_EQ(screen.progress, 0.0f);
+  harness.StepFrames(240, kFrame);
+  EXPECT_EQ(check.GetState(), State::Outdated) << "final: no retry";
+  EXPECT_EQ(completions, 0);
+  EXPECT_FALSE(fs::exists(Local("f")));
+  EXPECT_EQ(LocalVersion(), "(none)");
+}
+
+// No update (desktop or update off): the host goes on within _Show, before any read.
+TEST_F(UpdateCheckTest, UpdateOffHandsOverAtOnceWithoutARequest) {
+  AppConfig::IsResDownLoad = false;
+  CountCompletions();
+  check._Show();
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(check.GetState(), State::Finished);
+  harness.StepFrames(30, kFrame);
+  EXPECT_EQ(AppConfig::ShowVer, "1.0.0") << "the packed versions are still read";
+  EXPECT_EQ(completions, 1);
+}
+
+// A server that cannot be reached: the check error, then after 3000 ms (not before) the check
+// starts again from the inner version file, and so on.
+TEST_F(UpdateCheckTest, FailedReadsRetryEveryThreeSeconds) {
+  UseServer("http://127.0.0.1:" + std::to_string(tavrel::test::FreeLoopbackPort()));
+  ASSERT_TRUE(Run({State::CheckError}));
+  EXPECT_EQ(screen.statusText, Tavrel::UpdateCheck::kCheckError);
+  EXPECT_EQ(screen.progress, 0.0f);
+  EXPECT_FALSE(screen.dotsRunning);
+  for (int round = 0; round < 2; ++round) {
+    screen.Take();
+    harness.StepFrames(170, kFrame);  // 2.83 s
+    EXPECT_TRUE(screen.Take().empty()) << "nothing before 3000 ms";
+    harness.StepFrames(20, kFrame);
+    const auto calls = screen.Take();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls[0], "ShowProgressAndStatus") << "the retry starts at _Show";
+    ASSERT_TRUE(StepUntil([&] { return check.GetState() == State::CheckError; }));
+  }
+}
+
+// Malformed server files: the check error with one log line naming the file and the fault,
+// then the retry; nothing is written.
+struct MalformedCase {
+  const char* name;
+  std::function<std::string(std::string)> edit;  // of the version file's text
+  std::string fault;
+};
+void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
+class UpdateCheckMalformed : public UpdateCheckTest, public ::testing::WithParamInterface<MalformedCase> {};
+
+std::string Line6(const std::string& text, const std::string& map) {
+  auto lines = VF::SplitLines(text);
+  lines[6] = map;
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) out += lines[i] + (i + 1 < lines.size() ? "\n" : "");
+  return out;
+}
+
+TEST_P(UpdateCheckMalformed, EndsInTheCheckErrorWithOneLineAndRetries) {
+  const MalformedCase& c = GetParam();
+  content.Write("f", "data");
+  Publish();
+  tree.Write("Android/1/Data/version.txt", c.edit(ReadFile(ServerVersionFile())));
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(check.GetState(), State::CheckError);
+  EXPECT_EQ(screen.statusText, Tavrel::UpdateCheck::kCheckError);
+  EXPECT_EQ(log.Count(engine::LogType::Error, "update check: " + nginx.Url("Android/1/Data/version.txt") + " cannot be used: "), 1);
+  EXPECT_EQ(log.Count(engine::LogType::Error, c.fault), 1) << c.fault;
+  EXPECT_EQ(LocalVersion(), "(none)");
+  EXPECT_FALSE(fs::exists(harness.Persistent().Path() / "evil"));
+  harness.StepFrames(170, kFrame);
+  EXPECT_EQ(log.Count(engine::LogType::Error, "cannot be used"), 1) << "nothing before 3000 ms";
+  EXPECT_TRUE(StepUntil([&] { return log.Count(engine::LogType::Error, "cannot be used") == 2; })) << "retried after 3000 ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UpdateCheckMalformed,
+    ::testing::Values(
+        MalformedCase{"TooFewLines", [](std::string t) { return t.substr(0, t.find("1.0.1")); }, "has 6 lines, needs 7"},
+        MalformedCase{"FinalSemicolon", [](std::string t) { return Line6(t, VF::SplitLines(t)[6] + ";"); }, "entry 1: empty entry"},
+        MalformedCase{"TwoFields", [](std::string t) { return Line6(t, "0,1"); }, "has 2 fields, needs 3"},
+        MalformedCase{"SizeNotANumber", [](std::string t) { return Line6(t, "0,1,f,12k"); }, "size \"12k\" of \"f\" is no 32-bit number"},
+        MalformedCase{"SizeTooLarge", [](std::string t) { return Line6(t, "0,1,f,4294967296"); }, "is no 32-bit number"},
+        MalformedCase{"PathTwice", [](std::string t) { return Line6(t, "0,1,f,4;0,2,f,4"); }, "path \"f\" is listed twice"},
+        MalformedCase{"AbsolutePath", [](std::string t) { return Line6(t, "0,1,/etc/evil,4"); }, "absolute path \"/etc/evil\""},
+        MalformedCase{"ClimbsOut", [](std::string t) { return Line6(t, "0,1,../../evil,4"); }, "part \"..\""},
+        MalformedCase{"BadHash", [](std::string t) { return Line6(t, "0,1,f,4,xyz"); }, "field 4 of \"f\" is no SHA-256"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A local version file cut short or unreadable counts as absent: files whose bytes match
+// their entry's hash are kept, the others fetched, and the file is written whole again.
+TEST_F(UpdateCheckTest, ShortLocalVersionFileKeepsTheFilesThatMatchTheirHash) {
+  content.Write("good", "good bytes");
+  content.Write("stale", "new bytes");
+  content.Write("missing", "more bytes");
+  Publish();
+  harness.Persistent().Write("Android/Data/good", "good bytes");
+  harness.Persistent().Write("Android/Data/stale", "old bytes");
+  harness.Persistent().Write("Android/Data/version.txt", kBom + "20261225\n1\n7\n");  // cut short
+  std::vector<std::string> fetched;
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(check.GetState(), State::Finished);
+  const std::string server = ReadFile(ServerVersionFile());
+  const auto entries = Entries(server);  // good, missing, stale in name order
+  const auto local = Entries(LocalVersion());
+  ASSERT_EQ(local.size(), 3u);
+  EXPECT_EQ(local[0], entries[0]) << "kept first, as an unchanged entry";
+  EXPECT_EQ(LocalVersion(), Expected(server, {entries[0]}, {local[1], local[2]}));
+  ExpectLocalFilesMatchServer();
+  EXPECT_EQ(log.Count(engine::LogType::Warning, "cannot be read or is cut short"), 1);
+}
+
+// A server file whose bytes do not match the entry's hash is deleted, never recorded, fetched
+// again, and the screen says it is being retried.
+TEST_F(UpdateCheckTest, AFileThatDoesNotMatchItsHashIsRetriedAndNeverRecorded) {
+  content.Write("ok", "fine");
+  content.Write("bad", "original");
+  Publish();
+  tree.Write("Android/1/Data/bad", "tampered");  // same length, other bytes
+  ASSERT_TRUE(Run({State::Downloading}));
+  ASSERT_TRUE(StepUntil([&] { return screen.statusText == std::string(Tavrel::UpdateCheck::kRetrying) + "bad"; }));
+  EXPECT_EQ(check.GetState(), State::Downloading);
+  harness.StepFrames(30, kFrame);
+  const auto local = Entries(LocalVersion());
+  ASSERT_EQ(local.size(), 1u) << LocalVersion();
+  EXPECT_NE(local[0].find(",ok,"), std::string::npos);
+  EXPECT_TRUE(log.Count(engine::LogType::Warning, "bad does not match the SHA-256 of its entry") >= 1);
+  // Once the server has the right bytes, the retry finishes the update.
+  tree.Write("Android/1/Data/bad", "original");
+  ASSERT_TRUE(StepUntil([&] { return check.GetState() == State::Finished; }));
+  ExpectLocalFilesMatchServer();
+  EXPECT_EQ(Entries(LocalVersion()).size(), 2u);
+}
+
+// Not enough free space for the files to download: one clear status line, nothing fetched,
+// checked again later; with room, the update goes through.
+TEST_F(UpdateCheckTest, ContentThatDoesNotFitTheFreeSpaceWaits) {
+  content.Write("f", std::string(5000, 'z'));
+  Publish();
+  freeBytes = 1000;
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(check.GetState(), State::NotEnoughSpace);
+  EXPECT_EQ(screen.statusText, std::string(Tavrel::UpdateCheck::kNotEnoughSpace) + Common::UtilityScript::ConvertToSizeStr(4000));
+  EXPECT_FALSE(fs::exists(Local("f")));
+  freeBytes = 1 << 30;
+  ASSERT_TRUE(StepUntil([&] { return check.GetState() == State::Finished; }));
+  ExpectLocalFilesMatchServer();
+}
+
+// The disk fills during the download: a clear state, the good files recorded and kept.
+TEST_F(UpdateCheckTest, DiskFullDuringTheDownloadKeepsTheGoodFiles) {
+  content.Write("good", "good");
+  content.Write("gone", "gone");
+  Publish();
+  fs::remove(tree.Path() / "Android/1/Data/gone");  // fails every time (404)
+  ASSERT_TRUE(Run({State::Downloading}));
+  ASSERT_TRUE(StepUntil([&] { return Entries(LocalVersion()).size() == 1; }));
+  freeBytes = 0;
+  ASSERT_TRUE(StepUntil([&] { return check.GetState() == State::DiskFull; }));
+  EXPECT_EQ(screen.statusText, Tavrel::UpdateCheck::kDiskFull);
+  EXPECT_FALSE(screen.dotsRunning);
+  const auto local = Entries(LocalVersion());
+  ASSERT_EQ(local.size(), 1u);
+  EXPECT_NE(local[0].find(",good,"), std::string::npos);
+  EXPECT_EQ(ReadFile(Local("good")), "good");
+}
+
+// After several failed checks against the primary server the fallback URL is used.
+TEST_F(UpdateCheckTest, FallbackContentURLAfterRepeatedFailures) {
+  content.Write("f", "data");
+  Publish();
+  UseServer("http://127.0.0.1:" + std::to_string(tavrel::test::FreeLoopbackPort()));
+  const std::string base = nginx.Url("").substr(0, nginx.Url("").size() - 1);
+  check.GetOptions().fallbackContentURL = base;
+  check.GetOptions().retryDelaySeconds = 0.1;
+  ASSERT_TRUE(Run({State::Finished}));
+  EXPECT_EQ(log.Count(engine::LogType::Warning, "now trying the fallback content URL " + base), 1);
+  ExpectLocalFilesMatchServer();
+}
+
+// The grouped commits: many files completing within one quarter second are written once or
+// twice, not once per file, and the file at the end is whole.
+TEST_F(UpdateCheckTest, LocalVersionFileCommitsAreGrouped) {
+  for (int i = 0; i < 40; ++i) content.Write("g" + std::to_string(i), std::to_string(i));
+  Publish();
+  int writes = 0;
+  std::string last;
+  check._Show();
+  ASSERT_TRUE(StepUntil([&] {
+    const std::string now = LocalVersion();
+    if (now != last) ++writes, last = now;
+    return check.GetState() == State::Finished;
+  }));
+  if (LocalVersion() != last) ++writes;
+  EXPECT_LE(writes, 12) << "40 completions";
+  EXPECT_EQ(Entries(LocalVersion()).size(), 40u);
+  ExpectLocalFilesMatchServer();
+}
+
+// Platform code 2: the size prompt with the total of the queued files; confirm downloads.
+class UpdateCheckPrompt : public UpdateCheckTest {
+ public:
+  UpdateCheckPrompt() : UpdateCheckTest(2) {}
+};
+
+TEST_F(UpdateCheckPrompt, SizePromptShowsTheQueuedTotalAndConfirmDownloads) {
+  content.Write("a", std::string(3 << 20, 'a'));
+  content.Write("b", std::string(1 << 20, 'b'));
+  Publish();
+  // "a" is current already: only "b" counts.
+  harness.Persistent().Write("Android/Data/a", std::string(3 << 20, 'a'));
+  const std::string server = ReadFile(tree.Path() / "IOS" / "1" / "Data" / "version.txt");
+  (void)server;
+  CT::PublishStandard(content.Path(), tree.Path(), "IOS", {.dateVer = "d", .resVer = "1", .innerVer = "7", .showVer = "1.0.1"});
+  auto lines = VF::SplitLines(ReadFile(tree.Path() / "IOS" / "1" / "Data" / "version.txt"));
+  lines[6] = Entries(ReadFile(tree.Path() / "IOS" / "1" / "Data" / "version.txt"))[0];
+  harness.Persistent().Write("Android/Data/version.txt", VF::Compose(lines));
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(check.GetState(), State::AwaitingConfirmation);
+  EXPECT_EQ(screen.promptText, Common::UtilityScript::ConvertToSizeStr(1 << 20));
+  EXPECT_TRUE(screen.secondCamera);
+  EXPECT_TRUE(screen.popupContainer);
+  EXPECT_FALSE(screen.consentShown);
+  screen.Confirm();
+  EXPECT_FALSE(screen.secondCamera);
+  EXPECT_FALSE(screen.popupContainer);
+  EXPECT_EQ(screen.statusText, Tavrel::UpdateCheck::kDownloading);
+  ASSERT_TRUE(StepUntil([&] { return check.GetState() == State::Finished; }));
+  EXPECT_EQ(ReadFile(Local("b")), std::string(1 << 20, 'b'));
+}
+
+}  // namespace
