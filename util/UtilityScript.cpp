@@ -11,10 +11,21 @@
 #include <optional>
 #include <stdexcept>
 
+#include "device/HandleSDK.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 
 namespace Common {
+
+void UtilityScript::AppQuit() {
+  if (HandleSDK* bridge = HandleSDK::Instance()) {
+    bridge->QuitTo();
+    return;
+  }
+  engine::Debug::LogWarning("AppQuit: there is no device bridge (HandleSDK) to open the health app; the app ends");
+  engine::Application::Quit();
+}
+
 
 namespace fs = std::filesystem;
 

@@ -51,6 +51,9 @@ class UtilityScript : public AppPaths, public AppDevice, public UtilityWeb, publ
   // A byte count in its largest whole unit: "3GB", "20MB", "1KB", "512B" (negative: "-5B").
   static std::string ConvertToSizeStr(int64_t sizeNum);
 
+  // Leaves the app for the band vendor's health app, through the device bridge (QuitTo). With
+  // no bridge in the scene the app still ends, after a warning.
+  static void AppQuit();
 };
 
 }  // namespace Common

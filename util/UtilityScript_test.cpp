@@ -18,6 +18,10 @@
 #include "TestSupport.h"
 #include "engine/Application.h"
 #include "util/PermissionService.h"
+#include "device/HandleSDK.h"
+#include "engine/GameObject.h"
+#include "engine/plugin/RecordingBackend.h"
+#include "settings/DeploymentSettings.h"
 
 using Common::DateTime;
 using Common::UtilityScript;
@@ -462,4 +466,28 @@ TEST_F(PermissionTest, DesktopGrantsEverythingAndIsRestoredByNull) {
   EXPECT_TRUE(Common::PermissionService::Current()->HasPermission("android.permission.BLUETOOTH"));
   UtilityScript::RequestPermission();  // nothing to ask of the desktop
   EXPECT_EQ(fake->calls.size(), 1u);
+}
+
+// Leaving for the health app goes through the bridge; without one the app still ends.
+TEST(UtilityScriptAppQuit, OpensTheHealthAppThroughTheBridgeThenFinishes) {
+  auto fake = std::make_shared<engine::plugin::RecordingBackend>();
+  engine::plugin::Plugin::SetBackend(fake);
+  Common::DeploymentSettings::SetCurrent({});
+  tavrel::test::EngineHarness harness;
+  auto* sdk = engine::GameObject::Create("HandleSDK")->AddComponent<Common::HandleSDK>();
+  harness.Engine().Step(0.02);
+  sdk->InitQuendaSDK("");
+  fake->ClearCalls();
+  UtilityScript::AppQuit();
+  EXPECT_EQ(fake->Calls(), (std::vector<std::string>{"com.morvick.wear.HolmWearAndroid.startLocalApp(String \"com.qe.health\")",
+                                                     "com.holm3d.player.HolmToAndroid.Finish()"}));
+  engine::plugin::Plugin::SetBackend(nullptr);
+}
+
+TEST(UtilityScriptAppQuit, WithoutABridgeTheAppEnds) {
+  tavrel::test::EngineHarness harness;
+  tavrel::test::LogRecorder log;
+  UtilityScript::AppQuit();
+  EXPECT_TRUE(engine::Application::QuitRequested());
+  EXPECT_EQ(log.Count(engine::LogType::Warning, "AppQuit: there is no device bridge"), 1);
 }
