@@ -375,6 +375,7 @@ DeploymentSettings DeploymentSettings::Parse(std::string_view text, const std::s
   DeploymentSettings s;
   s.publicContentServer = r.Text("content", "public_server", PublicContentServer);
   s.internalTestServer = r.Text("content", "internal_test_server", InternalTestServer);
+  if (!r.OptionalText("content", "fallback_server").empty()) s.fallbackContentServer = r.Text("content", "fallback_server", SiteRoot);
   s.agreementSiteRoot = r.Text("agreement", "site_root", SiteRoot);
   s.agreementDisplayName = r.Text("agreement", "display_name");
   s.vendorServiceBase = r.Text("vendor", "service_base", HttpsHost);

@@ -46,6 +46,9 @@ struct DeploymentSettings {
   // test server an http URL with port 8080 and no path. Neither ends in "/".
   std::string publicContentServer;
   std::string internalTestServer;
+  // Optional: a second content server with the same tree (http or https, no trailing "/"), which
+  // the update check turns to after several failed checks in a row; empty for none.
+  std::string fallbackContentServer;
 
   // The maker's agreement site: its root (no trailing "/") and the app's display name.
   std::string agreementSiteRoot;

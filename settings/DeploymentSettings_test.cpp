@@ -202,6 +202,7 @@ TEST(DeploymentSettings, OtherGoodUrlFormsLoad) {
       {4, "internal_test_server = \"http://[::1]:8080\""},
       {4, "internal_test_server = \"http://build-box.lan:8080\""},
       {7, "site_root = \"http://agreement.example.com:8000/pages\""},
+      {5, "fallback_server = \"http://127.0.0.1:9000/boxing\""},
   };
   for (const auto& [line, text] : variants) {
     SCOPED_TRACE(text);
@@ -234,6 +235,8 @@ TEST(DeploymentSettings, AMalformedFileStopsWithOneLineNamingFileLineAndKey) {
       {"missing secret", WithLine(11, ""),
        ":9: key 'vendor.signing_key': missing from the [vendor] table (or set the environment variable TAVREL_VENDOR_SIGNING_KEY)"},
       {"missing table", Edited({{12, ""}, {13, ""}}), ":30: key 'web_time.source': missing: the file has no [web_time] table"},
+      {"fallback server with a trailing slash", WithLine(5, "fallback_server = \"https://mirror.example.com/\""),
+       ":5: key 'content.fallback_server': expected an http or https URL with no query and no trailing \"/\", such as \"https://agreement.example.com\""},
       {"wrong type", WithLine(16, "bucket = 42"), ":16: key 'object_storage.bucket': expected a string, found an integer"},
       {"wrong type of a secret", WithLine(23, "secret_key = true"), ":23: key 'tokens.secret_key': expected a string, found a boolean"},
       {"section that is not a table", Edited({{1, "web_time = 5"}, {12, ""}, {13, ""}}),

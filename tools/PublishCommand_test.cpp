@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
 #include "content/LayerManifest.h"
 #include "content/DataHelperGet.h"
+#include "content/VersionFile.h"
 #include "tools/Publisher.h"
 
 namespace {
@@ -113,6 +115,95 @@ TEST(PublishCommand, WrongUseSaysWhatIsWrong) {
   }
   EXPECT_EQ(tavrel::test::ReadFile(existing), "keep me");
   EXPECT_FALSE(fs::exists(out)) << "nothing refused is published";
+}
+
+}  // namespace
+
+namespace {
+
+// The file map entries of a version file, by path.
+std::map<std::string, std::string> EntriesByPath(const fs::path& versionFile) {
+  const auto lines = Tavrel::VersionFile::SplitLines(tavrel::test::ReadFile(versionFile), true);
+  std::string fault;
+  const auto entries = Tavrel::VersionFile::ParseFileMap(lines.at(6), &fault);
+  EXPECT_TRUE(entries) << fault;
+  std::map<std::string, std::string> byPath;
+  if (entries)
+    for (const auto& e : *entries) byPath[e.path] = e.text;
+  return byPath;
+}
+
+// A whole server tree from a content folder (the game layer's files with their manifest among
+// them); publishing again after a change changes only the changed files' entries.
+TEST(PublishCommand, TreeListsEveryFileAndRepublishingChangesOnlyChangedEntries) {
+  tavrel::test::TempDir dir;
+  const std::string key = (dir.Path() / "k.pem").string();
+  ASSERT_EQ(Publish(dir, {"keygen", "--private", key}).status, 0);
+  WriteBytes(dir.Path() / "Game.dll", std::vector<uint8_t>{'M', 'Z', 1, 2, 3});
+  WriteBytes(dir.Path() / "Game.pdb", std::vector<uint8_t>{'B', 'S', 'J', 'B'});
+  const fs::path content = dir.Path() / "content";
+  ASSERT_EQ(Publish(dir, {"game-layer", "--settings", kSettings, "--key", key, "--assembly", (dir.Path() / "Game.dll").string(), "--symbols",
+                          (dir.Path() / "Game.pdb").string(), "--out", content.string(), "--layer-version", "1", "--flavour", "none"})
+                .status,
+            0);
+  dir.Write("content/Data/packs/a.ab", "pack a");
+  dir.Write("content/Data/packs/b.ab", "pack b");
+  const fs::path root = dir.Path() / "root";
+  const std::vector<std::string> tree = {"tree", "--in", (content / "Data").string(), "--out", root.string(), "--res-ver", "3", "--show-ver", "3.0.1"};
+  const Result first = Publish(dir, tree);
+  ASSERT_EQ(first.status, 0) << first.err;
+  const fs::path versionFile = root / "Android/3/Data/version.txt";
+  const auto lines = Tavrel::VersionFile::SplitLines(tavrel::test::ReadFile(versionFile));
+  EXPECT_EQ(lines[1], "3");
+  EXPECT_EQ(lines[5], "3.0.1");
+  auto before = EntriesByPath(versionFile);
+  ASSERT_EQ(before.size(), 5u);
+  for (const char* path : {"1003/10031", "1003/10032", "1003/layer.manifest", "packs/a.ab", "packs/b.ab"}) {
+    ASSERT_TRUE(before.count(path)) << path;
+    EXPECT_EQ(tavrel::test::ReadFile(root / "Android/3/Data" / path), tavrel::test::ReadFile(content / "Data" / path));
+    const auto sha = Tavrel::VersionFile::ParseFileMap(before[path], nullptr)->at(0);
+    EXPECT_EQ(*sha.size, static_cast<int32_t>(fs::file_size(content / "Data" / path)));
+    EXPECT_EQ(sha.sha256.size(), 64u);
+  }
+  EXPECT_EQ(before["packs/a.ab"].substr(0, 4), "0,1,");
+
+  dir.Write("content/Data/packs/a.ab", "pack a, new");
+  dir.Write("content/Data/packs/c.ab", "pack c");
+  ASSERT_EQ(Publish(dir, tree).status, 0);
+  auto after = EntriesByPath(versionFile);
+  EXPECT_EQ(after.size(), 6u);
+  EXPECT_EQ(after["packs/a.ab"].substr(0, 4), "0,2,") << "the next stamp";
+  EXPECT_NE(after["packs/a.ab"], before["packs/a.ab"]);
+  EXPECT_EQ(after["packs/c.ab"].substr(0, 4), "0,1,");
+  for (const char* same : {"1003/10031", "1003/10032", "1003/layer.manifest", "packs/b.ab"}) EXPECT_EQ(after[same], before[same]) << same;
+
+  // An older app's version is pointed at the new one; the inner version file; the vendor layout.
+  ASSERT_EQ(Publish(dir, {"tree", "--in", (content / "Data").string(), "--out", root.string(), "--res-ver", "4", "--show-ver", "4.0", "--outdates", "3"}).status, 0);
+  EXPECT_EQ(Tavrel::VersionFile::SplitLines(tavrel::test::ReadFile(versionFile))[1], "4");
+  const fs::path inner = dir.Path() / "InnerVersion.txt";
+  ASSERT_EQ(Publish(dir, {"inner-version", "--out", inner.string(), "--res-ver", "3", "--show-ver", "3.0", "--date-ver", "20261224"}).status, 0);
+  EXPECT_EQ(tavrel::test::ReadFile(inner), "\n20261224\n\n3\n\n0\n\n3.0\n");
+  ASSERT_EQ(Publish(dir, {"vendor-tree", "--in", (content / "Data").string(), "--out", root.string(), "--channel", "tv", "--app-res-ver", "3",
+                          "--res-ver", "9", "--vendor-base", "cdn/tv", "--show-ver", "9.0", "--video-ver", "v2"})
+                .status,
+            0);
+  const auto map = Tavrel::VersionFile::SplitLines(tavrel::test::ReadFile(root / "quenda/tv/MapVersion/3/version.txt"));
+  EXPECT_EQ(map[3], "9");
+  EXPECT_EQ(map[9], "v2");
+  EXPECT_EQ(EntriesByPath(root / "cdn/tv/9/1003/10033").size(), 6u);
+  EXPECT_EQ(tavrel::test::ReadFile(root / "cdn/tv/9/packs/c.ab"), "pack c");
+
+  // Wrong use.
+  for (const auto& bad : std::vector<std::vector<std::string>>{
+           {"tree", "--in", (content / "Data").string(), "--out", root.string(), "--res-ver", "../x", "--show-ver", "1"},
+           {"tree", "--in", (content / "Data").string(), "--out", root.string(), "--res-ver", "1", "--show-ver", "1", "--platform", "Mac"},
+           {"vendor-tree", "--in", (content / "Data").string(), "--out", root.string(), "--channel", "tv", "--app-res-ver", "3", "--res-ver", "9",
+            "--vendor-base", "/abs", "--show-ver", "9"}})
+    EXPECT_EQ(Publish(dir, bad).status, 2) << bad[6];
+  dir.Write("content/Data/bad;name", "x");
+  const Result refused = Publish(dir, tree);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("bad;name"), std::string::npos) << refused.err;
 }
 
 }  // namespace

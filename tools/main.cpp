@@ -4,7 +4,13 @@
 //   tavrel-publish game-layer --settings FILE --key FILE --assembly DLL --symbols PDB --out FOLDER
 //                             --layer-version V --flavour none|test|stable|release
 //   tavrel-publish store --settings FILE --table a|b --up N --down N --in FILE --out FILE
+//   tavrel-publish tree --in FOLDER --out ROOT --res-ver V --show-ver S [--platform P] [--date-ver D] [--inner-ver I]
+//                       [--outdates A...]
+//   tavrel-publish vendor-tree --in FOLDER --out ROOT --channel android|ios|tv --app-res-ver A --res-ver R
+//                              --vendor-base PATH --show-ver S [--video-ver X] [--date-ver D] [--inner-ver I]
+//   tavrel-publish inner-version --out FILE --res-ver V --show-ver S [--date-ver D] [--inner-ver I]
 // Exit status: 0 done, 1 the step failed (one line on standard error), 2 wrong usage.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -12,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ContentTree.h"
 #include "tools/Publisher.h"
 #include "tools/SigningKey.h"
 
@@ -32,7 +39,19 @@ constexpr char kUsage[] =
     "      with table A, and FOLDER/Data/1003/layer.manifest (the layer's version V and both\n"
     "      files' sizes and SHA-256, signed); the development key signs for none and test only\n"
     "  tavrel-publish store --settings FILE --table a|b --up N --down N --in FILE --out FILE\n"
-    "      store one file with the given head size and tail parameter through a table\n";
+    "      store one file with the given head size and tail parameter through a table\n"
+    "  tavrel-publish tree --in FOLDER --out ROOT --res-ver V --show-ver S [--platform Android|IOS|Windows]\n"
+    "                      [--date-ver D] [--inner-ver I] [--outdates A[,A...]]\n"
+    "      publish the files of FOLDER (the content's Data folder) as version V of the standard layout:\n"
+    "      ROOT/P/V/Data/version.txt with the file map (stamp, size, SHA-256 of each file) and the\n"
+    "      files beside it; entries of unchanged files stay as they were; --outdates points the apps\n"
+    "      built for each A at V, so they show that they are out of date\n"
+    "  tavrel-publish vendor-tree --in FOLDER --out ROOT --channel android|ios|tv --app-res-ver A --res-ver R\n"
+    "                             --vendor-base PATH --show-ver S [--video-ver X] [--date-ver D] [--inner-ver I]\n"
+    "      publish FOLDER in the vendor layout: ROOT/quenda/CHANNEL/MapVersion/A/version.txt naming R and X,\n"
+    "      ROOT/PATH/R/1003/10033 (the version file) and the files below ROOT/PATH/R\n"
+    "  tavrel-publish inner-version --out FILE --res-ver V --show-ver S [--date-ver D] [--inner-ver I]\n"
+    "      write the inner version file packed with the app (InnerVersion.txt)\n";
 
 struct UsageError {
   std::string what;
@@ -112,6 +131,55 @@ int Run(const std::string& command, const std::vector<std::string>& args) {
     const std::string &settings = o.Need("settings"), &in = o.Need("in"), &out = o.Need("out");
     const ContentTables tables = ReadContentTables(settings);
     StoreFile(in, out, which == "a" ? tables.a : tables.b, up, down);
+    return 0;
+  }
+  if (command == "tree" || command == "vendor-tree" || command == "inner-version") {
+    const bool tree = command == "tree", vendor = command == "vendor-tree";
+    std::set<std::string> names = {"out", "res-ver", "show-ver", "date-ver", "inner-ver"};
+    if (tree) names.insert({"in", "platform", "outdates"});
+    if (vendor) names.insert({"in", "channel", "app-res-ver", "vendor-base", "video-ver"});
+    const Options o = Parse(args, names, {});
+    Tavrel::ContentTree::Versions v;
+    v.resVer = o.Need("res-ver");
+    v.showVer = o.Need("show-ver");
+    if (o.values.count("date-ver")) v.dateVer = o.values.at("date-ver");
+    if (o.values.count("inner-ver")) v.innerVer = o.values.at("inner-ver");
+    for (const std::string* text : {&v.resVer, &v.showVer, &v.dateVer, &v.innerVer})
+      if (text->find_first_of("\r\n") != std::string::npos) throw UsageError{"a version holds no line break"};
+    const auto folderName = [](const std::string& name, const std::string& value) {
+      if (value.empty() || value == "." || value == ".." || value.find_first_of("/\\") != std::string::npos)
+        throw UsageError{"--" + name + " expects a folder name, not \"" + value + "\""};
+    };
+    folderName("res-ver", v.resVer);
+    if (tree) {
+      const std::string platform = o.values.count("platform") ? o.values.at("platform") : "Android";
+      if (platform != "Android" && platform != "IOS" && platform != "Windows")
+        throw UsageError{"--platform expects Android, IOS or Windows, not \"" + platform + "\""};
+      Tavrel::ContentTree::PublishStandard(o.Need("in"), o.Need("out"), platform, v);
+      if (o.values.count("outdates")) {
+        std::string list = o.values.at("outdates");
+        size_t start = 0;
+        while (start <= list.size()) {
+          const size_t end = std::min(list.find(',', start), list.size());
+          const std::string from = list.substr(start, end - start);
+          folderName("outdates", from);
+          if (from != v.resVer) Tavrel::ContentTree::WriteRedirect(o.Need("out"), platform, from, v.resVer);
+          start = end + 1;
+        }
+      }
+    } else if (vendor) {
+      const std::string& channel = o.Need("channel");
+      if (channel != "android" && channel != "ios" && channel != "tv")
+        throw UsageError{"--channel expects android, ios or tv, not \"" + channel + "\""};
+      folderName("app-res-ver", o.Need("app-res-ver"));
+      const std::string& base = o.Need("vendor-base");
+      if (base.empty() || base.front() == '/' || base.find("..") != std::string::npos)
+        throw UsageError{"--vendor-base expects a relative folder below ROOT, not \"" + base + "\""};
+      Tavrel::ContentTree::PublishVendor(o.Need("in"), o.Need("out"), channel, o.Need("app-res-ver"), base,
+                                         o.values.count("video-ver") ? o.values.at("video-ver") : "0", v);
+    } else {
+      Tavrel::ContentTree::WriteFile(o.Need("out"), Tavrel::ContentTree::InnerVersionText(v));
+    }
     return 0;
   }
   throw UsageError{command.empty() ? "no command given" : "unknown command \"" + command + "\""};

@@ -15,6 +15,7 @@
 #include "engine/Time.h"
 #include "scheduling/CoroutineHelper.h"
 #include "settings/AppConfig.h"
+#include "settings/DeploymentSettings.h"
 #include "update/DownLoadHelper.h"
 #include "util/AppPaths.h"
 #include "util/UtilityScript.h"
@@ -113,13 +114,18 @@ auto UpdateCheck::_Guard(F f) {
   };
 }
 
-std::string UpdateCheck::_ContentURL() const {
-  return _useFallback ? _options.fallbackContentURL : Common::AppConfig::ResURL();
+std::string UpdateCheck::_Fallback() const {
+  if (!_options.fallbackContentURL.empty()) return _options.fallbackContentURL;
+  try {
+    return Common::DeploymentSettings::Current().fallbackContentServer;
+  } catch (const std::logic_error&) {
+    return {};
+  }
 }
 
-std::string UpdateCheck::_MapResURL() const {
-  return _useFallback ? _options.fallbackContentURL + "/quenda" : Common::AppConfig::QuendaMapResURL();
-}
+std::string UpdateCheck::_ContentURL() const { return _useFallback ? _Fallback() : Common::AppConfig::ResURL(); }
+
+std::string UpdateCheck::_MapResURL() const { return _useFallback ? _Fallback() + "/quenda" : Common::AppConfig::QuendaMapResURL(); }
 
 int64_t UpdateCheck::_FreeSpace() const {
   return _options.freeSpace ? _options.freeSpace(_dataPath) : FileSystemFreeSpace(_dataPath);
@@ -533,11 +539,11 @@ void UpdateCheck::_CheckErr(const std::string&) {
   _screen.SetStatusText(kCheckError);
   _screen._ToggleDianAim(false);
   _screen.SetProgress(0.0f);
-  if (!_options.fallbackContentURL.empty() && ++_failuresInRow >= _options.failuresBeforeFallback) {
+  if (const std::string fallback = _Fallback(); !fallback.empty() && ++_failuresInRow >= _options.failuresBeforeFallback) {
     _failuresInRow = 0;
     _useFallback = !_useFallback;
     Debug::LogWarning(std::string("update check: ") + std::to_string(_options.failuresBeforeFallback) + " failed checks in a row; now trying " +
-                      (_useFallback ? "the fallback content URL " + _options.fallbackContentURL : "the content URL " + Common::AppConfig::ResURL()));
+                      (_useFallback ? "the fallback content URL " + fallback : "the content URL " + Common::AppConfig::ResURL()));
   }
   _DelayRetryCheck();
 }

@@ -81,7 +81,8 @@ class UpdateCheck {
     // After this many failed checks in a row against one content URL, the other is tried
     // (when there is a fallback).
     int32_t failuresBeforeFallback = 3;
-    // A second content server base URL (no trailing "/"); empty for none.
+    // A second content server base URL (no trailing "/"); empty: the deployment settings'
+    // content.fallback_server, if any.
     std::string fallbackContentURL;
     // A file that has failed this many times in a row is named on the screen as retried.
     int32_t failuresBeforeNotice = 3;
@@ -154,6 +155,7 @@ class UpdateCheck {
   // long enough ago, else once the interval has passed.
   void _Commit(bool now);
   void _WriteLocalVersion();
+  std::string _Fallback() const;
   std::string _ContentURL() const;
   std::string _MapResURL() const;
   int64_t _FreeSpace() const;

@@ -69,9 +69,10 @@ class UpdateCheckTest : public ::testing::Test {
     AppConfig::SetBuildChannel(Common::BuildChannel::QuendaAndroid);
   }
 
-  void UseServer(std::string base) {
+  void UseServer(std::string base, std::string fallback = {}) {
     if (!base.empty() && base.back() == '/') base.pop_back();
     Common::DeploymentSettings settings;
+    settings.fallbackContentServer = fallback;
     settings.publicContentServer = base;
     settings.internalTestServer = base;
     settings.webTimeSource = vendor.Url("/time");
@@ -444,13 +445,13 @@ TEST_F(UpdateCheckTest, DiskFullDuringTheDownloadKeepsTheGoodFiles) {
   EXPECT_EQ(ReadFile(Local("good")), "good");
 }
 
-// After several failed checks against the primary server the fallback URL is used.
+// After several failed checks against the primary server the fallback server of the settings
+// is used.
 TEST_F(UpdateCheckTest, FallbackContentURLAfterRepeatedFailures) {
   content.Write("f", "data");
   Publish();
-  UseServer("http://127.0.0.1:" + std::to_string(tavrel::test::FreeLoopbackPort()));
   const std::string base = nginx.Url("").substr(0, nginx.Url("").size() - 1);
-  check.GetOptions().fallbackContentURL = base;
+  UseServer("http://127.0.0.1:" + std::to_string(tavrel::test::FreeLoopbackPort()), base);
   check.GetOptions().retryDelaySeconds = 0.1;
   ASSERT_TRUE(Run({State::Finished}));
   EXPECT_EQ(log.Count(engine::LogType::Warning, "now trying the fallback content URL " + base), 1);
@@ -507,5 +508,51 @@ TEST_F(UpdateCheckPrompt, SizePromptShowsTheQueuedTotalAndConfirmDownloads) {
   ASSERT_TRUE(StepUntil([&] { return check.GetState() == State::Finished; }));
   EXPECT_EQ(ReadFile(Local("b")), std::string(1 << 20, 'b'));
 }
+
+
+// Vendor layout: the map-version file names the resource version, the vendor resource service
+// (a local server) names the base URL, and "1003/10033" there is the version file. Its line 1 is
+// compared with the map-version file's version, not with the packed one.
+struct VendorCase {
+  const char* name;
+  std::string versionLine1;  // of 1003/10033 as served
+  State end;
+};
+void PrintTo(const VendorCase& c, std::ostream* out) { *out << c.name; }
+class UpdateCheckVendor : public UpdateCheckTest, public ::testing::WithParamInterface<VendorCase> {};
+
+TEST_P(UpdateCheckVendor, FollowsTheMapVersionAndTheResourceService) {
+  const VendorCase& c = GetParam();
+  AppConfig::ServerIndex = 2;
+  AppConfig::SetBuildChannel(Common::BuildChannel::QuendaAndroidTV);
+  content.Write("1003/10031", "assembly");
+  content.Write("clip", "video");
+  CT::PublishVendor(content.Path(), tree.Path(), "tv", "1", "vendor/tv", "v9", {.dateVer = "d", .resVer = "5", .innerVer = "7", .showVer = "5.0.0"});
+  const fs::path versionFile = tree.Path() / "vendor/tv/5/1003/10033";
+  auto lines = VF::SplitLines(ReadFile(versionFile));
+  lines[1] = c.versionLine1;
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) text += lines[i] + (i + 1 < lines.size() ? "\n" : "");
+  tree.Write("vendor/tv/5/1003/10033", text);
+  vendor.SetRoute("/time", {.body = "x", .date = "Sun, 06 Nov 1994 08:49:37 GMT"});
+  vendor.SetRoute("/morvick/sdk/resource",
+                  {.body = R"({"data":{"path":"/tv/version.txt","url":")" + nginx.Url("vendor/tv/version.txt") + R"("},"status":200})"});
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(check.GetState(), c.end);
+  EXPECT_EQ(AppConfig::ResVer, "5");
+  EXPECT_EQ(AppConfig::QuendaVideoVersion, "v9");
+  EXPECT_EQ(screen.versionText, "ver  5.0.0");
+  if (c.end != State::Finished) {
+    EXPECT_EQ(LocalVersion(), "(none)");
+    return;
+  }
+  EXPECT_EQ(ReadFile(Local("1003/10031")), "assembly");
+  EXPECT_EQ(ReadFile(Local("clip")), "video");
+  EXPECT_EQ(Entries(LocalVersion()).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateCheckVendor,
+                         ::testing::Values(VendorCase{"Current", "5", State::Finished}, VendorCase{"Outdated", "6", State::Outdated}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
