@@ -215,8 +215,10 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
   {
     engine::Engine e(options);
     try {
-      // Videos are heard in a window run only.
+      // Videos are heard in a window run only; a stepped run's videos follow its frames, so
+      // the run repeats frame for frame.
       engine::VideoPlayer::SetAudioOutput(flags.render == RenderMode::Window);
+      engine::VideoPlayer::SetFollowEngineClock(flags.frames.has_value());
       if (flags.render == RenderMode::Window) {
         e.AddSystem(std::make_unique<engine::SdlWindowBackend>());
       } else if (flags.render == RenderMode::Png) {

@@ -132,6 +132,16 @@ RunResult RunCommand(const std::string& commandLine) {
 
 RunResult RunHost(const std::string& args) { return RunCommand(std::string("'") + TAVREL_HOST_BINARY + "' " + args); }
 
+// The program's streaming root under `dir` (dir/app/streaming) with the files the build packs
+// with the app (the warm-up clip).
+fs::path PackedStreamingRoot(const TempDir& dir) {
+  const fs::path root = dir.Path() / "app" / "streaming";
+  fs::create_directories(root / "Video");
+  fs::copy_file(fs::path(TAVREL_HOST_BINARY).parent_path() / "streaming" / "Video" / "warmup.mp4", root / "Video" / "warmup.mp4",
+                fs::copy_options::overwrite_existing);
+  return root;
+}
+
 // A deployment of its own under `dir`, as README.md describes it: a key pair made with the
 // publisher, the sample layer published with it (at `version`) where the program looks for
 // packaged content (dir/BuildData/InnerPackages, above the streaming root dir/app/streaming),
@@ -152,7 +162,7 @@ std::string OwnDeployment(const TempDir& dir, const std::string& version, int de
                                          (dir.Path() / "BuildData/InnerPackages").string() + "' --layer-version " + version +
                                          " --flavour release");
   EXPECT_EQ(published.exitCode, 0) << published.output;
-  fs::create_directories(dir.Path() / "app" / "streaming");
+  PackedStreamingRoot(dir);
   settings.emplace_back("assembly_public_key = ", "assembly_public_key = \"" + publicKey + "\"");
   return "--data-root '" + (dir.Path() / "data").string() + "' --streaming-root '" + (dir.Path() / "app" / "streaming").string() +
          "' --settings '" + SettingsWithDebuggerPort(dir, debuggerPort, settings) + "'";
@@ -190,7 +200,7 @@ TEST(Runner, BadStartUpEndsWithOneClearLine) {
 // The sample layer comes from the package folder the build publishes it to, two levels above
 // the program's streaming root. Its files are read on workers, which the stepped run waits
 // for, so the layer starts a few frames into the run; the run's events count from that start.
-const char kSampleRunFlags[] = "--frames 300 --fps 60 --log --command-at 10:OnFirstFrameReady --command-at 11:Hello --pause-at 50 --resume-at 150";
+const char kSampleRunFlags[] = "--frames 300 --fps 60 --log --command-at 11:Hello --pause-at 50 --resume-at 150";
 
 TEST(Runner, SignedSampleLayerRunsTradesCommandsPausesOnceAndGoesCleanly) {
   TempDir data;
@@ -199,7 +209,9 @@ TEST(Runner, SignedSampleLayerRunsTradesCommandsPausesOnceAndGoesCleanly) {
   ASSERT_EQ(r.exitCode, 0) << r.output;
   for (const char* once :
        {"调用开始", "HotFixDomain: start, 6 preload steps", "headless update screen: closed", "HotFixDomain: command Hello",
-        "script-to-host command \"OnPostProcess\"", "HotFixDomain: paused", "HotFixDomain: resumed", "HotFixDomain: destroyed",
+        "script-to-host command \"OnPostProcess\"", "script-to-host command \"OffPostProcess\"", "HotFixDomain: warm-up video ready",
+        "HotFixDomain: warm-up video shows its first frame", "HotFixDomain: warm-up video finished", "HotFixDomain: paused",
+        "HotFixDomain: resumed", "HotFixDomain: destroyed",
         "script domain of the game layer unloaded", "managed objects still held at exit: 0"}) {
     EXPECT_EQ(Occurrences(r.output, once), 1) << once << "\n" << r.output;
   }
@@ -312,7 +324,7 @@ TEST(Runner, TamperedLayerFilesAreRefusedWithOneClearLineAndTheAppRunsOn) {
     SCOPED_TRACE(file);
     const bool assembly = std::string(file) == "10031";
     TempDir dir;
-    fs::create_directories(dir.Path() / "app" / "streaming");
+    PackedStreamingRoot(dir);
     fs::create_directories(dir.Path() / "BuildData");
     fs::copy(TAVREL_PACKAGE_DIR, dir.Path() / "BuildData" / "InnerPackages", fs::copy_options::recursive);
     const fs::path tampered = dir.Path() / "BuildData/InnerPackages/Data/1003" / file;

@@ -39,6 +39,7 @@
 #include "host/MonoLayerDomain.h"
 #include "host/HelperHooks.h"
 #include "host/UpdateHandle.h"
+#include "host/ServiceBindings.h"
 #include "services/MediaPlayerMgr.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/ThreadMgr.h"
@@ -291,7 +292,9 @@ void HotFixMgr::Start() {
     if (UpdateScreenPort* s = host->Screen()) s->Complete();
     if (host->_resDownLoadPanel) host->_resDownLoadPanel->SetActive(false);
   });
-  // 11. The first video player's events become the game layer's commands.
+  // 11. The first video player's events become the game layer's commands; the layer reaches
+  //     the log and video services through the host's port.
+  InstallServicePort();
   if (auto& players = MediaPlayerMgr::Instance()->MediaPlayers(); !players.empty()) {
     MediaPlayerAdaptor& first = *players.front();
     first.OnReadyToPlay = [self] {

@@ -1,9 +1,11 @@
 // The sample game layer: the entry type the host drives, with the twelve methods it calls.
 // It announces and finishes its PreloadCount preload steps one per frame, calls the close
-// action once they are done, and answers the warm-up video's commands by showing and hiding
-// the post-processing object. Enough to drive the host end to end.
+// action once they are done, plays the warm-up clip packed with the app on the host's warm-up
+// display and answers its commands by showing and hiding the post-processing object. Enough
+// to drive the host end to end.
 using Common;
 using Engine;
+using Tavrel;
 
 namespace HotFixDomain {
   public class HFHotFixMgr {
@@ -31,6 +33,21 @@ namespace HotFixDomain {
     public void Start() {
       Debug.Log("HotFixDomain: start, " + PreloadCount + " preload steps");
       for (int i = 1; i <= PreloadCount; ++i) CoroutineHelper.AddPreLoadFile("Preload/" + i);
+      if (HotFixMgr.logCollector != null) HotFixMgr.logCollector.UserName = "sample player";
+      PlayWarmupVideo();
+    }
+
+    // The clip's events come back as the commands OnReadyToPlay, OnFirstFrameReady and
+    // OnFinishPlaying.
+    void PlayWarmupVideo() {
+      Engine.Transform display = HotFixMgr.MWarmupVideo;
+      if (MediaPlayerMgr.Instance.MediaPlayers.Count == 0 || display == null) {
+        Debug.Log("HotFixDomain: no warm-up video player");
+        return;
+      }
+      MediaPlayerAdaptor player = MediaPlayerMgr.Instance.MediaPlayers[0];
+      player.SetMediaPlayer(display);
+      player.Open(Application.streamingAssetsPath + "/Video/warmup.mp4", true);
     }
 
     public void UpdateA(float deltaTime) {
@@ -80,8 +97,15 @@ namespace HotFixDomain {
 
     public void HandleCMD(string cmd) {
       switch (cmd) {
-        case "OnFirstFrameReady": CoroutineHelper.ScriptToHostQueue.Enqueue("OnPostProcess"); break;
-        case "OnFinishPlaying": CoroutineHelper.ScriptToHostQueue.Enqueue("OffPostProcess"); break;
+        case "OnReadyToPlay": Debug.Log("HotFixDomain: warm-up video ready"); break;
+        case "OnFirstFrameReady":
+          Debug.Log("HotFixDomain: warm-up video shows its first frame");
+          CoroutineHelper.ScriptToHostQueue.Enqueue("OnPostProcess");
+          break;
+        case "OnFinishPlaying":
+          Debug.Log("HotFixDomain: warm-up video finished");
+          CoroutineHelper.ScriptToHostQueue.Enqueue("OffPostProcess");
+          break;
         case "TelePhone": _paused = true; break;
         case "OffTellePhone": _paused = false; break;
         default: Debug.Log("HotFixDomain: command " + cmd); break;

@@ -11,6 +11,7 @@
 
 #include "DomainState.h"
 #include "engine/script/ScriptHost.h"
+#include "engine/script/ServiceHost.h"
 #include "engine/script/ValueBinders.h"
 
 namespace engine {
@@ -27,6 +28,25 @@ const std::vector<NativeMember>& NativeMembers::All() {
       Member<&ScriptHost::PreLoadFile>("Common.CoroutineHelper", "NativePreLoadFile", "name, fraction"),
       Member<&ScriptHost::EnqueueScriptToHost>("Common.CommandQueue", "NativeEnqueue", "command"),
       Member<&ScriptHost::ScriptToHostCount>("Common.CommandQueue", "NativeCount", ""),
+      // The log and video services (the host installs their port).
+      Member<&ServiceHost::HasLogCollector>("Tavrel.HotFixMgr", "NativeHasLogCollector", ""),
+      Member<&ServiceHost::WarmupVideoId>("Tavrel.HotFixMgr", "NativeWarmupVideo", ""),
+      Member<&ServiceHost::UserName>("Tavrel.LogCollector", "NativeGetUserName", ""),
+      Member<&ServiceHost::SetUserName>("Tavrel.LogCollector", "NativeSetUserName", "name"),
+      Member<&ServiceHost::MediaPlayerCount>("Tavrel.MediaPlayerMgr", "NativeCount", ""),
+      Member<&ServiceHost::SetMediaPlayer>("Tavrel.MediaPlayerAdaptor", "NativeSetMediaPlayer", "index, transform"),
+      Member<&ServiceHost::Open>("Tavrel.MediaPlayerAdaptor", "NativeOpen", "index, path, autoPlay"),
+      Member<&ServiceHost::Play>("Tavrel.MediaPlayerAdaptor", "NativePlay", "index"),
+      Member<&ServiceHost::Pause>("Tavrel.MediaPlayerAdaptor", "NativePause", "index"),
+      Member<&ServiceHost::Stop>("Tavrel.MediaPlayerAdaptor", "NativeStop", "index"),
+      Member<&ServiceHost::Seek>("Tavrel.MediaPlayerAdaptor", "NativeSeek", "index, d"),
+      Member<&ServiceHost::SetLoop>("Tavrel.MediaPlayerAdaptor", "NativeSetLoop", "index, loop"),
+      Member<&ServiceHost::SetVolume>("Tavrel.MediaPlayerAdaptor", "NativeSetVolume", "index, value"),
+      Member<&ServiceHost::SetPlayRate>("Tavrel.MediaPlayerAdaptor", "NativeSetPlayRate", "index, rate"),
+      Member<&ServiceHost::GetCurrentTime>("Tavrel.MediaPlayerAdaptor", "NativeGetCurrentTime", "index"),
+      Member<&ServiceHost::IsPlaying>("Tavrel.MediaPlayerAdaptor", "NativeIsPlaying", "index"),
+      Member<&ServiceHost::ForceDispose>("Tavrel.MediaPlayerAdaptor", "NativeForceDispose", "index"),
+      Member<&ServiceHost::StreamingAssetsPath, MemberThreads::Any>("Engine.Application", "NativeStreamingAssetsPath", ""),
       // The value binders: plain math on the caller's values, safe on any thread.
       // The 3D vector binder.
       Member<&Vector3Binder::Add, MemberThreads::Any>("Engine.Vector3Binder", "Add", "a, b, result"),

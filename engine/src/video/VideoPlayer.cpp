@@ -4,18 +4,21 @@
 #include <mpv/render.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 
 #include "engine/Log.h"
+#include "engine/Time.h"
 
 namespace engine {
 
 namespace {
 
 std::atomic<bool> g_audio{false};
+std::atomic<bool> g_engineClock{false};
 
 // Locations a player may open: absolute paths and file, http and https URLs. Anything else
 // (libmpv's own protocols, relative paths that it would read as options or devices) is refused.
@@ -63,6 +66,8 @@ struct VideoPlayer::Mpv {
   bool firstFrame = false;    // its first frame was drawn
   bool seeking = false;
   bool stalled = false;
+  int64_t pictures = 0;  // new pictures of the media drawn (redraws not counted)
+  bool ended = false;  // the media ended (finished, failed or closed): nothing more comes
   std::vector<uint8_t> frame;  // libmpv draws here (aligned rows, with slack)
 
   ~Mpv() {
@@ -105,6 +110,8 @@ VideoPlayer::~VideoPlayer() = default;
 
 void VideoPlayer::SetAudioOutput(bool on) { g_audio.store(on); }
 bool VideoPlayer::AudioOutput() { return g_audio.load(); }
+void VideoPlayer::SetFollowEngineClock(bool on) { g_engineClock.store(on); }
+bool VideoPlayer::FollowEngineClock() { return g_engineClock.load(); }
 
 int VideoPlayer::AddListener(Listener listener) {
   listeners_.emplace_back(nextListener_, std::move(listener));
@@ -146,12 +153,20 @@ void VideoPlayer::Open(const std::string& location, bool autoPlay) {
   mpv_handle* h = mpv->handle;
   // Frames come to us; nothing of the user's setup is read and no helper program runs.
   for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"vo", "libmpv"}, {"ao", g_audio.load() ? "auto" : "null"}, {"hwdec", "no"}, {"idle", "yes"}, {"keep-open", "no"},
+           {"vo", "libmpv"}, {"ao", g_audio.load() && !g_engineClock.load() ? "auto" : "null"}, {"hwdec", "no"}, {"idle", "yes"}, {"keep-open", "no"},
            {"config", "no"}, {"load-scripts", "no"}, {"ytdl", "no"}, {"terminal", "no"}, {"input-default-bindings", "no"},
-           {"osc", "no"}, {"audio-display", "no"}, {"network-timeout", "15"}, {"hr-seek", "yes"}}) {
+           {"osc", "no"}, {"audio-display", "no"}, {"network-timeout", "15"}, {"hr-seek", "yes"}, {"profile", "sw-fast"}}) {
     mpv_set_option_string(h, name, value);
   }
-  mpv_set_option_string(h, "pause", autoPlay ? "no" : "yes");
+  engineClock_ = g_engineClock.load();
+  wantPlaying_ = autoPlay;
+  clock_ = 0;
+  frameIndex_ = 0;
+  // On the engine's clock libmpv never runs by itself: it is stepped, with no sound to wait for.
+  mpv_set_option_string(h, "pause", autoPlay && !engineClock_ ? "no" : "yes");
+  if (engineClock_) {
+    mpv_set_option_string(h, "aid", "no");
+  }
   if (mpv_initialize(h) < 0) {
     Debug::LogError("video: libmpv could not start");
     Raise(VideoEvent::Error, MPV_ERROR_UNINITIALIZED);
@@ -192,23 +207,38 @@ void VideoPlayer::Close() {
 bool VideoPlayer::HasMedia() const { return mpv_ && mpv_->loaded; }
 
 void VideoPlayer::Play() {
-  if (mpv_) mpv_->SetFlag("pause", false);
+  wantPlaying_ = true;
+  if (mpv_ && !engineClock_) mpv_->SetFlag("pause", false);
 }
 
 void VideoPlayer::Pause() {
-  if (mpv_) mpv_->SetFlag("pause", true);
+  wantPlaying_ = false;
+  if (mpv_ && !engineClock_) mpv_->SetFlag("pause", true);
 }
 
 void VideoPlayer::Stop() {
   if (!mpv_) return;
-  mpv_->SetFlag("pause", true);
+  Pause();
   Seek(0);
 }
 
 void VideoPlayer::Seek(double seconds) {
   if (!mpv_ || !mpv_->loaded) return;
   const std::string target = std::to_string(std::max(0.0, seconds));
+  if (!engineClock_) {
+    mpv_->Command({"seek", target.c_str(), "absolute+exact"});
+    return;
+  }
+  // On the engine's clock the seek is done, its frame shown, before this returns.
+  const int64_t pictures = mpv_->pictures;
+  mpv_->seeking = true;
   mpv_->Command({"seek", target.c_str(), "absolute+exact"});
+  if (PumpUntil([&] { return !mpv_->seeking && mpv_->pictures > pictures; })) {
+    double fps = mpv_->GetDouble("container-fps");
+    if (fps <= 0) fps = 30;
+    frameIndex_ = std::llround(mpv_->GetDouble("time-pos") * fps);
+    clock_ = static_cast<double>(frameIndex_) / fps;
+  }
 }
 
 void VideoPlayer::SetLooping(bool loop) {
@@ -228,7 +258,11 @@ void VideoPlayer::SetVolume(float volume) {
 
 double VideoPlayer::Time() const { return HasMedia() ? mpv_->GetDouble("time-pos") : 0; }
 double VideoPlayer::Duration() const { return HasMedia() ? mpv_->GetDouble("duration") : 0; }
-bool VideoPlayer::IsPlaying() const { return HasMedia() && !mpv_->GetFlag("pause") && !mpv_->GetFlag("eof-reached"); }
+bool VideoPlayer::IsPlaying() const {
+  if (!HasMedia()) return false;
+  if (engineClock_) return wantPlaying_;
+  return !mpv_->GetFlag("pause") && !mpv_->GetFlag("eof-reached");
+}
 
 bool VideoPlayer::WaitForActivity(std::chrono::milliseconds limit) {
   if (!mpv_) return false;
@@ -240,11 +274,94 @@ bool VideoPlayer::WaitForActivity(std::chrono::milliseconds limit) {
 
 void VideoPlayer::Update() {
   if (!mpv_) return;
+  if (engineClock_) {
+    FollowClock();
+    return;
+  }
   PumpEvents();
   if (mpv_) DrawFrame();
 }
 
+bool VideoPlayer::PumpUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kClockWaitLimit;
+  for (;;) {
+    PumpEvents();
+    if (!mpv_) return false;  // a listener closed the player, or the media failed
+    DrawFrame();
+    if (!mpv_) return false;
+    if (done()) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      Debug::LogWarning("video: libmpv did not answer within " + std::to_string(kClockWaitLimit.count()) + " ms for \"" + location_ + "\"");
+      return false;
+    }
+    WaitForActivity(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
+  }
+}
+
+// Engine-clock mode, once a frame: the media loaded and its first frame shown, then one video
+// frame stepped for each frame's worth of engine time.
+void VideoPlayer::FollowClock() {
+  bool ended = false;
+  const int listener = AddListener([&](VideoPlayer&, VideoEvent e, int) {
+    ended = ended || e == VideoEvent::FinishedPlaying || e == VideoEvent::Error || e == VideoEvent::Closing;
+  });
+  struct Unlisten {
+    VideoPlayer* self;
+    int id;
+    ~Unlisten() { self->RemoveListener(id); }
+  } unlisten{this, listener};
+  if (mpv_->ended) return;
+  if (!mpv_->firstFrame && !PumpUntil([&] { return ended || mpv_->firstFrame; })) return;
+  if (ended || !wantPlaying_ || !mpv_->loaded || appPaused_) return;
+  clock_ += Time::UnscaledDeltaTime() * rate_;
+  const double duration = mpv_->GetDouble("duration");
+  if (duration > 0 && clock_ >= duration) {
+    if (!looping_) {
+      // The end on the engine's clock: the last picture stays, and nothing more comes.
+      mpv_->ended = true;
+      wantPlaying_ = false;
+      Raise(VideoEvent::FinishedPlaying);
+      return;
+    }
+    clock_ = std::fmod(clock_, duration);
+  }
+  // The picture due is the one the clock has reached. The next one comes by a frame step (quick);
+  // when libmpv lands elsewhere, or a jump is due, an exact seek shows the due picture. So the
+  // same picture shows at the same engine time, run after run.
+  double fps = mpv_->GetDouble("container-fps");
+  if (fps <= 0) fps = 30;
+  const auto due = static_cast<int64_t>(std::floor(clock_ * fps + 1e-6));
+  if (due == frameIndex_) return;
+  const auto show = [&](std::initializer_list<const char*> command, bool seek) {
+    const int64_t pictures = mpv_->pictures;
+    mpv_->seeking = seek;
+    mpv_->Command(command);
+    return PumpUntil([&] { return ended || (!mpv_->seeking && mpv_->pictures > pictures); }) && !ended;
+  };
+  bool shown = due == frameIndex_ + 1 && show({"frame-step"}, false);
+  if (ended || !mpv_) return;
+  if (!shown || std::llround(mpv_->GetDouble("time-pos") * fps) != due) {
+    const std::string target = std::to_string(static_cast<double>(due) / fps);
+    if (!show({"seek", target.c_str(), "absolute+exact"}, true)) return;
+  }
+  frameIndex_ = due;
+}
+
 void VideoPlayer::OnDestroy() { Close(); }
+
+void VideoPlayer::OnApplicationPause(bool paused) {
+  if (paused == appPaused_) return;
+  appPaused_ = paused;
+  if (!mpv_ || engineClock_) return;  // the engine's clock holds by itself (see FollowClock)
+  if (paused) {
+    resumeAfterAppPause_ = !mpv_->GetFlag("pause");
+    if (resumeAfterAppPause_) mpv_->SetFlag("pause", true);
+  } else if (resumeAfterAppPause_) {
+    resumeAfterAppPause_ = false;
+    if (wantPlaying_) mpv_->SetFlag("pause", false);
+  }
+}
 
 void VideoPlayer::PumpEvents() {
   for (;;) {
@@ -275,6 +392,7 @@ void VideoPlayer::PumpEvents() {
         const auto* end = static_cast<mpv_event_end_file*>(event->data);
         const bool wasLoaded = mpv_->loaded;
         mpv_->loaded = false;
+        mpv_->ended = true;
         if (end->reason == MPV_END_FILE_REASON_EOF) {
           Raise(VideoEvent::FinishedPlaying);
         } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
@@ -329,7 +447,13 @@ void VideoPlayer::DrawFrame() {
                                {MPV_RENDER_PARAM_SW_STRIDE, &stride},
                                {MPV_RENDER_PARAM_SW_POINTER, target},
                                {MPV_RENDER_PARAM_INVALID, nullptr}};
+  // Whether this is a new picture of the media or a redraw of the last one.
+  mpv_render_frame_info info{};
+  mpv_render_param infoParam{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+  const bool fresh = mpv_render_context_get_info(mpv_->render, infoParam) >= 0 && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
+                     !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
   if (mpv_render_context_render(mpv_->render, params) < 0) return;
+  if (fresh) ++mpv_->pictures;
   for (int64_t y = 0; y < height; ++y) {
     const uint8_t* from = target + stride * static_cast<size_t>(y);
     uint8_t* to = texture_->Row(static_cast<int>(y));

@@ -171,3 +171,86 @@ TEST_F(VideoPlayerTest, CloseReleasesTheMediaAndDestroyingThePlayerMidPlayIsClea
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// On the engine's clock: the frame in which each event lands, and the colour shown at a time,
+// follow from the stepped frame times alone.
+class EngineClockVideo : public VideoPlayerTest {
+ protected:
+  void SetUp() override {
+    VideoPlayer::SetFollowEngineClock(true);
+    VideoPlayerTest::SetUp();
+  }
+  void TearDown() override { VideoPlayer::SetFollowEngineClock(false); }
+
+  struct Run {
+    int readyFrame = -1, firstFrame = -1, finishedFrame = -1;
+    std::vector<std::array<int, 3>> colours;  // the centre pixel after each frame
+  };
+  Run Play(const std::string& clip, int frames) {
+    Run run;
+    events_.clear();
+    player_->Open(clip, true);
+    for (int frame = 1; frame <= frames; ++frame) {
+      harness_.Engine().Step(kFrame);
+      if (run.readyFrame < 0 && Saw(VideoEvent::ReadyToPlay)) run.readyFrame = frame;
+      if (run.firstFrame < 0 && Saw(VideoEvent::FirstFrameReady)) run.firstFrame = frame;
+      if (run.finishedFrame < 0 && Saw(VideoEvent::FinishedPlaying)) run.finishedFrame = frame;
+      run.colours.push_back(player_->GetTexture() ? Centre() : std::array<int, 3>{-1, -1, -1});
+    }
+    return run;
+  }
+};
+
+TEST_F(EngineClockVideo, EventsAndFramesLandInTheFramesOfTheirTime) {
+  const auto clip = MakeClip(clips_.Path() / "two.mp4", {.colours = {"red", "blue"}, .secondsEach = 0.5, .withAudio = true});
+  const Run first = Play(clip.string(), 75);
+  EXPECT_EQ(first.readyFrame, 1);
+  EXPECT_EQ(first.firstFrame, 1);
+  // 30 frames of video at 60 engine frames a second: the end comes about one second in.
+  EXPECT_GE(first.finishedFrame, 56);
+  EXPECT_LE(first.finishedFrame, 62);
+  ExpectColour(first.colours[14], {255, 0, 0});  // 0.25 s
+  ExpectColour(first.colours[44], {0, 0, 255});  // 0.75 s
+  EXPECT_EQ(Milestones(), (std::vector<VideoEvent>{VideoEvent::ReadyToPlay, VideoEvent::FirstFrameReady, VideoEvent::FinishedPlaying}));
+
+  const Run again = Play(clip.string(), 75);
+  EXPECT_EQ(again.readyFrame, first.readyFrame);
+  EXPECT_EQ(again.firstFrame, first.firstFrame);
+  EXPECT_EQ(again.finishedFrame, first.finishedFrame);
+  for (size_t i = 0; i < first.colours.size(); ++i) {
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(again.colours[i][c], first.colours[i][c], 8) << "frame " << i + 1;
+  }
+}
+
+TEST_F(EngineClockVideo, PauseHoldsTheFrameAndRateSpeedsTheClock) {
+  const auto clip = MakeClip(clips_.Path() / "three.mp4", {.colours = {"red", "lime", "blue"}, .secondsEach = 0.5});
+  player_->Open(clip.string(), false);
+  harness_.Engine().Step(kFrame);
+  ASSERT_TRUE(Saw(VideoEvent::FirstFrameReady));
+  harness_.StepFrames(60, kFrame);  // paused: still the first frame
+  EXPECT_NEAR(player_->Time(), 0, 1e-3);
+  EXPECT_FALSE(player_->IsPlaying());
+  player_->SetPlaybackRate(2.0);
+  player_->Play();
+  harness_.StepFrames(36, kFrame);  // 0.6 s of engine time at twice the speed: 1.2 s in
+  EXPECT_NEAR(player_->Time(), 1.2, 0.05);
+  ExpectColour(Centre(), {0, 0, 255});
+  player_->Seek(0.7);  // done when it returns
+  EXPECT_NEAR(player_->Time(), 0.7, 0.04);
+  ExpectColour(Centre(), {0, 255, 0});
+}
+
+TEST_F(EngineClockVideo, AFailedOpenCostsOneFrameAndNoWaitAfterIt) {
+  player_->Open((clips_.Path() / "none.mp4").string(), true);
+  harness_.Engine().Step(kFrame);
+  EXPECT_TRUE(Saw(VideoEvent::Error));
+  const auto start = std::chrono::steady_clock::now();
+  harness_.StepFrames(30, kFrame);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, VideoPlayer::kClockWaitLimit) << "no frame waits for media that failed";
+}
+
+}  // namespace
+}  // namespace engine

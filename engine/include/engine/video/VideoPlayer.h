@@ -11,6 +11,15 @@
 //
 // Audio goes to libmpv's default output when SetAudioOutput(true) was called before the
 // player opened its media (a window run), and nowhere otherwise (headless runs and tests).
+//
+// Clocks: by default libmpv plays on the real clock and frames and events reach the texture
+// and the listeners in whichever engine frame is running when libmpv has them. With
+// SetFollowEngineClock(true) (stepped, reproducible runs and tests) a player opened after the
+// call follows the engine's unscaled time instead: libmpv stays paused and is stepped one video
+// frame at a time as engine time passes, and each frame hook waits (bounded, kClockWaitLimit)
+// for what it asked for, so the media loads in the first frame after Open, its first frame
+// shows in that frame too, and every later frame and event lands in the engine frame whose
+// time it belongs to, run after run.
 // Implemented: one media item at a time. Not implemented: playlists (their events are never
 // raised), subtitles, hardware decoding.
 //
@@ -58,9 +67,14 @@ class VideoPlayer : public Behaviour {
   VideoPlayer();
   ~VideoPlayer() override;
 
+  // How long a frame hook of an engine-clock player waits for libmpv at most.
+  static constexpr std::chrono::milliseconds kClockWaitLimit{5000};
+
   // For every player that opens media after the call.
   static void SetAudioOutput(bool on);
   static bool AudioOutput();
+  static void SetFollowEngineClock(bool on);
+  static bool FollowEngineClock();
 
   int AddListener(Listener listener);
   void RemoveListener(int id);
@@ -102,12 +116,17 @@ class VideoPlayer : public Behaviour {
 
   void Update() override;
   void OnDestroy() override;
+  // While the app is paused (in the background) the video holds, and goes on after.
+  void OnApplicationPause(bool paused) override;
 
  private:
   struct Mpv;
   void Raise(VideoEvent event, int code = 0);
   void PumpEvents();
   void DrawFrame();
+  // Engine-clock mode: pumps events and frames until `done` holds or the wait limit passed.
+  bool PumpUntil(const std::function<bool()>& done);
+  void FollowClock();
 
   std::unique_ptr<Mpv> mpv_;
   std::vector<std::pair<int, Listener>> listeners_;
@@ -118,6 +137,14 @@ class VideoPlayer : public Behaviour {
   float volume_ = 1.0f;
   std::shared_ptr<Texture> texture_;
   int64_t framesDrawn_ = 0;
+  // Engine-clock mode: on for the open media, whether it should play, and the video time the
+  // engine's clock has reached.
+  bool engineClock_ = false;
+  bool wantPlaying_ = false;
+  double clock_ = 0;
+  int64_t frameIndex_ = 0;  // the media frame shown, counted from the start
+  bool appPaused_ = false;
+  bool resumeAfterAppPause_ = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,95 @@
+// The log and video services as the game layer sees them: the log collector's user name, the
+// warm-up video display, and the video registry's players with their operations and their
+// three completion hooks. The host runs the hooks of the first player itself (it turns them
+// into the commands "OnReadyToPlay", "OnFirstFrameReady" and "OnFinishPlaying").
+using System;
+using System.Collections.Generic;
+
+namespace Engine {
+  public static partial class Application {
+    // The folder of the files packed with the app.
+    public static string streamingAssetsPath { get { return NativeStreamingAssetsPath(); } }
+  }
+
+  // A transform of the host's scene, as the host handed it to the layer.
+  public sealed class Transform {
+    internal readonly long id;
+    internal Transform(long id) { this.id = id; }
+  }
+}
+
+namespace Tavrel {
+  public static partial class HotFixMgr {
+    static readonly LogCollector collector = new LogCollector();
+
+    // The host's log collector; null before the host made one.
+    public static LogCollector logCollector { get { return NativeHasLogCollector() ? collector : null; } }
+
+    // The warm-up video display; null when the scene has none.
+    public static Engine.Transform MWarmupVideo {
+      get {
+        long id = NativeWarmupVideo();
+        return id == 0 ? null : new Engine.Transform(id);
+      }
+    }
+  }
+
+  public sealed partial class LogCollector {
+    internal LogCollector() {}
+
+    // The user's name, "UserName" until the layer sets it; it is not written into the log.
+    public string UserName {
+      get { return NativeGetUserName(); }
+      set {
+        if (value == null) throw new ArgumentNullException("value");
+        NativeSetUserName(value);
+      }
+    }
+  }
+
+  public sealed partial class MediaPlayerMgr {
+    static readonly MediaPlayerMgr instance = new MediaPlayerMgr();
+    readonly List<MediaPlayerAdaptor> players = new List<MediaPlayerAdaptor>();
+
+    MediaPlayerMgr() {}
+
+    public static MediaPlayerMgr Instance { get { return instance; } }
+
+    // The registry's players; the first one is the scene's.
+    public List<MediaPlayerAdaptor> MediaPlayers {
+      get {
+        int count = NativeCount();
+        while (players.Count < count) players.Add(new MediaPlayerAdaptor(players.Count));
+        return players;
+      }
+    }
+  }
+
+  public sealed partial class MediaPlayerAdaptor {
+    readonly int index;
+
+    internal MediaPlayerAdaptor(int index) { this.index = index; }
+
+    public void SetMediaPlayer(Engine.Transform transform) {
+      if (transform == null) throw new ArgumentNullException("transform");
+      NativeSetMediaPlayer(index, transform.id);
+    }
+
+    public void Open(string path, bool autoPlay) {
+      if (path == null) throw new ArgumentNullException("path");
+      NativeOpen(index, path, autoPlay);
+    }
+
+    public void Play() { NativePlay(index); }
+    public void Pause() { NativePause(index); }
+    public void Stop() { NativeStop(index); }
+    public void Seek(double d) { NativeSeek(index, d); }
+    public void SetLoop(bool loop) { NativeSetLoop(index, loop); }
+    public void SetVolume(float value) { NativeSetVolume(index, value); }
+    // At most 3.0.
+    public void SetPlayRate(float rate) { NativeSetPlayRate(index, rate); }
+    public double GetCurrentTime() { return NativeGetCurrentTime(index); }
+    public bool IsPlaying() { return NativeIsPlaying(index); }
+    public void ForceDispose() { NativeForceDispose(index); }
+  }
+}
