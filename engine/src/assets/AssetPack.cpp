@@ -167,7 +167,14 @@ AssetPackLoad::AssetPackLoad(AssetPack::Reader read, std::string what) : what_(s
     try {
       std::vector<uint8_t> bytes;
       std::vector<uint8_t> chunk(64 * 1024);
-      while (const size_t got = read(chunk.data(), chunk.size())) bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+      // The file itself is held in memory too: one larger than all it may decode to is refused
+      // before it is read whole.
+      const uint64_t limit = PictureLimits::Current().maxPackBytes;
+      while (const size_t got = read(chunk.data(), chunk.size())) {
+        if (bytes.size() + got > limit)
+          throw std::runtime_error("asset pack " + what_ + " is larger than the limit of " + std::to_string(limit) + " bytes");
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got));
+      }
       pack = AssetPack::LoadFromMemory(bytes, what_);
     } catch (const std::exception& e) {
       error = e.what();

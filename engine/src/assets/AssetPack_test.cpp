@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -194,6 +195,19 @@ TEST(AssetPack, DecodedMemoryIsBoundedCountingAnEntryEveryTimeTheManifestNamesIt
       {"texts count too", kHead + "text\ta\tt.txt\ntexture\tb\tp.png\ntext\tc\tt.txt\n",
        "entry \"t.txt\" cannot be read: its 1000 bytes are more than the 476 left of the limit"},
   };
+  // A file larger than the limit is refused before it is read whole.
+  size_t handed = 0;
+  auto endless = AssetPack::LoadAsync(
+      [&handed](uint8_t* buffer, size_t capacity) {
+        std::fill(buffer, buffer + capacity, uint8_t{'P'});
+        handed += capacity;
+        return capacity;
+      },
+      "/data/endless.pack");
+  ASSERT_TRUE(AwaitDone(*endless));
+  EXPECT_EQ(endless->Error(), "asset pack /data/endless.pack is larger than the limit of 2500 bytes");
+  EXPECT_LE(handed, size_t{2500} + 64 * 1024);
+
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = (dir.Path() / "many.pack").string();

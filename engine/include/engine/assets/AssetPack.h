@@ -13,7 +13,7 @@
 // line names are ignored. Anything else (no manifest, another header, an unknown kind, a
 // missing entry, a duplicate name, a picture that does not decode or passes the picture
 // limits, an entry above kMaxEntryBytes, decoded pictures and texts that together pass
-// PictureLimits::maxPackBytes) makes the whole pack fail, with an error naming the pack, the
+// PictureLimits::maxPackBytes, or a pack file larger than that) makes the whole pack fail, with an error naming the pack, the
 // manifest line or entry, and the problem.
 //
 //   auto load = engine::AssetPack::LoadAsync(reader, "ui.pack");
