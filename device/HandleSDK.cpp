@@ -308,6 +308,12 @@ void HandleSDK::OnPluginMessage(const std::string& method, const Text& text) {
   Debug::LogWarning("HandleSDK: the plugin sent the unknown callback \"" + method + "\"; it is ignored");
 }
 
+void HandleSDK::PassOn(const char* logPrefix, const TextAction& slot, const Text& text) {
+  if (!text) return;
+  if (logPrefix) LogIf(logPrefix, *text);
+  Run(slot, *text);
+}
+
 void HandleSDK::RequestPermissionReturn(const Text& text) {
   if (text) LogIf("RequestPermissionReturn:", *text);
 }
@@ -331,17 +337,9 @@ void HandleSDK::SwitchCurDeviceModeCallback(const Text& text) {
   Run(_deviceModelChangeAC, DeviceModeWord(*text));
 }
 
-void HandleSDK::QuendaAccountInfoCallback(const Text& text) {
-  if (!text) return;
-  LogIf("Quenda账号回调：", *text);
-  Run(_accountInfoAC, *text);
-}
+void HandleSDK::QuendaAccountInfoCallback(const Text& text) { PassOn("Quenda账号回调：", _accountInfoAC, text); }
 
-void HandleSDK::QuendaDeviceStateCallback(const Text& text) {
-  if (!text) return;
-  LogIf("Quenda设备状态被动回调：", *text);
-  Run(_deviceStateAC, *text);
-}
+void HandleSDK::QuendaDeviceStateCallback(const Text& text) { PassOn("Quenda设备状态被动回调：", _deviceStateAC, text); }
 
 void HandleSDK::QuendaDeviceConnectStateCallback(const Text& text) {
   if (!text) return;
@@ -371,45 +369,19 @@ void HandleSDK::QuendaHealthDataCallback(const Text& text) {
   Run(_healthDataAC, std::to_string(health->kcal) + "," + std::to_string(health->heart) + "," + std::to_string(health->dur));
 }
 
-void HandleSDK::QuendaStartGameCallback(const Text& text) {
-  if (!text) return;
-  LogIf("开始运动回调：", *text);
-  Run(_startAC, *text);
-}
+void HandleSDK::QuendaStartGameCallback(const Text& text) { PassOn("开始运动回调：", _startAC, text); }
 
-void HandleSDK::QuendaRestartGameCallback(const Text& text) {
-  if (!text) return;
-  LogIf("继续运动回调：", *text);
-  Run(_resumeAC, *text);
-}
+void HandleSDK::QuendaRestartGameCallback(const Text& text) { PassOn("继续运动回调：", _resumeAC, text); }
 
-void HandleSDK::QuendaPausedGameCallback(const Text& text) {
-  if (!text) return;
-  LogIf("暂停运动回调：", *text);
-  Run(_pauseAC, *text);
-}
+void HandleSDK::QuendaPausedGameCallback(const Text& text) { PassOn("暂停运动回调：", _pauseAC, text); }
 
-void HandleSDK::QuendaEndGameCallback(const Text& text) {
-  if (!text) return;
-  LogIf("结束运动回调：", *text);
-  Run(_endAC, *text);
-}
+void HandleSDK::QuendaEndGameCallback(const Text& text) { PassOn("结束运动回调：", _endAC, text); }
 
-void HandleSDK::QuendaBatteryDataCallback(const Text& text) {
-  if (!text) return;
-  LogIf("设备电量回调：", *text);
-  Run(_batteryAC, *text);
-}
+void HandleSDK::QuendaBatteryDataCallback(const Text& text) { PassOn("设备电量回调：", _batteryAC, text); }
 
-void HandleSDK::QuendaSupportGameCallback(const Text& text) {
-  if (!text) return;
-  LogIf("是否支持体感课程回调：", *text);
-  Run(_supportAC, *text);
-}
+void HandleSDK::QuendaSupportGameCallback(const Text& text) { PassOn("是否支持体感课程回调：", _supportAC, text); }
 
-void HandleSDK::QuendaHasOnSportCallback(const Text& text) {
-  if (text) Run(_onSportAC, *text);
-}
+void HandleSDK::QuendaHasOnSportCallback(const Text& text) { PassOn(nullptr, _onSportAC, text); }
 
 void HandleSDK::QuendaServiceCallback(const Text& text) {
   if (!text) return;

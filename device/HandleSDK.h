@@ -149,6 +149,9 @@ class HandleSDK : public engine::Behaviour, public engine::plugin::PluginReceive
   engine::plugin::PluginClass& HostClass(const char* operation);
   engine::plugin::PluginClass& WearClass(const char* operation);
   static void FirstWins(TextAction& slot, TextAction given);
+  // The callbacks that hand their text on unchanged: the log line (none for a null prefix),
+  // then the slot's action; a null text does nothing.
+  static void PassOn(const char* logPrefix, const TextAction& slot, const Text& text);
   static void Replace(TextAction& slot, TextAction given);
 
   static inline HandleSDK* _instance = nullptr;

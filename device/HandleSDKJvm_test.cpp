@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "HandleSDKTestCases.h"
@@ -35,10 +33,7 @@ Strings Lines(const std::string& text) {
   return out;
 }
 
-struct Sample {
-  int64_t t;
-  float v[6];
-};
+using Sample = MotionReading;
 
 struct RecordingTarget : Common::AxisDataTarget {
   std::vector<Sample> samples;
@@ -46,21 +41,6 @@ struct RecordingTarget : Common::AxisDataTarget {
     samples.push_back({t, {ax, ay, az, gx, gy, gz}});
   }
 };
-
-// The recording's readings as the generator wrote them.
-std::vector<Sample> ReadRecording(const std::string& path) {
-  std::vector<Sample> out;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    Sample s{};
-    char* p = line.data();
-    s.t = std::strtoll(p, &p, 10);
-    for (float& v : s.v) v = std::strtof(p + 1, &p);
-    out.push_back(s);
-  }
-  return out;
-}
 
 class HandleSDKJvm : public ::testing::Test {
  protected:
@@ -187,7 +167,7 @@ TEST_F(HandleSDKJvm, TextsCrossWholeBothWays) {
 }
 
 TEST_F(HandleSDKJvm, TheRecordingReachesTheConverterInOrderWithItsValues) {
-  const std::vector<Sample> recording = ReadRecording(TAVREL_MOTION_RECORDING);
+  const std::vector<Sample> recording = ReadMotionRecording(TAVREL_MOTION_RECORDING);
   ASSERT_GT(recording.size(), 100u);
   simulator->Call("setRecording", TAVREL_MOTION_RECORDING);
   simulator->Call("setReadingsPerPayload", 10);

@@ -3,6 +3,8 @@
 // log line and the action it must produce. Header only; included by tests.
 #pragma once
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +80,31 @@ class BridgeScene {
  private:
   void Got(std::string what) { actions.push_back(std::move(what)); }
 };
+
+// One motion reading: its stamp and six values, read from "STAMP,AX,AY,AZ,GX,GY,GZ" (any one
+// separator character between the numbers).
+struct MotionReading {
+  int64_t t = 0;
+  float v[6] = {};
+};
+
+inline MotionReading ParseMotionReading(const char* text) {
+  MotionReading r;
+  char* p = const_cast<char*>(text);
+  r.t = std::strtoll(p, &p, 10);
+  for (float& value : r.v) value = std::strtof(p + 1, &p);
+  return r;
+}
+
+// The readings of the recording at `path` (comments and empty lines left out), at most `max`.
+inline std::vector<MotionReading> ReadMotionRecording(const std::string& path, size_t max = SIZE_MAX) {
+  std::vector<MotionReading> out;
+  std::ifstream in(path);
+  for (std::string line; out.size() < max && std::getline(in, line);) {
+    if (!line.empty() && line[0] != '#') out.push_back(ParseMotionReading(line.c_str()));
+  }
+  return out;
+}
 
 struct OperationCase {
   const char* name;

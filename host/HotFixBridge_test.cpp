@@ -3,12 +3,10 @@
 // Java → native → queue → main thread → bridge → game layer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 
 #include "HotFixTestSupport.h"
 #include "TestSupport.h"
-#include "device/HandleSDK.h"
+#include "device/HandleSDKTestCases.h"
 #include "engine/Time.h"
 #include "engine/plugin/JniBackend.h"
 #include "engine/script/ScriptRuntime.h"
@@ -18,6 +16,9 @@ using engine::plugin::Plugin;
 using engine::plugin::PluginClass;
 using engine::plugin::PluginMessages;
 using Lines = std::vector<std::string>;
+using tavrel::devicetest::MotionReading;
+using tavrel::devicetest::ParseMotionReading;
+using tavrel::devicetest::ReadMotionRecording;
 
 namespace {
 
@@ -95,29 +96,10 @@ TEST_F(HostWithBridge, TheRecordingReachesTheLayerInOrderWithExactValues) {
   simulator->Call("setReadingsPerPayload", 25);
   simulator->Call("pumpMotion", 8);
   w.Step(1);
-  struct Reading {
-    long long t;
-    float v[6];
-  };
-  std::vector<Reading> want;
-  std::ifstream in(TAVREL_MOTION_RECORDING);
-  for (std::string line; std::getline(in, line) && want.size() < 200;) {
-    if (line.empty() || line[0] == '#') continue;
-    Reading r{};
-    char* p = line.data();
-    r.t = std::strtoll(p, &p, 10);
-    for (float& v : r.v) v = std::strtof(p + 1, &p);
-    want.push_back(r);
-  }
-  std::vector<Reading> got;
-  for (const auto& e : log.Entries()) {
-    if (e.message.rfind("motion: ", 0) != 0) continue;
-    Reading r{};
-    char* p = const_cast<char*>(e.message.c_str()) + 8;
-    r.t = std::strtoll(p, &p, 10);
-    for (float& v : r.v) v = std::strtof(p, &p);
-    got.push_back(r);
-  }
+  const std::vector<MotionReading> want = ReadMotionRecording(TAVREL_MOTION_RECORDING, 200);
+  std::vector<MotionReading> got;
+  for (const auto& e : log.Entries())
+    if (e.message.rfind("motion: ", 0) == 0) got.push_back(ParseMotionReading(e.message.c_str() + 8));
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < got.size(); ++i) {
     ASSERT_EQ(got[i].t, want[i].t) << i;
