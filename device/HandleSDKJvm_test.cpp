@@ -49,6 +49,7 @@ class HandleSDKJvm : public ::testing::Test {
     Plugin::SetBackend(Jvm());
     callLog = Plugin::FindClass("tavrel.plugin.CallLog");
     simulator = Plugin::FindClass("tavrel.plugin.BandSimulator");
+    simulator->Call("reset");
     scene = std::make_unique<BridgeScene>();
     scene->sdk->GetGameObject().GetComponent<Common::DeviceDataFormat>()->Init(&target);
     Drain();

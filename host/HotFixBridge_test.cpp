@@ -35,6 +35,7 @@ class HostWithBridge : public testing::Test {
     StartRuntimes();
     PluginMessages::Clear();
     simulator = Plugin::FindClass("tavrel.plugin.BandSimulator");
+    simulator->Call("reset");
     HostWorld::PlaceLayer(layer, w.PackageFolder());
     w.Boot();
     sdk = engine::GameObject::Create(Common::HandleSDK::kReceiverName)->AddComponent<Common::HandleSDK>();

@@ -92,6 +92,20 @@ public final class BandSimulator {
     return readings.length;
   }
 
+  /** Back to the band as it was at start: no motion, no workout, the first reading next. */
+  public static synchronized void reset() {
+    stopMotion();
+    stopHealth();
+    receiver = DEFAULT_RECEIVER;
+    readingsPerPayload = 10;
+    nextReading = 0;
+    serviceRegistered = false;
+    deviceMode = 1;
+    battery = 80;
+    inWorkout = false;
+    workoutPaused = false;
+  }
+
   public static synchronized void setReadingsPerPayload(int count) {
     readingsPerPayload = Math.max(1, count);
   }
