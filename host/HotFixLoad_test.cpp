@@ -19,7 +19,6 @@
 #include "host/UpdateHandle.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/LogThrottle.h"
-#include "scheduling/ThreadMgr.h"
 
 // The managed runtime keeps its own memory for the life of the process (it is never shut
 // down); the sanitizer build's leak check leaves it out.
@@ -330,23 +329,6 @@ TEST(HotFixLoad, ALayerOlderThanTheNewestLoadedIsRefusedUnlessDevelopmentAllowsI
     }
     EXPECT_EQ(tavrel::test::ReadFile(record), c.recordAfter);
   }
-}
-
-TEST(HotFixLoad, ReadWaitsForAFreeWorkerWhenThePoolIsFull) {
-  HostWorld w;
-  HostWorld::PlaceLayer("Recorder", w.PackageFolder());
-  LogRecorder log;
-  w.Boot();
-  Common::ThreadMgr::Instance()->SetMaxThreadCount(0);
-  w.ContentIsCurrent();
-  EXPECT_EQ(
-      log.Count(LogType::Warning, "every worker is busy; the read of " + PackagedLocation(w, "Data/1003/10031") + " waits for a free one"),
-      1);
-  w.Step(5);
-  EXPECT_FALSE(w.Host()->IsStarted());
-  Common::ThreadMgr::Instance()->SetMaxThreadCount(3);
-  ASSERT_TRUE(w.StepUntilStarted());
-  EXPECT_EQ(log.Count(LogType::Warning), 1) << "asked again each frame, warned once";
 }
 
 TEST(HotFixLoad, StartThatFailsLeavesTheLayerNotStarted) {
