@@ -1,6 +1,5 @@
 #include "engine/plugin/JniBackend.h"
 
-#include <dlfcn.h>
 #include <jni.h>
 
 #include <mutex>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/SharedLibrary.h"
 #include "engine/Utf16.h"
 #include "engine/plugin/PluginMessages.h"
 
@@ -238,17 +238,13 @@ struct JvmEntryPoints {
 
 const JvmEntryPoints& Jvm() {
   static const JvmEntryPoints entry = [] {
-    void* library = ::dlopen(TAVREL_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
-    if (!library) {
-      const char* why = ::dlerror();
-      throw PluginError(std::string("the JVM cannot be loaded (") + TAVREL_JVM_LIBRARY + "): " + (why ? why : "unknown reason"));
+    try {
+      static const SharedLibrary library(TAVREL_JVM_LIBRARY);
+      return JvmEntryPoints{library.Function<decltype(&JNI_GetCreatedJavaVMs)>("JNI_GetCreatedJavaVMs"),
+                            library.Function<decltype(&JNI_CreateJavaVM)>("JNI_CreateJavaVM")};
+    } catch (const std::runtime_error& e) {
+      throw PluginError(std::string("the JVM cannot be loaded: ") + e.what());
     }
-    JvmEntryPoints points;
-    points.getCreatedJavaVMs = reinterpret_cast<decltype(points.getCreatedJavaVMs)>(::dlsym(library, "JNI_GetCreatedJavaVMs"));
-    points.createJavaVM = reinterpret_cast<decltype(points.createJavaVM)>(::dlsym(library, "JNI_CreateJavaVM"));
-    if (!points.getCreatedJavaVMs || !points.createJavaVM)
-      throw PluginError(std::string("the JVM library ") + TAVREL_JVM_LIBRARY + " lacks the JNI entry points");
-    return points;
   }();
   return entry;
 }

@@ -60,7 +60,7 @@ struct Api {
 };
 
 // The loaded entry points. Throws std::runtime_error naming the library or the function when
-// SDL2 cannot be loaded.
+// SDL2 cannot be loaded (and tries again at the next call).
 const Api& Library();
 
 }  // namespace engine::sdl

@@ -1,8 +1,5 @@
 #include "engine/video/VideoPlayer.h"
 
-#include <mpv/client.h>
-#include <mpv/render.h>
-
 #include <algorithm>
 #include <cmath>
 #include <atomic>
@@ -10,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "MpvApi.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 
