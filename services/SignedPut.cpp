@@ -1,6 +1,6 @@
 #include "services/SignedPut.h"
 
-#include <curl/curl.h>
+#include "engine/web/CurlApi.h"
 #include <openssl/sha.h>
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "engine/web/BlockingClient.h"
 
-#include <curl/curl.h>
+#include "engine/web/CurlApi.h"
 
 #include <cctype>
 

@@ -6,7 +6,7 @@
 // Thread rules: used by one thread at a time (the one that drives the transfer).
 #pragma once
 
-#include <curl/curl.h>
+#include "engine/web/CurlApi.h"
 
 #include <chrono>
 #include <cstdint>

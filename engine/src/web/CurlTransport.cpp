@@ -1,6 +1,6 @@
 #include "engine/web/CurlTransport.h"
 
-#include <curl/curl.h>
+#include "engine/web/CurlApi.h"
 
 #include <filesystem>
 #include <fstream>
@@ -127,24 +127,33 @@ void CurlTransport::Core::Run() {
   }
 }
 
-CurlTransport::CurlTransport(CurlOptions options) : core_(std::make_shared<Core>(std::move(options))) {
-  const std::string& bundle = core_->options.caBundlePath;
+CurlTransport::CurlTransport(CurlOptions options) : options_(std::move(options)) {
+  const std::string& bundle = options_.caBundlePath;
   if (!bundle.empty() && !std::ifstream(bundle).good())
     Debug::LogError("CA bundle " + bundle + " cannot be read: https requests will fail their certificate checks");
-  running_.store(true, std::memory_order_release);
-  thread_ = std::thread([core = core_] { core->Run(); });
 }
 
 CurlTransport::~CurlTransport() { Shutdown(); }
 
+std::shared_ptr<CurlTransport::Core> CurlTransport::Started() {
+  std::lock_guard<std::mutex> g(startMutex_);
+  if (!core_ && !shutDown_) {
+    core_ = std::make_shared<Core>(options_);
+    running_.store(true, std::memory_order_release);
+    thread_ = std::thread([core = core_] { core->Run(); });
+  }
+  return core_;
+}
+
 void CurlTransport::StartTransfer(std::shared_ptr<WebTransfer> transfer) {
-  transfer->SetAbortHandler([weak = std::weak_ptr<Core>(core_)] {
-    if (auto core = weak.lock()) core->Wake();
-  });
-  {
-    std::lock_guard<std::mutex> g(core_->mutex);
-    if (!core_->stopping) {
-      core_->pending.push_back(std::move(transfer));
+  const std::shared_ptr<Core> core = Started();
+  if (core) {
+    transfer->SetAbortHandler([weak = std::weak_ptr<Core>(core)] {
+      if (auto c = weak.lock()) c->Wake();
+    });
+    std::lock_guard<std::mutex> g(core->mutex);
+    if (!core->stopping) {
+      core->pending.push_back(std::move(transfer));
       transfer = nullptr;
     }
   }
@@ -152,29 +161,39 @@ void CurlTransport::StartTransfer(std::shared_ptr<WebTransfer> transfer) {
     transfer->Finish({"web transport shut down: " + transfer->Url(), 0, {}, {}});
     return;
   }
-  core_->Wake();
+  core->Wake();
 }
 
 void CurlTransport::Shutdown() {
+  std::shared_ptr<Core> core;
   {
-    std::lock_guard<std::mutex> g(core_->mutex);
-    core_->stopping = true;
+    std::lock_guard<std::mutex> g(startMutex_);
+    shutDown_ = true;
+    core = core_;
   }
-  core_->Wake();
+  if (!core) return;  // never started: nothing runs
+  {
+    std::lock_guard<std::mutex> g(core->mutex);
+    core->stopping = true;
+  }
+  core->Wake();
   if (thread_.joinable()) thread_.join();
   running_.store(false, std::memory_order_release);
   // Transfers handed over after the thread's last look.
   std::vector<std::shared_ptr<WebTransfer>> late;
   {
-    std::lock_guard<std::mutex> g(core_->mutex);
-    late.swap(core_->pending);
+    std::lock_guard<std::mutex> g(core->mutex);
+    late.swap(core->pending);
   }
   for (auto& transfer : late) transfer->Finish({"web transport shut down: " + transfer->Url(), 0, {}, {}});
 }
 
-const CurlOptions& CurlTransport::Options() const { return core_->options; }
+const CurlOptions& CurlTransport::Options() const { return options_; }
 
-size_t CurlTransport::ActiveTransfers() const { return core_->active.load(std::memory_order_acquire); }
+size_t CurlTransport::ActiveTransfers() const {
+  std::lock_guard<std::mutex> g(startMutex_);
+  return core_ ? core_->active.load(std::memory_order_acquire) : 0;
+}
 
 std::shared_ptr<CurlTransport> InstallCurlTransport(const CurlOptions& options) {
   auto transport = std::make_shared<CurlTransport>(options);

@@ -5,6 +5,9 @@
 //   engine::web::InstallCurlTransport(options);   // once, at start-up, on the main thread
 //   auto request = engine::WebRequest::Get("https://content.example/Data/version.txt");
 //
+// The multi handle and the network thread start with the first transfer, so a run that sends
+// no http request never loads libcurl (see engine/web/CurlApi.h).
+//
 // A request that is aborted, times out or is dropped by its owner lets go of its transfer on
 // the network thread (its connection is closed). Shutdown (when the engine stops, or when the
 // transport is replaced or destroyed) ends every transfer, joins the thread and frees every
@@ -22,6 +25,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "engine/WebRequest.h"
@@ -42,13 +46,19 @@ class CurlTransport : public WebTransport {
   const CurlOptions& Options() const;
   // Transfers whose curl handle the network thread holds now.
   size_t ActiveTransfers() const;
-  // False once Shutdown has joined the network thread.
+  // True from the first transfer until Shutdown has joined the network thread.
   bool NetworkThreadRunning() const { return running_.load(std::memory_order_acquire); }
 
   struct Core;
 
  private:
+  // The core, started on first use; null once shut down before any transfer.
+  std::shared_ptr<Core> Started();
+
+  const CurlOptions options_;
+  mutable std::mutex startMutex_;  // guards core_, shutDown_ and the thread's start
   std::shared_ptr<Core> core_;
+  bool shutDown_ = false;
   std::thread thread_;
   std::atomic<bool> running_{false};
 };
