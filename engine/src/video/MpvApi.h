@@ -24,6 +24,7 @@ namespace engine::mpv {
   X(mpv_observe_property) \
   X(mpv_render_context_create) \
   X(mpv_render_context_free) \
+  X(mpv_render_context_get_info) \
   X(mpv_render_context_render) \
   X(mpv_render_context_set_update_callback) \
   X(mpv_render_context_update) \
@@ -55,6 +56,7 @@ const Api& Library();
 #define mpv_observe_property (::engine::mpv::Library().mpv_observe_property)
 #define mpv_render_context_create (::engine::mpv::Library().mpv_render_context_create)
 #define mpv_render_context_free (::engine::mpv::Library().mpv_render_context_free)
+#define mpv_render_context_get_info (::engine::mpv::Library().mpv_render_context_get_info)
 #define mpv_render_context_render (::engine::mpv::Library().mpv_render_context_render)
 #define mpv_render_context_set_update_callback (::engine::mpv::Library().mpv_render_context_set_update_callback)
 #define mpv_render_context_update (::engine::mpv::Library().mpv_render_context_update)
