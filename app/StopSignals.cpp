@@ -61,8 +61,8 @@ void Stopper(double graceSeconds) {
   WaitFor(&g_signals);
   const int number = g_signal.load();
   engine::Debug::Log(SignalName(number) + " received: the host stops");
-  // Managed calls that the watchdog can end are ended; the main loop ends after its frame.
-  engine::ScriptWatchdog::AbortCallsAfter(0.25);
+  // The main loop ends after its frame; a call into the layer that never returns is not
+  // ended from outside (the runtime cannot do it safely), the process is.
   char grace[32];
   std::snprintf(grace, sizeof grace, "%.1f", graceSeconds);
   if (WaitFor(&g_signals, graceSeconds)) EndNow(number, "at once on a second signal after the first");

@@ -3,8 +3,7 @@
 //   StopSignals::Install(2.0);
 //   while (!StopSignals::Requested()) engine.Step(dt);   // the main loop ends itself...
 //
-// A first signal asks the main loop to end (Requested turns true) and has the script watchdog
-// end managed calls that run on (those it can end). If the process has not ended 2 s after the
+// A first signal asks the main loop to end (Requested turns true). If the process has not ended 2 s after the
 // signal, because a call into the game layer never returns or the teardown hangs, a thread of
 // its own writes one error line naming the call still running and ends the process with exit
 // code 128 + the signal's number, after flushing the log's streams. A second signal ends it at

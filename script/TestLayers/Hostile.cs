@@ -40,6 +40,9 @@ namespace Hostile {
 
     static volatile int spins;
     public static void SpinForever() { while (true) { ++spins; } }
+    // Spins until something outside sets Released (a test, through the runtime).
+    public static volatile bool Released;
+    public static void SpinUntilReleased() { while (!Released) { ++spins; } }
 
     // Texts the layer hands the host.
     public static string Echo(string text) { return text; }

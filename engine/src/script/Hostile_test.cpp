@@ -16,6 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
+
+#include "DomainState.h"
 #include "ScriptTestSupport.h"
 #include "TestSupport.h"
 #include "engine/script/ScriptDomain.h"
@@ -153,61 +158,52 @@ TEST_F(HostileLayer, NullsReachingNativeMembersFailAsManagedExceptions) {
 namespace {
 
 // Runs `call` on this (the main) thread while another thread waits, for at most `limit`, until
-// the log holds `awaited`, then has the watchdog end the call. Gives what the call threw.
-std::string EndedByTheWatchdog(const std::function<void()>& call, const LogRecorder& log, const std::string& awaited,
-                               std::chrono::seconds limit = std::chrono::seconds(30)) {
-  std::atomic<bool> returned{false};
+// the log holds `awaited`, then sets the static field Hostile.Faults.Released of `domain`,
+// through the runtime, so the call returns.
+void ReleasedOnceLogged(const std::function<void()>& call, const ScriptDomain& domain, const ScriptClass& faults, const LogRecorder& log,
+                        const std::string& awaited, std::chrono::seconds limit = std::chrono::seconds(30)) {
   std::thread helper([&] {
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!returned && !log.Contains(awaited) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ScriptWatchdog::AbortCallsAfter(0.01);
+    while (!log.Contains(awaited) && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    MonoDomain* monoDomain = domain.State()->domain;
+    MonoThread* attached = mono_thread_attach(monoDomain);
+    MonoClassField* field = mono_class_get_field_from_name(faults.Raw(), "Released");
+    uint8_t released = 1;
+    mono_field_static_set_value(mono_class_vtable(monoDomain, faults.Raw()), field, &released);
+    mono_thread_detach(attached);
   });
-  std::string failure = "no failure";
-  try {
-    call();
-  } catch (const ScriptError& e) {
-    failure = e.what();
-  }
-  returned = true;
+  call();
   helper.join();
-  ScriptWatchdog::AbortCallsAfter(0);
-  return failure;
 }
 
 class Watchdog : public HostileLayer {
  protected:
   void TearDown() override {
     ScriptWatchdog::SetReportAfter(ScriptWatchdog::kDefaultReportAfterSeconds);
-    ScriptWatchdog::AbortCallsAfter(0);
     HostileLayer::TearDown();
   }
 };
 
-TEST_F(Watchdog, CallThatNeverReturnsIsReportedWithItsStackAndCanBeEnded) {
+TEST_F(Watchdog, CallThatDoesNotReturnIsReportedOnceWithItsStackWhileItRuns) {
   LogRecorder log;
   ScriptWatchdog::SetReportAfter(0.2);
-  // Through the general invocation, which the watchdog can end (a thunk call it cannot).
-  const ScriptMethod spin = faults.FindMethod("SpinForever", 0);
-  const std::string failure = EndedByTheWatchdog([&] { spin.Invoke(ScriptObject()); }, log, "without returning");
-  const auto entries = log.Entries();
-  const auto report = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.message.find("without returning") != std::string::npos; });
-  ASSERT_NE(report, entries.end()) << "no report of the stuck call";
-  EXPECT_EQ(report->type, LogType::Warning);
-  EXPECT_NE(report->message.find("the managed call Hostile.Faults:SpinForever () has run for"), std::string::npos) << report->message;
+  ReleasedOnceLogged([&] { Fault("SpinUntilReleased"); }, *domain, faults, log, "without returning");
+  std::vector<LogRecorder::Entry> reports;
+  for (const auto& e : log.Entries())
+    if (e.message.find("without returning") != std::string::npos) reports.push_back(e);
+  ASSERT_EQ(reports.size(), 1u) << "one report per call";
+  const LogRecorder::Entry& report = reports.front();
+  EXPECT_EQ(report.type, LogType::Warning);
+  EXPECT_NE(report.message.find("the managed call Hostile.Faults:SpinUntilReleased () has run for"), std::string::npos) << report.message;
   if (ScriptRuntime::Current()->Execution() == ScriptExecution::Jit) {
-    const int line = LineOf(ScriptSourcePath("TestLayers/Hostile.cs"), "public static void SpinForever()");
-    EXPECT_NE(report->message.find("  at Hostile.Faults:SpinForever () in "), std::string::npos) << report->message;
-    EXPECT_NE(report->message.find("Hostile.cs:" + std::to_string(line)), std::string::npos) << report->message;
+    const int line = LineOf(ScriptSourcePath("TestLayers/Hostile.cs"), "public static void SpinUntilReleased()");
+    EXPECT_NE(report.message.find("  at Hostile.Faults:SpinUntilReleased () in "), std::string::npos) << report.message;
+    EXPECT_NE(report.message.find("Hostile.cs:" + std::to_string(line)), std::string::npos) << report.message;
   } else {
-    EXPECT_NE(report->message.find("the interpreter runs it"), std::string::npos) << report->message;
+    EXPECT_NE(report.message.find("the interpreter runs it"), std::string::npos) << report.message;
   }
-  // Ended: the failure carries the stack where the call was, and the next call runs normally.
-  EXPECT_NE(failure.find("System.Threading.ThreadAbortException"), std::string::npos) << failure;
-  EXPECT_NE(failure.find("Hostile.Faults.SpinForever"), std::string::npos) << failure;
-  EXPECT_EQ(Fault<std::string>("Echo", std::string("after")), "after");
   EXPECT_FALSE(ScriptWatchdog::InCall());
+  EXPECT_EQ(Fault<std::string>("Echo", std::string("after")), "after");
 }
 
 TEST_F(Watchdog, ShortCallsAreNotReported) {

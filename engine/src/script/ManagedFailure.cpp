@@ -15,7 +15,6 @@
 #include "DomainState.h"
 #include "engine/script/NativeMembers.h"
 #include "engine/script/ScriptError.h"
-#include "engine/script/ScriptWatchdog.h"
 
 namespace engine::detail {
 
@@ -83,7 +82,6 @@ ManagedFailureText DescribeManaged(MonoObject* exception) {
 
 void ThrowManaged(MonoException* exception) {
   ManagedFailureText f = DescribeManaged(reinterpret_cast<MonoObject*>(exception));
-  ResetAbortIfRequested(reinterpret_cast<MonoObject*>(exception));
   throw ScriptError(std::move(f.text), std::move(f.type), std::move(f.message), std::move(f.trace));
 }
 

@@ -52,9 +52,7 @@ struct Watchdog {
   std::mutex lock;  // settings, and reads of methods (LockWatchdogReads)
   std::condition_variable changed;
   double reportAfter = ScriptWatchdog::kDefaultReportAfterSeconds;
-  double abortAfter = 0;
   pthread_t mainThread{};
-  uint32_t mainThreadObject = 0;  // GC handle of the main thread's managed Thread
   bool started = false;
 };
 Watchdog& W() {
@@ -119,17 +117,6 @@ std::string SampleMainThread(uint64_t serial) {
   return FramesText();
 }
 
-void AbortMainThread() {
-  static MonoMethod* abort = [] {
-    MonoClass* thread = mono_class_from_name(mono_get_corlib(), "System.Threading", "Thread");
-    return thread ? mono_class_get_method_from_name(thread, "Abort", 0) : nullptr;
-  }();
-  MonoObject* target = W().mainThreadObject ? mono_gchandle_get_target(W().mainThreadObject) : nullptr;
-  if (!abort || !target) return;
-  MonoObject* failure = nullptr;
-  mono_runtime_invoke(abort, target, nullptr, &failure);
-}
-
 std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", seconds);
@@ -141,14 +128,12 @@ void Run() {
   uint64_t watched = 0;
   Clock::time_point since{};
   bool reported = false;
-  bool aborted = false;
   for (;;) {
-    double reportAfter, abortAfter;
+    double reportAfter;
     {
       std::unique_lock<std::mutex> guard(W().lock);
       W().changed.wait_for(guard, std::chrono::milliseconds(50));
       reportAfter = W().reportAfter;
-      abortAfter = W().abortAfter;
     }
     const uint64_t serial = detail::g_callMarker.serial.load(std::memory_order_acquire);
     const Clock::time_point now = Clock::now();
@@ -159,17 +144,10 @@ void Run() {
     if (serial != watched) {
       watched = serial;
       since = now;
-      reported = aborted = false;
+      reported = false;
       continue;
     }
     const double seconds = std::chrono::duration<double>(now - since).count();
-    if (!aborted && abortAfter > 0 && seconds >= abortAfter) {
-      aborted = true;
-      // The call's own failure, with the stack where it was, tells the rest.
-      Debug::LogWarning("the managed call " + ScriptWatchdog::RunningCall() + " is ended after " + Seconds(seconds) + " s");
-      AbortMainThread();
-      continue;
-    }
     if (!reported && reportAfter > 0 && seconds >= reportAfter) {
       reported = true;
       std::string name, frames;
@@ -184,8 +162,10 @@ void Run() {
       std::string line = "the managed call " + name + " has run for " + Seconds(seconds) + " s without returning; it goes on running";
       if (!frames.empty()) {
         line += ". Its managed stack:\n" + frames;
-      } else {
+      } else if (ScriptRuntime::Current() && ScriptRuntime::Current()->Execution() == ScriptExecution::Interpreter) {
         line += " (its managed stack cannot be read: the interpreter runs it)";
+      } else {
+        line += " (its managed stack could not be read: the thread did not answer)";
       }
       Debug::Write(LogType::Warning, line, frames);
     }
@@ -201,7 +181,6 @@ void ScriptWatchdog::Start() {
     if (w.started) return;
     w.started = true;
     w.mainThread = pthread_self();
-    w.mainThreadObject = mono_gchandle_new(reinterpret_cast<MonoObject*>(mono_thread_current()), false);
   }
   sem_init(&g_sample.done, 0, 0);
   struct sigaction action {};
@@ -223,12 +202,6 @@ double ScriptWatchdog::ReportAfter() {
   return W().reportAfter;
 }
 
-void ScriptWatchdog::AbortCallsAfter(double seconds) {
-  std::lock_guard<std::mutex> guard(W().lock);
-  W().abortAfter = seconds;
-  W().changed.notify_all();
-}
-
 bool ScriptWatchdog::InCall() { return detail::g_callMarker.serial.load(std::memory_order_acquire) % 2 == 1; }
 
 std::string ScriptWatchdog::RunningCall() {
@@ -242,18 +215,6 @@ namespace detail {
 
 void LockWatchdogReads() { W().lock.lock(); }
 void UnlockWatchdogReads() { W().lock.unlock(); }
-
-void ResetAbortIfRequested(MonoObject* exception) {
-  static MonoClass* abortClass = mono_class_from_name(mono_get_corlib(), "System.Threading", "ThreadAbortException");
-  if (!exception || !abortClass || !mono_object_isinst(exception, abortClass)) return;
-  static MonoMethod* reset = [] {
-    MonoClass* thread = mono_class_from_name(mono_get_corlib(), "System.Threading", "Thread");
-    return thread ? mono_class_get_method_from_name(thread, "ResetAbort", 0) : nullptr;
-  }();
-  if (!reset) return;
-  MonoObject* failure = nullptr;
-  mono_runtime_invoke(reset, nullptr, nullptr, &failure);
-}
 
 }  // namespace detail
 

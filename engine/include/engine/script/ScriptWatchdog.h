@@ -2,19 +2,15 @@
 // general invokes, constructors), so a game layer that never returns is seen:
 //
 //   ScriptWatchdog::SetReportAfter(5.0);   // a call running 5 s is reported, once
-//   ScriptWatchdog::AbortCallsAfter(0.25); // stopping: any call running 0.25 s is ended
 //
 // A call running longer than the report time is logged as a warning with the entry method
 // and, under the JIT, the managed stack of the stuck call with file and line (read while it
 // runs, which it goes on doing). The interpreter's frames cannot be read from outside, so
 // there the report names the entry method only.
 //
-// Once an abort time is set, a call that runs longer is asked to end: a ThreadAbortException
-// is raised in it, which reaches the native caller as a ScriptError carrying the stack where
-// the call was, and the thread's abort is reset so later calls run normally. The runtime
-// raises it only in calls made through its general invocation (ScriptMethod::Invoke,
-// constructors); a thunk call (ScriptMethod::Call) that never returns cannot be ended from
-// outside, so the process-level stop (the runner's) ends the process instead.
+// The watchdog does not end a call: the runtime raises an abort only in calls made through its
+// general invocation, never in a thunk call, and the layer could hold on in a finally block
+// anyway. The process-level stop (the runner's) ends the process instead.
 //
 // Cost on the main thread: two relaxed stores per outermost call; nested calls (the layer
 // calling the host calling the layer) count as part of the outer one.
@@ -25,8 +21,6 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-
-#include <mono/metadata/object-forward.h>
 
 typedef struct _MonoMethod MonoMethod;
 
@@ -41,8 +35,6 @@ class ScriptWatchdog {
   // Report a call after this long; 0 or less: never.
   static void SetReportAfter(double seconds);
   static double ReportAfter();
-  // End a call after this long; 0 or less: never (the default).
-  static void AbortCallsAfter(double seconds);
   // Whether a call into managed code runs now, and its entry method ("Ns.Type:Method ()").
   static bool InCall();
   static std::string RunningCall();
@@ -78,8 +70,6 @@ class ManagedCallScope {
 // Held while a domain unloads, so the watchdog never reads a method of a domain going away.
 void LockWatchdogReads();
 void UnlockWatchdogReads();
-// After a ThreadAbortException reached native code: lets the thread run managed code again.
-void ResetAbortIfRequested(MonoObject* exception);
 
 }  // namespace detail
 
