@@ -237,8 +237,7 @@ TEST_F(HostileLayer, StackOverflowIsAManagedExceptionUnderTheJitAndAClearEndUnde
   // which inlines the method into itself while preparing the call.
   for (const char* fault : {"Overflow", "OverflowInlined"}) {
     EXPECT_EXIT(Fault(fault), testing::ExitedWithCode(kStackOverflowExitCode),
-                std::string("the game layer overflowed the stack in the managed call Hostile.Faults:") + fault +
-                    " \\(\\); the interpreter cannot recover")
+                "the game layer overflowed the stack; the interpreter cannot recover from it, so the host ends")
         << fault;
   }
 }
