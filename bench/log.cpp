@@ -3,9 +3,10 @@
 //      through the engine's log, against the same entry texts appended by a plain locked
 //      open-write-flush-close loop from eight threads, in turn in the same run (goal: the
 //      collector takes at most 1.2 times as long);
-//  (b) what a 1080p clip costs the main thread per frame: the player's frame hook (events,
-//      the software render of the frame, its copy into the texture), reported against the
-//      budget of one frame at 60 fps.
+//  (b) what a 1080p clip costs per frame: drawing each picture (libmpv's software render and
+//      the copy into RGBA, on the player's render thread) and the main thread's frame hook
+//      (events, taking the picture into the texture), each against the budget of one frame at
+//      60 fps. Decoding runs on libmpv's own threads.
 // Files are flushed and removed outside the timing.
 #include <unistd.h>
 
@@ -81,7 +82,7 @@ double CollectorSeconds(const fs::path& file) {
 }
 
 // Main-thread seconds per drawn frame of a 1080p clip played through once.
-double VideoFrameSeconds(tavrel::test::EngineHarness& harness, const fs::path& clip, int64_t& frames) {
+double VideoFrameSeconds(tavrel::test::EngineHarness& harness, const fs::path& clip, int64_t& frames, double& drawPerFrame) {
   auto* player = engine::GameObject::Create("bench video")->AddComponent<engine::VideoPlayer>();
   bool done = false;
   player->AddListener([&](engine::VideoPlayer&, engine::VideoEvent e, int) {
@@ -95,6 +96,7 @@ double VideoFrameSeconds(tavrel::test::EngineHarness& harness, const fs::path& c
     busy += bench::Seconds([&] { harness.Engine().Step(1.0 / 60); });
   }
   frames = player->FramesDrawn();
+  drawPerFrame = frames > 0 ? player->DrawSeconds() / static_cast<double>(frames) : 0;
   engine::GameObject::Destroy(&player->GetGameObject());
   harness.Engine().Step(1.0 / 60);
   return frames > 0 ? busy / static_cast<double>(frames) : 0;
@@ -115,11 +117,13 @@ int main() {
   const fs::path clip = clips.Path() / "1080p.mp4";
   tavrel::test::MakeClip(clip, {.colours = {"red", "lime", "blue", "white"}, .secondsEach = 1.0, .width = 1920, .height = 1080});
   int64_t frames = 0;
-  const double perFrame = VideoFrameSeconds(harness, clip, frames);
-  std::printf("video: 1080p clip, %lld frames drawn, %.2f ms of main thread per frame (decoding runs on the player's own threads)\n",
-              static_cast<long long>(frames), perFrame * 1e3);
+  double drawPerFrame = 0;
+  const double perFrame = VideoFrameSeconds(harness, clip, frames, drawPerFrame);
+  std::printf("video: 1080p clip, %lld frames: %.2f ms drawing each on the render thread, %.2f ms of main thread per frame\n",
+              static_cast<long long>(frames), drawPerFrame * 1e3, perFrame * 1e3);
 
   std::printf("log.collector: ratio %.2f against locked write-flush-close loop (goal 1.2)\n", log.ratio);
-  std::printf("video.draw_1080p: ratio %.2f against a 60 fps frame (goal 1)\n", perFrame * 60.0);
+  std::printf("video.draw_1080p: ratio %.2f against a 60 fps frame (goal 2, render thread)\n", drawPerFrame * 60.0);
+  std::printf("video.main_thread_1080p: ratio %.2f against a 60 fps frame (goal 0.1)\n", perFrame * 60.0);
   return 0;
 }

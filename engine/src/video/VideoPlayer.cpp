@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "MpvApi.h"
 #include "engine/Log.h"
@@ -67,10 +68,39 @@ struct VideoPlayer::Mpv {
   int64_t pictures = 0;  // new pictures of the media drawn (redraws not counted)
   bool ended = false;  // the media ended (finished, failed or closed): nothing more comes
   std::vector<uint8_t> frame;  // libmpv draws here (aligned rows, with slack)
+  std::vector<uint8_t> picture;  // a drawn picture, tight RGBA rows, for the texture
+
+  // On the real clock pictures are drawn on a thread of their own, so the frame hook only
+  // takes the latest one. The main thread sets the size wanted; the render thread hands over
+  // `ready` (with its size) and counts it.
+  std::thread renderThread;
+  std::mutex renderLock;
+  std::condition_variable renderWake;
+  bool stop = false;
+  int wantWidth = 0, wantHeight = 0;
+  std::vector<uint8_t> ready;
+  int readyWidth = 0, readyHeight = 0;
+  bool readyFresh = false;
+  int64_t readyCount = 0, takenCount = 0;
+  double drawSeconds = 0;  // spent drawing pictures, on whichever thread draws them
 
   ~Mpv() {
+    if (renderThread.joinable()) {
+      {
+        std::lock_guard<std::mutex> guard(renderLock);
+        stop = true;
+      }
+      renderWake.notify_all();
+      renderThread.join();
+    }
     if (render) mpv_render_context_free(render);  // before the handle, as libmpv asks
     if (handle) mpv_terminate_destroy(handle);
+  }
+  void WakeRenderer() {
+    {
+      std::lock_guard<std::mutex> guard(renderLock);
+    }
+    renderWake.notify_all();
   }
   void Notify() {
     {
@@ -102,6 +132,82 @@ struct VideoPlayer::Mpv {
     mpv_command_async(handle, 0, args.data());
   }
 };
+
+namespace {
+
+// The texture size for a picture of `width` x `height`: scaled down into the largest allowed,
+// aspect kept; 0 x 0 while the size is unknown.
+std::pair<int, int> TextureSize(int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0) return {0, 0};
+  const double scale = std::min({1.0, static_cast<double>(VideoPlayer::kMaxTextureWidth) / width,
+                                 static_cast<double>(VideoPlayer::kMaxTextureHeight) / height});
+  return {static_cast<int>(std::max<int64_t>(1, static_cast<int64_t>(width * scale))),
+          static_cast<int>(std::max<int64_t>(1, static_cast<int64_t>(height * scale)))};
+}
+
+// Draws the current picture at `width` x `height` into `out` as tight RGBA rows. libmpv's
+// scalers may write past each row's end, up to the stride, and past the last row, so it draws
+// into `scratch` (64-byte rows, with slack) first. Only mpv_render_* calls: safe on the render
+// thread. `fresh`: a new picture of the media, not a redraw of the last one.
+bool RenderPicture(mpv_render_context* render, int width, int height, std::vector<uint8_t>& scratch, std::vector<uint8_t>& out,
+                   bool& fresh) {
+  int size[2] = {width, height};
+  size_t stride = (static_cast<size_t>(width) * 4 + 63) / 64 * 64;
+  scratch.resize(stride * (static_cast<size_t>(height) + 1) + 64);
+  uint8_t* target = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(scratch.data()) + 63) / 64 * 64);
+  mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
+                               {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
+                               {MPV_RENDER_PARAM_SW_STRIDE, &stride},
+                               {MPV_RENDER_PARAM_SW_POINTER, target},
+                               {MPV_RENDER_PARAM_INVALID, nullptr}};
+  mpv_render_frame_info info{};
+  mpv_render_param infoParam{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
+  fresh = mpv_render_context_get_info(render, infoParam) >= 0 && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
+          !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
+  if (mpv_render_context_render(render, params) < 0) return false;
+  const size_t row = static_cast<size_t>(width) * 4;
+  out.resize(row * static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* from = target + stride * static_cast<size_t>(y);
+    uint8_t* to = out.data() + row * static_cast<size_t>(y);
+    std::memcpy(to, from, row);
+    for (size_t x = 3; x < row; x += 4) to[x] = 255;  // "rgb0" leaves the fourth byte open
+  }
+  return true;
+}
+
+}  // namespace
+
+// The render thread of a real-clock player: draws each picture libmpv has due, at the size the
+// main thread last asked for, and hands it over.
+void VideoPlayer::RenderLoop(Mpv* mpv) {
+  std::vector<uint8_t> scratch, back;
+  std::unique_lock<std::mutex> lock(mpv->renderLock);
+  for (;;) {
+    mpv->renderWake.wait(lock, [&] { return mpv->stop || (mpv->frameDue.load() && mpv->wantWidth > 0); });
+    if (mpv->stop) return;
+    mpv->frameDue.store(false);
+    const int width = mpv->wantWidth, height = mpv->wantHeight;
+    lock.unlock();
+    mpv_render_context_update(mpv->render);
+    bool fresh = false;
+    const auto start = std::chrono::steady_clock::now();
+    const bool drawn = RenderPicture(mpv->render, width, height, scratch, back, fresh);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    lock.lock();
+    mpv->drawSeconds += seconds;
+    if (drawn) {
+      std::swap(back, mpv->ready);
+      mpv->readyWidth = width;
+      mpv->readyHeight = height;
+      mpv->readyFresh = mpv->readyFresh || fresh;
+      ++mpv->readyCount;
+    }
+    lock.unlock();
+    if (drawn) mpv->Notify();
+    lock.lock();
+  }
+}
 
 VideoPlayer::VideoPlayer() = default;
 VideoPlayer::~VideoPlayer() = default;
@@ -181,14 +287,17 @@ void VideoPlayer::Open(const std::string& location, bool autoPlay) {
   mpv_render_context_set_update_callback(
       mpv->render,
       [](void* self) {
-        static_cast<Mpv*>(self)->frameDue.store(true);
-        static_cast<Mpv*>(self)->Notify();
+        auto* mpv = static_cast<Mpv*>(self);
+        mpv->frameDue.store(true);
+        mpv->WakeRenderer();
+        mpv->Notify();
       },
       raw);
   mpv_observe_property(h, 1, "paused-for-cache", MPV_FORMAT_FLAG);
   mpv_set_option_string(h, "loop-file", looping_ ? "inf" : "no");
   mpv->SetDouble("speed", rate_);
   mpv->SetDouble("volume", volume_ * 100.0);
+  if (!engineClock_) mpv->renderThread = std::thread(&VideoPlayer::RenderLoop, raw);
   mpv_ = std::move(mpv);
   mpv_->Command({"loadfile", location.c_str()});
 }
@@ -203,6 +312,12 @@ void VideoPlayer::Close() {
 }
 
 bool VideoPlayer::HasMedia() const { return mpv_ && mpv_->loaded; }
+
+double VideoPlayer::DrawSeconds() const {
+  if (!mpv_) return 0;
+  std::lock_guard<std::mutex> guard(mpv_->renderLock);
+  return mpv_->drawSeconds;
+}
 
 void VideoPlayer::Play() {
   wantPlaying_ = true;
@@ -277,7 +392,52 @@ void VideoPlayer::Update() {
     return;
   }
   PumpEvents();
-  if (mpv_) DrawFrame();
+  if (mpv_) TakePicture();
+}
+
+void VideoPlayer::TakePicture() {
+  const auto [width, height] = TextureSize(mpv_->GetInt("dwidth"), mpv_->GetInt("dheight"));
+  bool resized = false;
+  {
+    std::lock_guard<std::mutex> guard(mpv_->renderLock);
+    if (width != mpv_->wantWidth || height != mpv_->wantHeight) {
+      mpv_->wantWidth = width;
+      mpv_->wantHeight = height;
+      resized = width > 0;
+    }
+  }
+  if (resized) {  // the picture shown so far (the first one, a paused one) again at its size
+    mpv_->frameDue.store(true);
+    mpv_->WakeRenderer();
+  }
+  bool fresh = false;
+  {
+    std::lock_guard<std::mutex> guard(mpv_->renderLock);
+    if (mpv_->readyCount == mpv_->takenCount) return;
+    mpv_->takenCount = mpv_->readyCount;
+    std::swap(mpv_->ready, mpv_->picture);
+    fresh = mpv_->readyFresh;
+    mpv_->readyFresh = false;
+    if (!texture_ || texture_->Width() != mpv_->readyWidth || texture_->Height() != mpv_->readyHeight) {
+      texture_ = std::make_shared<Texture>(mpv_->readyWidth, mpv_->readyHeight);
+      texture_->name = "video";
+    }
+  }
+  ShowPicture(fresh);
+}
+
+// The drawn picture (mpv_->picture, at the texture's size) goes into the texture; the old
+// pixels come back for the next one.
+void VideoPlayer::ShowPicture(bool fresh) {
+  std::swap(texture_->MutablePixels(), mpv_->picture);
+  texture_->MarkChanged();
+  ++framesDrawn_;
+  if (fresh) ++mpv_->pictures;
+  // The first new picture of the media, not an empty one drawn before it.
+  if (fresh && !mpv_->firstFrame && mpv_->loaded) {
+    mpv_->firstFrame = true;
+    Raise(VideoEvent::FirstFrameReady);
+  }
 }
 
 bool VideoPlayer::PumpUntil(const std::function<bool()>& done) {
@@ -419,51 +579,25 @@ void VideoPlayer::PumpEvents() {
   }
 }
 
+// Engine-clock players draw on the main thread, inside the frame hook that waits for them.
 void VideoPlayer::DrawFrame() {
   if (!mpv_->frameDue.exchange(false)) return;
   if (!(mpv_render_context_update(mpv_->render) & MPV_RENDER_UPDATE_FRAME)) return;
-  int64_t width = mpv_->GetInt("dwidth");
-  int64_t height = mpv_->GetInt("dheight");
-  if (width <= 0 || height <= 0) return;
-  // Scaled down into the largest texture allowed, aspect kept.
-  const double scale = std::min({1.0, static_cast<double>(kMaxTextureWidth) / width, static_cast<double>(kMaxTextureHeight) / height});
-  width = std::max<int64_t>(1, static_cast<int64_t>(width * scale));
-  height = std::max<int64_t>(1, static_cast<int64_t>(height * scale));
+  const auto [width, height] = TextureSize(mpv_->GetInt("dwidth"), mpv_->GetInt("dheight"));
+  if (width <= 0) return;
+  bool fresh = false;
+  const auto start = std::chrono::steady_clock::now();
+  const bool drawn = RenderPicture(mpv_->render, width, height, mpv_->frame, mpv_->picture, fresh);
+  {
+    std::lock_guard<std::mutex> guard(mpv_->renderLock);
+    mpv_->drawSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  if (!drawn) return;
   if (!texture_ || texture_->Width() != width || texture_->Height() != height) {
-    texture_ = std::make_shared<Texture>(static_cast<int>(width), static_cast<int>(height));
+    texture_ = std::make_shared<Texture>(width, height);
     texture_->name = "video";
   }
-  // libmpv's scalers may write past each row's end, up to the stride, and past the last row:
-  // it draws into a buffer of its own with 64-byte rows, and the rows go into the texture.
-  int size[2] = {static_cast<int>(width), static_cast<int>(height)};
-  size_t stride = (static_cast<size_t>(width) * 4 + 63) / 64 * 64;
-  std::vector<uint8_t>& buffer = mpv_->frame;
-  buffer.resize(stride * (static_cast<size_t>(height) + 1) + 64);
-  uint8_t* target = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(buffer.data()) + 63) / 64 * 64);
-  mpv_render_param params[] = {{MPV_RENDER_PARAM_SW_SIZE, size},
-                               {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>("rgb0")},
-                               {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-                               {MPV_RENDER_PARAM_SW_POINTER, target},
-                               {MPV_RENDER_PARAM_INVALID, nullptr}};
-  // Whether this is a new picture of the media or a redraw of the last one.
-  mpv_render_frame_info info{};
-  mpv_render_param infoParam{MPV_RENDER_PARAM_NEXT_FRAME_INFO, &info};
-  const bool fresh = mpv_render_context_get_info(mpv_->render, infoParam) >= 0 && (info.flags & MPV_RENDER_FRAME_INFO_PRESENT) &&
-                     !(info.flags & MPV_RENDER_FRAME_INFO_REDRAW);
-  if (mpv_render_context_render(mpv_->render, params) < 0) return;
-  if (fresh) ++mpv_->pictures;
-  for (int64_t y = 0; y < height; ++y) {
-    const uint8_t* from = target + stride * static_cast<size_t>(y);
-    uint8_t* to = texture_->Row(static_cast<int>(y));
-    std::memcpy(to, from, static_cast<size_t>(width) * 4);
-    for (int64_t x = 0; x < width; ++x) to[x * 4 + 3] = 255;  // "rgb0" leaves the fourth byte open
-  }
-  texture_->MarkChanged();
-  ++framesDrawn_;
-  if (!mpv_->firstFrame && mpv_->loaded) {
-    mpv_->firstFrame = true;
-    Raise(VideoEvent::FirstFrameReady);
-  }
+  ShowPicture(fresh);
 }
 
 }  // namespace engine

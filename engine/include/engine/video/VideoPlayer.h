@@ -110,6 +110,9 @@ class VideoPlayer : public Behaviour {
   const std::shared_ptr<Texture>& GetTexture() const { return texture_; }
   // Frames decoded into the texture since the media was opened.
   int64_t FramesDrawn() const { return framesDrawn_; }
+  // Seconds spent drawing those pictures (on the render thread of a real-clock player, in the
+  // frame hook of an engine-clock one).
+  double DrawSeconds() const;
 
   // Blocks until libmpv has an event or a new frame for the next frame hook, or `limit` passed.
   bool WaitForActivity(std::chrono::milliseconds limit);
@@ -124,6 +127,9 @@ class VideoPlayer : public Behaviour {
   void Raise(VideoEvent event, int code = 0);
   void PumpEvents();
   void DrawFrame();
+  void TakePicture();
+  void ShowPicture(bool fresh);
+  static void RenderLoop(Mpv* mpv);
   // Engine-clock mode: pumps events and frames until `done` holds or the wait limit passed.
   bool PumpUntil(const std::function<bool()>& done);
   void FollowClock();
