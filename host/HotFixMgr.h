@@ -22,6 +22,9 @@
 // Forwarding, once started: the three frame phases and three step phases through the relays
 // (UpdateHandleA/B/C), pause changes, quit, destroy, host-to-script commands and motion
 // samples; while paused only samples, quit, destroy and the pause change back go through.
+// A phase that fails is logged by the host as "the game layer's UpdateA failed: ..." and is
+// called again the next frame; a phase failing every frame is logged once a second with a
+// count. Entry methods that are missing or take other types are reported once, at load.
 // Thread rules: main thread only; the file reads run on workers and meet the main thread
 // through the worker pool's completions.
 #pragma once

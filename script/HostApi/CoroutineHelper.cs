@@ -1,6 +1,9 @@
 // The main-thread helper as the game layer sees it: the static hooks through which loading
 // progress and the close action reach the host, and the script-to-host command queue. The
 // host connects each hook when it sets the helper up; a hook it has not connected does nothing.
+// Main thread only: called from a thread the layer started, each member throws an
+// InvalidOperationException and changes nothing. The queue takes commands of at most 4,096
+// bytes (UTF-8) and holds at most 1,024; beyond that Enqueue throws and the queue is unchanged.
 using System;
 
 namespace Common {

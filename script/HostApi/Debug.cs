@@ -1,5 +1,5 @@
 // The engine's log as the game layer sees it. Errors and exceptions carry the managed stack
-// trace (with file and line when the layer's symbols are loaded).
+// trace (with file and line when the layer's symbols are loaded). Safe on any thread.
 using System;
 using System.Diagnostics;
 
