@@ -23,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "NginxServer.h"
 #include "TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -164,19 +165,6 @@ TEST(StopSignals, SecondSignalEndsTheProcessAtOnce) {
   EXPECT_NE(host.Output().find("tavrel-host ends at once on a second signal after the first of SIGTERM"), std::string::npos) << host.Output();
 }
 
-// A loopback port no one listens on now.
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t length = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-  close(fd);
-  return ntohs(a.sin_port);
-}
-
 // Whether the process's socket listening on `port` is closed in programs its children run.
 std::optional<bool> ListeningSocketClosedOnExec(pid_t pid, int port) {
   // The socket's inode from the TCP table, then the descriptor that holds it.
@@ -204,7 +192,7 @@ std::optional<bool> ListeningSocketClosedOnExec(pid_t pid, int port) {
 }
 
 TEST(CrashReports, CrashOfADevelopmentBuildLeavesTheReportUnderTheDataRootAndThePortFree) {
-  const int port = FreePort();
+  const int port = tavrel::test::FreeLoopbackPort();
   // Crashed while a layer call hangs, once the watchdog has reported it (the runtime is then
   // well past its start, which a crash report needs).
   HostProcess host("spin", port);
