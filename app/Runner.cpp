@@ -33,6 +33,7 @@
 #include "host/HotFixMgr.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/PendingWork.h"
+#include "host/HeadlessUpdateScreen.h"
 #include "settings/AppConfig.h"
 #include "settings/DeploymentSettings.h"
 
@@ -182,6 +183,12 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
   try {
     Common::DeploymentSettings settings = Common::DeploymentSettings::Load(settingsFile);
     if (flags.scene.IsShippingFlavour()) settings.CheckForShippingFlavour(flags.scene.FlavourName());
+    if (!flags.contentServer.empty()) {
+      settings.publicContentServer = flags.contentServer;
+      settings.internalTestServer = flags.contentServer;
+      Debug::Log("content server of this run: " + flags.contentServer);
+    }
+    HeadlessUpdateScreen::RunsCheck = !flags.contentServer.empty();
     ApplyDeploymentSettings(std::move(settings));
   } catch (const std::exception& e) {
     Debug::Write(engine::LogType::Error, e.what(), {});

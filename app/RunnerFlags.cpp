@@ -73,6 +73,8 @@ const char* RunnerUsage() {
          "  --motion-recording FILE  the band motion the simulated band plays (default: the\n"
          "                        recording beside the program)\n"
          "  --no-plugin           run without the platform plugin (no JVM, no simulated band)\n"
+         "  --content URL         development: the content server of this run (http or https), in\n"
+         "                        place of the settings' servers; the update check runs against it\n"
          "  --help                this text\n";
 }
 
@@ -162,6 +164,14 @@ RunnerFlags ParseRunnerFlags(const std::vector<std::string>& args) {
           {Number<long>(flag, text.substr(0, first), 1), text.substr(first + 1, second - first - 1), text.substr(second + 1)});
     } else if (flag == "--motion-recording") {
       flags.motionRecording = value();
+    } else if (flag == "--content") {
+      const std::string& given = value();
+      std::string url = given;
+      while (!url.empty() && url.back() == '/') url.pop_back();
+      const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+      if (!web || url.find_first_of(" ?#\r\n") != std::string::npos || url.find("://") + 3 >= url.size())
+        throw std::invalid_argument(flag + ": \"" + given + "\" is not an http or https URL");
+      flags.contentServer = url;
     } else if (flag == "--no-plugin") {
       flags.noPlugin = true;
     } else {

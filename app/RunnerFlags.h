@@ -47,6 +47,9 @@ struct RunnerFlags {
   std::vector<PluginEvent> pluginEventsAt;
   std::string motionRecording;  // --motion-recording FILE; empty: band-motion.csv beside the program
   bool noPlugin = false;        // --no-plugin: run without the JVM and its band simulator
+  // --content URL: the content server of this run (http or https, no trailing "/"), in place of
+  // the settings' content servers; the update check then runs against it.
+  std::string contentServer;
   bool help = false;
 };
 

@@ -23,7 +23,8 @@ TEST(RunnerFlags, DefaultsNeedNoFlags) {
 TEST(RunnerFlags, ValuesAreRead) {
   const auto f = ParseRunnerFlags({"--data-root", "/d", "--streaming-root", "/s", "--settings", "/c.toml", "--frames", "100", "--fps",
                                    "30", "--screen", "1600x1200", "--platform", "2", "--render", "png:/shots", "--flavour", "release",
-                                   "--channel", "1", "--log", "--debugger", "--allow-older-layer"});
+                                   "--channel", "1", "--log", "--debugger", "--allow-older-layer", "--content", "http://127.0.0.1:9000/"});
+  EXPECT_EQ(f.contentServer, "http://127.0.0.1:9000") << "without the trailing \"/\"";
   EXPECT_EQ(f.dataRoot, "/d");
   EXPECT_EQ(f.streamingRoot, "/s");
   EXPECT_EQ(f.settingsFile, "/c.toml");
@@ -78,6 +79,8 @@ TEST(RunnerFlags, BadInputNamesTheFlag) {
       {{"--screen", "1920"}, "--screen: \"1920\" is not of the form WxH"},
       {{"--screen", "0x10"}, "--screen: \"0\" is not a number of at least 1"},
       {{"--platform", "5"}, "--platform: the code is 0, 1 or 2"},
+      {{"--content", "ftp://host/x"}, "--content: \"ftp://host/x\" is not an http or https URL"},
+      {{"--content", "http://"}, "--content: \"http://\" is not an http or https URL"},
       {{"--render", "gl"}, "--render: \"gl\" is not none, window or png:DIR"},
       {{"--render", "png:"}, "--render: \"png:\" is not none"},
       {{"--flavour", "beta"}, "--flavour: \"beta\" is not none, test, stable or release"},

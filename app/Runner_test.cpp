@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Runner.h"
+#include "NginxServer.h"
 #include "TestSupport.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
@@ -490,3 +491,39 @@ TEST(Runner, InterpreterRunsTheLayerOnTheIosPlatformCode) {
   EXPECT_EQ(Occurrences(r.output, "HotFixDomain: start, 6 preload steps"), 1) << r.output;
   EXPECT_EQ(Occurrences(r.output, "HotFixDomain: destroyed"), 1) << r.output;
 }
+
+namespace {
+
+// The whole update flow of the program: the sample content published as a server tree by the
+// publisher, served by nginx; the host (Android edition) checks, downloads every file into its
+// content folder, then loads the layer from there. A second start finds nothing to download.
+TEST(Runner, UpdatesItsContentFromTheContentServerBeforeTheLayerStarts) {
+  TempDir data, streaming, tree;
+  const std::string publish = std::string("'") + TAVREL_PUBLISH_BINARY + "' ";
+  const RunResult published =
+      RunCommand(publish + "tree --in '" + std::string(TAVREL_PACKAGE_DIR) + "/Data' --out '" + tree.Str() + "' --res-ver 1 --show-ver 1.0.2");
+  ASSERT_EQ(published.exitCode, 0) << published.output;
+  const RunResult inner = RunCommand(publish + "inner-version --out '" + streaming.Str() + "/InnerVersion.txt' --res-ver 1 --show-ver 1.0.0");
+  ASSERT_EQ(inner.exitCode, 0) << inner.output;
+  tavrel::test::NginxServer nginx(tree.Path());
+  const std::string url = nginx.Url("");
+  const std::string args = "--frames 240 --platform 1 --no-plugin --content '" + url + "' --data-root '" + data.Str() + "' --streaming-root '" +
+                           streaming.Str() + "' --settings '" + SettingsWithDebuggerPort(data, FreePort()) + "'";
+  const auto first = RunHost(args);
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_EQ(Occurrences(first.output, "headless update screen: 资源包下载中"), 1) << first.output;
+  EXPECT_EQ(Occurrences(first.output, "headless update screen: 下载完成！"), 1) << first.output;
+  EXPECT_LT(first.output.find("version text \"ver  1.0.0\""), first.output.find("version text \"ver  1.0.2\""))
+      << "the packed display version, then the server's: " << first.output;
+  EXPECT_EQ(Occurrences(first.output, "HotFixDomain: start"), 1) << first.output;
+  for (const char* file : {"1003/10031", "1003/10032", "1003/layer.manifest"})
+    EXPECT_EQ(tavrel::test::ReadFile(data.Path() / "Android/Data" / file), tavrel::test::ReadFile(tree.Path() / "Android/1/Data" / file)) << file;
+
+  const auto second = RunHost(args);
+  ASSERT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_EQ(Occurrences(second.output, "headless update screen: 资源包下载中"), 0) << "nothing changed: " << second.output;
+  EXPECT_EQ(Occurrences(second.output, "headless update screen: 下载完成！"), 1) << second.output;
+  EXPECT_EQ(Occurrences(second.output, "HotFixDomain: start"), 1) << second.output;
+}
+
+}  // namespace

@@ -11,7 +11,7 @@ namespace Tavrel {
 using engine::Debug;
 
 void HeadlessUpdateScreen::OnEnable() {
-  // Shown for the first time: no update check runs here, the content is current as it stands.
+  // Shown for the first time: the check starts in the next frame, after the host's start.
   if (_shown) return;
   _shown = true;
   _shownFrame = engine::Time::FrameCount();
@@ -19,10 +19,50 @@ void HeadlessUpdateScreen::OnEnable() {
 }
 
 void HeadlessUpdateScreen::Update() {
+  if (_check.IsRunning()) {
+    float sum = 0;
+    size_t count = 0;
+    {
+      std::lock_guard<std::mutex> g(_fileMapLock);
+      for (const auto& [name, value] : _fileMapP)
+        if (value >= 0 && value <= 1) sum += value;
+      count = _fileMapP.size();
+    }
+    const int tenths = count ? static_cast<int>(sum / static_cast<float>(count) * 10) : 0;
+    if (tenths > _loggedTenths) {
+      _loggedTenths = tenths;
+      Debug::Log("headless update screen: downloaded " + std::to_string(tenths * 10) + "%");
+    }
+  }
   if (!_completePending || engine::Time::FrameCount() <= _shownFrame) return;
   _completePending = false;
+  if (RunsCheck) {
+    _check.SetCompleteAC([this] {
+      if (_completeAC) _completeAC();
+    });
+    _check._Show();
+    return;
+  }
   Debug::Log("headless update screen: no update check in this run; the content is current");
   if (_completeAC) _completeAC();
+}
+
+void HeadlessUpdateScreen::SetStatusText(const std::string& text) {
+  if (text == _statusText) return;
+  _statusText = text;
+  Debug::Log("headless update screen: " + text);
+}
+
+void HeadlessUpdateScreen::ShowVersionText(const std::string& text) { Debug::Log("headless update screen: version text \"" + text + "\""); }
+
+void HeadlessUpdateScreen::_ToDownloadPopup(const std::string& sizeStr, UpdateScreenView::Action confirmAC) {
+  Debug::Log("headless update screen: size prompt " + sizeStr + ", confirmed");
+  if (confirmAC) confirmAC();
+}
+
+void HeadlessUpdateScreen::ClearFileMapP() {
+  std::lock_guard<std::mutex> g(_fileMapLock);
+  _fileMapP.clear();
 }
 
 void HeadlessUpdateScreen::OnDestroy() { CloseFileReports(); }

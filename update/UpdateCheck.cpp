@@ -10,7 +10,9 @@
 #include "content/ContentSubstitution.h"
 #include "content/LayerManifest.h"
 #include "content/VersionFile.h"
+#include "device/AndroidPlatformTools.h"
 #include "engine/Log.h"
+#include "engine/plugin/PluginChannel.h"
 #include "engine/Routine.h"
 #include "engine/Time.h"
 #include "scheduling/CoroutineHelper.h"
@@ -128,7 +130,10 @@ std::string UpdateCheck::_ContentURL() const { return _useFallback ? _Fallback()
 std::string UpdateCheck::_MapResURL() const { return _useFallback ? _Fallback() + "/quenda" : Common::AppConfig::QuendaMapResURL(); }
 
 int64_t UpdateCheck::_FreeSpace() const {
-  return _options.freeSpace ? _options.freeSpace(_dataPath) : FileSystemFreeSpace(_dataPath);
+  if (_options.freeSpace) return _options.freeSpace(_dataPath);
+  // On a device the plugin measures it; a desktop run without one asks the file system.
+  if (engine::plugin::Plugin::Available()) return Common::AndroidPlatformTools::GetFreeStorageSpace();
+  return FileSystemFreeSpace(_dataPath);
 }
 
 void UpdateCheck::_Read(const std::string& url, std::function<void(const std::string&)> ok, std::function<void(const std::string&)> err) {

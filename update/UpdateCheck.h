@@ -86,7 +86,7 @@ class UpdateCheck {
     std::string fallbackContentURL;
     // A file that has failed this many times in a row is named on the screen as retried.
     int32_t failuresBeforeNotice = 3;
-    FreeSpaceMeasure freeSpace;  // empty: the file system's
+    FreeSpaceMeasure freeSpace;  // empty: the plugin's measure when a plugin runs, else the file system's
   };
 
   explicit UpdateCheck(UpdateScreenView& screen);
