@@ -36,11 +36,11 @@
 #include "update/DownLoadHelper.h"
 
 #include "BenchSupport.h"
+#include "ProgramRuns.h"
 
 // The benchmark serves its content with the same real nginx as the tests.
+#include "ContentSet.h"
 #include "NginxServer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -51,35 +51,8 @@ constexpr int kRuns = 5;
 constexpr int kParallel = 10;
 constexpr int kFps = 200;
 
-struct ContentSet {
-  std::vector<std::string> names;  // relative paths
-  int64_t bytes = 0;
-};
-
-ContentSet MakeContent(const fs::path& root) {
-  std::mt19937_64 random(20261223);
-  ContentSet set;
-  auto add = [&](const char* group, int count, int64_t low, int64_t high) {
-    std::uniform_int_distribution<int64_t> size(low, high);
-    for (int i = 0; i < count; ++i) {
-      char name[64];
-      std::snprintf(name, sizeof name, "%s/%03d.bin", group, i);
-      std::string bytes(static_cast<size_t>(size(random)), '\0');
-      for (size_t at = 0; at < bytes.size(); at += 8) {
-        const uint64_t word = random();
-        std::memcpy(bytes.data() + at, &word, std::min<size_t>(8, bytes.size() - at));
-      }
-      fs::create_directories((root / name).parent_path());
-      std::ofstream(root / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      set.names.push_back(name);
-      set.bytes += static_cast<int64_t>(bytes.size());
-    }
-  };
-  add("small", 300, 1 << 10, 64 << 10);
-  add("medium", 90, 64 << 10, 2 << 20);
-  add("large", 10, 4 << 20, 16 << 20);
-  return set;
-}
+using tavrel::test::ContentSet;
+ContentSet MakeContent(const fs::path& root) { return tavrel::test::MakeContentSet(root); }
 
 
 // Peak resident memory of this process since the last reset, in MiB.
@@ -99,49 +72,24 @@ struct Run {
   std::vector<double> idleMicros;   // the same without a batch
 };
 
-// Runs a program to its end; its peak resident memory comes from the kernel's accounting.
-Run RunProgram(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+Run FromProgram(const bench::ProgramRun& p) {
   Run run;
-  const auto t0 = Clock::now();
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", argv[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  run.millis = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed (status %d)\n", argv[0], status);
-    std::exit(1);
-  }
-  run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  run.millis = p.millis;
+  run.peakMiB = p.peakMiB;
   return run;
 }
 
 Run RunCurl(const ContentSet& set, const std::string& base, const fs::path& out, const fs::path& work) {
-  std::ofstream config(work / "curl.conf");
-  for (const auto& name : set.names) config << "url = \"" << base << name << "\"\noutput = \"" << (out / name).string() << "\"\n";
-  config.close();
-  return RunProgram({"curl", "--parallel", "--parallel-max", std::to_string(kParallel), "--create-dirs", "--fail", "--no-progress-meter", "-K",
-                     (work / "curl.conf").string()});
+  return FromProgram(bench::RunCurl(set.names, base, out, work, kParallel));
 }
 
 Run RunAria2(const ContentSet& set, const std::string& base, const fs::path& out, const fs::path& work) {
   std::ofstream list(work / "aria2.txt");
   for (const auto& name : set.names) list << base << name << "\n  out=" << name << "\n";
   list.close();
-  return RunProgram({"aria2c", "-j", std::to_string(kParallel), "-i", (work / "aria2.txt").string(), "--dir=" + out.string(),
+  return FromProgram(bench::RunProgram({"aria2c", "-j", std::to_string(kParallel), "-i", (work / "aria2.txt").string(), "--dir=" + out.string(),
                      "--allow-overwrite=true", "--auto-file-renaming=false", "--file-allocation=none", "--console-log-level=error",
-                     "--summary-interval=0", "--download-result=hide", "-q"});
+                     "--summary-interval=0", "--download-result=hide", "-q"}));
 }
 
 Run RunOurs(int mode, const ContentSet& set, const std::string& base, const fs::path& out) {

@@ -72,14 +72,15 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 }
 
 std::string VersionFileFor(const fs::path& contentFolder, const fs::path& previousVersionFile, const Versions& v) {
-  // The previous entries by path.
-  std::map<std::string, VF::FileMapEntry> previous;
+  // The previous entries by path (views into previousLines).
+  std::map<std::string, VF::FileMapEntry, std::less<>> previous;
+  std::vector<std::string> previousLines;
   if (fs::exists(previousVersionFile)) {
-    const auto lines = VF::SplitLines(ReadAll(previousVersionFile), true);
+    previousLines = VF::SplitLines(ReadAll(previousVersionFile), true);
     std::string fault;
-    if (lines.size() > VF::kFileMapLine) {
-      if (auto entries = VF::ParseFileMap(lines[VF::kFileMapLine], &fault))
-        for (auto& e : *entries) previous[e.path] = std::move(e);
+    if (previousLines.size() > VF::kFileMapLine) {
+      if (auto entries = VF::ParseFileMap(previousLines[VF::kFileMapLine], &fault))
+        for (auto& e : *entries) previous.emplace(std::string(e.path), e);
       else
         throw std::runtime_error(previousVersionFile.string() + ": " + fault);
     }
@@ -94,10 +95,10 @@ std::string VersionFileFor(const fs::path& contentFolder, const fs::path& previo
     const std::string hash = HashOf(bytes);
     const auto it = previous.find(rel);
     std::string entry;
-    if (it != previous.end() && it->second.sha256 == hash && it->second.size && *it->second.size == static_cast<int64_t>(bytes.size()))
+    if (it != previous.end() && VF::LowerHex(it->second.sha256) == hash && it->second.size && *it->second.size == static_cast<int64_t>(bytes.size()))
       entry = it->second.text;
     else
-      entry = VF::EntryText("0", it == previous.end() ? "1" : NextStamp(it->second.stamp), rel, static_cast<int64_t>(bytes.size()), hash);
+      entry = VF::EntryText("0", it == previous.end() ? "1" : NextStamp(std::string(it->second.stamp)), rel, static_cast<int64_t>(bytes.size()), hash);
     if (!map.empty()) map.push_back(';');
     map.append(entry);
   }

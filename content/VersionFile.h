@@ -37,19 +37,25 @@ inline constexpr size_t kRedirectLines = 4;
 
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The lines of a text, each without "\r". With skipBom, a leading byte-order mark is dropped.
-std::vector<std::string> SplitLines(std::string_view text, bool skipBom = false);
+// The lines of a text, each without "\r", at most the first `maxLines`. With skipBom, a leading
+// byte-order mark is dropped.
+std::vector<std::string> SplitLines(std::string_view text, bool skipBom = false, size_t maxLines = SIZE_MAX);
 
 // Empty when `lines` has at least `need` lines, else the fault ("has 3 lines, needs 7").
 std::string NeedLines(const std::vector<std::string>& lines, size_t need);
 
+// One entry of a file map; its texts are views into the line it was read from, valid while that
+// line lives.
 struct FileMapEntry {
-  std::string text;   // the whole entry, as compared with the local one
-  std::string stamp;  // field 1
-  std::string path;   // field 2
+  std::string_view text;   // the whole entry, as compared with the local one
+  std::string_view stamp;  // field 1
+  std::string_view path;   // field 2
   std::optional<int32_t> size;  // field 3
-  std::string sha256;           // field 4 in lower case; empty when the entry has none
+  std::string_view sha256;      // field 4 as written (either case); empty when the entry has none
 };
+
+// Hexadecimal text in lower case.
+std::string LowerHex(std::string_view hex);
 
 // The entries of a file map line, in order, or none with the fault in `fault`: an empty entry
 // (say after a final ";"), fewer than three fields, a size that is no 32-bit decimal, a field 4

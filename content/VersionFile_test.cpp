@@ -21,13 +21,18 @@ TEST(VersionFile, SplitsAtLineFeedsDroppingCarriageReturnsAndOneByteOrderMark) {
 TEST(VersionFile, ParsesEntriesWithOptionalSizeAndHash) {
   const std::string hash(64, 'A');
   std::string fault;
-  const auto entries = VF::ParseFileMap("0,1,a/b;x,2,c,12;y,3,d,0," + hash, &fault);
+  const std::string line = "0,1,a/b;x,2,c,12;y,3,d,0," + hash;
+  const auto entries = VF::ParseFileMap(line, &fault);
   ASSERT_TRUE(entries) << fault;
   ASSERT_EQ(entries->size(), 3u);
   EXPECT_EQ((*entries)[0].text, "0,1,a/b");
   EXPECT_FALSE((*entries)[0].size);
   EXPECT_EQ((*entries)[1].size, 12);
-  EXPECT_EQ((*entries)[2].sha256, std::string(64, 'a'));
+  EXPECT_EQ(VF::LowerHex((*entries)[2].sha256), std::string(64, 'a'));
+  EXPECT_EQ((*entries)[2].path, "d");
+  // The second of two entries with one path is named, wherever they stand.
+  EXPECT_FALSE(VF::ParseFileMap("0,1,p;0,1,q;0,2,p", &fault));
+  EXPECT_EQ(fault, "file map entry 2: path \"p\" is listed twice");
   EXPECT_TRUE(VF::ParseFileMap("", &fault)->empty());
 }
 

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (fault.empty()) std::abort();
       continue;
     }
-    std::set<std::string> paths;
+    std::set<std::string_view> paths;
     for (const auto& e : *entries) {
       if (!VF::CheckPath(e.path).empty() || !paths.insert(e.path).second) std::abort();
       if (e.text.find(';') != std::string::npos) std::abort();

@@ -129,7 +129,7 @@ std::map<std::string, std::string> EntriesByPath(const fs::path& versionFile) {
   EXPECT_TRUE(entries) << fault;
   std::map<std::string, std::string> byPath;
   if (entries)
-    for (const auto& e : *entries) byPath[e.path] = e.text;
+    for (const auto& e : *entries) byPath[std::string(e.path)] = std::string(e.text);
   return byPath;
 }
 

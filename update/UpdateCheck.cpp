@@ -1,14 +1,17 @@
 #include "update/UpdateCheck.h"
 
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <span>
 #include <unordered_set>
 
 #include "content/ContentSubstitution.h"
-#include "content/LayerManifest.h"
 #include "content/VersionFile.h"
 #include "device/AndroidPlatformTools.h"
 #include "engine/Log.h"
@@ -61,19 +64,47 @@ std::string VendorFolder() {
 
 // The whole file, or none when it cannot be read.
 std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+  char buffer[1 << 16];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
   return bytes;
 }
 
-// The SHA-256 of a file's bytes in lower-case hex; empty when it cannot be read.
+// The SHA-256 of a file's bytes in lower-case hex, read in blocks; empty when it cannot be read.
 std::string FileSha256(const std::string& path) {
-  const auto bytes = ReadWhole(path);
-  if (!bytes) return {};
-  const Sha256Digest digest = Sha256(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()));
-  return EncodeHex(digest);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
+  static thread_local std::vector<unsigned char> buffer(1 << 18);
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(n)) == 1;
+  }
+  ::close(fd);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (!ok || EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return {};
+  return EncodeHex(std::span<const uint8_t>(digest, length));
 }
 
 int64_t FileSystemFreeSpace(const std::string& path) {
@@ -103,6 +134,7 @@ UpdateCheck::~UpdateCheck() {
     Common::DownLoadHelper::FailureAC = nullptr;
   }
   if (_dirty) _WriteLocalVersion();
+  // The writer finishes what it was given as it goes.
 }
 
 template <class F>
@@ -248,7 +280,7 @@ void UpdateCheck::_GetVersionURL(const std::string& url) {
 }
 
 void UpdateCheck::_CheckProgressP(const std::string& str) {
-  const auto lines = VF::SplitLines(str, true);
+  const auto lines = VF::SplitLines(str, true, VF::kRedirectLines);
   if (const std::string fault = VF::NeedLines(lines, VF::kRedirectLines); !fault.empty()) {
     _Malformed(_remotePath + "Data/version.txt", fault);
     return;
@@ -308,6 +340,7 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
   // absent, and then files whose bytes match their entry's hash are kept.
   const std::string localPath = _dataPath + kLocalVersionFile;
   std::unordered_set<std::string_view> local;
+  std::vector<std::string_view> localOrder;
   std::vector<std::string> localLines;
   bool localUsable = false;
   if (std::filesystem::exists(localPath)) {
@@ -316,10 +349,11 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
       if (localLines.size() >= VF::kVersionLines) {
         localUsable = true;
         const std::string_view map = localLines[VF::kFileMapLine];
+        localOrder.reserve(static_cast<size_t>(std::count(map.begin(), map.end(), ';')) + 1);
         size_t start = 0;
         while (start <= map.size()) {
           const size_t end = std::min(map.find(';', start), map.size());
-          local.insert(map.substr(start, end - start));
+          localOrder.push_back(map.substr(start, end - start));
           start = end + 1;
         }
       }
@@ -327,23 +361,37 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
     if (!localUsable) Debug::LogWarning("update check: " + localPath + " cannot be read or is cut short; files that match their hash are kept");
   }
 
+  bool setBuilt = false;
+  auto inLocal = [&](std::string_view text) {
+    if (!setBuilt) {
+      local.reserve(localOrder.size());
+      local.insert(localOrder.begin(), localOrder.end());
+      setBuilt = true;
+    }
+    return local.count(text) > 0;
+  };
   std::string& kept = _versionContent[VF::kFileMapLine];
   int64_t totalSize = 0;
-  for (const VF::FileMapEntry& entry : *remote) {
-    const std::string dest = _dataPath + "Data/" + entry.path;
-    bool unchanged = local.count(entry.text) > 0;
-    if (!unchanged && !localUsable && !entry.sha256.empty() && std::filesystem::is_regular_file(dest))
-      unchanged = FileSha256(dest) == entry.sha256;
+  for (size_t i = 0; i < remote->size(); ++i) {
+    const VF::FileMapEntry& entry = (*remote)[i];
+    // Most maps keep their order from one version to the next: the local entry in the same
+    // place is tried before the set of all.
+    bool unchanged = (i < localOrder.size() && localOrder[i] == entry.text) || inLocal(entry.text);
+    std::string dest = _dataPath + "Data/";
+    dest.append(entry.path);
+    const std::string sha256 = VF::LowerHex(entry.sha256);
+    if (!unchanged && !localUsable && !sha256.empty() && std::filesystem::is_regular_file(dest)) unchanged = FileSha256(dest) == sha256;
     if (unchanged) {
       kept.append(entry.text).push_back(';');
       continue;
     }
-    const std::string src = _remotePath + entry.path;
+    std::string src = _remotePath;
+    src.append(entry.path);
     _srcPath.push_back(src);
-    _fileMap[src] = entry.text;
+    _fileMap[src] = std::string(entry.text);
     _screen.AddFileMapP(src);
     _desPath.push_back(dest);
-    _queued[src] = Queued{dest, entry.path, entry.sha256, entry.size ? *entry.size : -1};
+    _queued[src] = Queued{dest, std::string(entry.path), sha256, entry.size ? *entry.size : -1};
     if (entry.size) totalSize += *entry.size;
   }
   _isRunning = true;
@@ -517,13 +565,12 @@ void UpdateCheck::_WriteLocalVersion() {
   std::string& map = lines[VF::kFileMapLine];
   // Downloaded entries are separated by ";" with none after the last; unchanged ones each end in one.
   if (_completed > 0 && !map.empty() && map.back() == ';') map.pop_back();
-  const std::string path = _dataPath + kLocalVersionFile;
-  if (const std::string fault = VF::WriteDurably(path, VF::Compose(lines)); !fault.empty())
-    Debug::LogError("update check: the local version file was not written: " + fault);
+  _writer.Write(_dataPath + kLocalVersionFile, VF::Compose(lines));
 }
 
 void UpdateCheck::_DownLoadFinish() {
   _Commit(true);
+  _writer.Flush();
   if (_isRunning) {
     Common::DownLoadHelper::TestProgressAC = nullptr;
     Common::DownLoadHelper::FailureAC = nullptr;

@@ -19,7 +19,8 @@
 // Beyond the plain flow (each keeps older servers and files working):
 // - The local version file is written to a temporary file, flushed and renamed over the old one,
 //   at most every quarter second while files complete and once at the end, so a kill or power
-//   loss leaves either the old or the new file whole.
+//   loss leaves either the old or the new file whole. The writing runs on a thread of its own
+//   (LocalVersionWriter); the hand-over at the end waits for the last write.
 // - A local version file that cannot be read or has fewer than 7 lines counts as absent; files
 //   whose bytes match the SHA-256 of their entry (optional field 4) are then kept, not fetched.
 // - A malformed remote file (too few lines, an empty entry, too few fields, a size that is no
@@ -40,6 +41,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "update/LocalVersionWriter.h"
 #include "update/UpdateScreenView.h"
 
 namespace Tavrel {
@@ -186,6 +188,8 @@ class UpdateCheck {
   uint64_t _attempt = 0;          // callbacks of an earlier attempt are dropped
   int32_t _failuresInRow = 0;     // failed checks in a row against the current URL
   bool _useFallback = false;
+
+  LocalVersionWriter _writer;
 
   // Read by callbacks that may arrive after the check is gone: they do nothing then.
   std::shared_ptr<UpdateCheck*> _life;

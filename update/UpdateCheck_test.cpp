@@ -112,15 +112,17 @@ class UpdateCheckTest : public ::testing::Test {
   }
   static std::vector<std::string> Entries(const std::string& versionText) {
     std::string fault;
-    auto parsed = VF::ParseFileMap(VF::SplitLines(versionText, true).at(6), &fault);
+    const auto lines = VF::SplitLines(versionText, true);
     std::vector<std::string> texts;
+    if (lines.size() < 7) return texts;
+    auto parsed = VF::ParseFileMap(lines[6], &fault);
     if (parsed)
-      for (auto& e : *parsed) texts.push_back(e.text);
+      for (auto& e : *parsed) texts.emplace_back(e.text);
     return texts;
   }
   void ExpectLocalFilesMatchServer() {
     for (const auto& entry : Entries(ReadFile(ServerVersionFile()))) {
-      const std::string path = VF::ParseFileMap(entry, nullptr)->at(0).path;
+      const std::string path(VF::ParseFileMap(entry, nullptr)->at(0).path);
       EXPECT_EQ(tavrel::test::download::FileHash(Local(path)), Sha256(ReadFile(content.Path() / path))) << path;
     }
   }
@@ -400,6 +402,7 @@ TEST_F(UpdateCheckTest, AFileThatDoesNotMatchItsHashIsRetriedAndNeverRecorded) {
   ASSERT_TRUE(Run({State::Downloading}));
   ASSERT_TRUE(StepUntil([&] { return screen.statusText == std::string(Tavrel::UpdateCheck::kRetrying) + "bad"; }));
   EXPECT_EQ(check.GetState(), State::Downloading);
+  ASSERT_TRUE(StepUntil([&] { return Entries(LocalVersion()).size() == 1; }));
   harness.StepFrames(30, kFrame);
   const auto local = Entries(LocalVersion());
   ASSERT_EQ(local.size(), 1u) << LocalVersion();

@@ -67,7 +67,9 @@ bool NginxServer::Start() {
     conf += std::string("  ") + temp + "_temp_path " + d + "/" + temp + ";\n";
   // "/redirect?to=URL" answers 302 to URL, on http and https alike.
   const std::string redirect = "    location = /redirect { return 302 $arg_to; }\n";
-  conf += "  server {\n    listen 127.0.0.1:" + std::to_string(port_) + ";\n    root " + root_.string() + ";\n" + redirect + "  }\n";
+  // "/slow/PATH" serves PATH at 2 MB/s a connection, for tests that need a transfer to take a while.
+  const std::string slow = "    location /slow/ { alias " + root_.string() + "/; limit_rate 2m; }\n";
+  conf += "  server {\n    listen 127.0.0.1:" + std::to_string(port_) + ";\n    root " + root_.string() + ";\n" + redirect + slow + "  }\n";
   if (tls_) {
     conf += "  server {\n    listen 127.0.0.1:" + std::to_string(tlsPort_) + " ssl;\n    ssl_certificate " + tls_->certificate.string() +
             ";\n    ssl_certificate_key " + tls_->key.string() + ";\n    root " + root_.string() + ";\n" + redirect + "  }\n";

@@ -1,7 +1,7 @@
 // A real nginx for tests: started as a child process on a free loopback port with a config
 // written into a temporary folder (pid, logs and temporary files there too), serving a content
 // folder with byte ranges, optionally on https as well, and "/redirect?to=URL" answered with a
-// 302 to URL. The constructor returns once the
+// 302 to URL; "/slow/PATH" (plain http) serves PATH at 2 MB/s a connection. The constructor returns once the
 // server answers (or throws with its error log); the destructor stops it (SIGTERM, then
 // SIGKILL) and reaps it.
 // Thread rules: make and destroy it on one thread; the accessors may be called from any thread.
