@@ -6,9 +6,8 @@
 // Each is timed from posix_spawn to the line the sample layer logs in its "Start"; the two take
 // turns, and the ratio is the median of the pairs' ratios.
 //
-// The host runs its default flavour (symbols loaded, the script debugging service on a loopback
-// port of its own) in a stepped run, with a data root that earlier runs have used, as a user's
-// second start finds it, and without the desktop's platform plugin: the embedded JVM stands in
+// The host runs its default flavour (symbols loaded) in a stepped run, with a data root that
+// earlier runs have used, as a user's second start finds it, and without the desktop's platform plugin: the embedded JVM stands in
 // for the device's own runtime, which is up before the app starts (a run with it is printed for
 // information). The shipping flavours refuse the development content key that the build signs
 // the sample layer with, so they are not timed here.
@@ -27,7 +26,6 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "NginxServer.h"
 #include "TestSupport.h"
 #include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptDomain.h"
@@ -115,15 +113,10 @@ double MillisToStart(std::vector<std::string> args) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--floor") == 0) return Floor();
 
+  // The settings shipped beside the program; only the data root is the benchmark's own.
   tavrel::test::TempDir dir;
-  std::string settings = tavrel::test::ReadFile(TAVREL_SOURCE_DIR "/config/tavrel.toml");
-  const std::string key = "debugger_port = 56000";
-  if (const size_t at = settings.find(key); at != std::string::npos) {
-    settings.replace(at, key.size(), "debugger_port = " + std::to_string(tavrel::test::FreeLoopbackPort()));
-  }
-  const std::string settingsFile = dir.Write("tavrel.toml", settings).string();
   const std::string data = (dir.Path() / "data").string();
-  std::vector<std::string> host = {TAVREL_HOST_BINARY, "--frames", "20", "--data-root", data, "--settings", settingsFile};
+  std::vector<std::string> host = {TAVREL_HOST_BINARY, "--frames", "20", "--data-root", data};
   const std::vector<std::string> floor = {fs::read_symlink("/proc/self/exe").string(), "--floor"};
 
   std::vector<std::string> withPlugin = host;
