@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "SampleLayer.h"
 #include "TestSupport.h"
 #include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptDomain.h"
@@ -41,23 +42,11 @@ constexpr int kPairs = 21;
 // What the sample layer logs first in its "Start".
 constexpr char kStartLine[] = "HotFixDomain: start";
 
-std::vector<uint8_t> ReadBuilt(const std::string& relative) {
-  std::ifstream in(std::string(TAVREL_SCRIPT_BUILD_DIR) + "/" + relative, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "cold_start: cannot read %s (build the script assemblies)\n", relative.c_str());
-    std::exit(1);
-  }
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // The floor: the runtime, one domain, the files from memory, "Start".
 int Floor() {
-  const std::vector<uint8_t> hostApi = ReadBuilt("HostApi.dll"), hostApiSymbols = ReadBuilt("HostApi.dll.mdb");
-  const std::vector<uint8_t> layer = ReadBuilt("SampleGame/HotFixDomain.dll"), layerSymbols = ReadBuilt("SampleGame/HotFixDomain.dll.mdb");
   engine::ScriptRuntime::Start({});
   engine::ScriptDomain domain("HotFixDomain");
-  domain.LoadAssembly("HostApi.dll", hostApi, hostApiSymbols, engine::ScriptAssemblyRole::Host);
-  domain.LoadAssembly("HotFixDomain.dll", layer, layerSymbols);
+  bench::LoadSampleLayer(domain, "cold_start");
   const engine::ScriptClass entry = domain.FindClass("HotFixDomain.HFHotFixMgr");
   entry.FindMethod("Start", 0).Call(entry.New());
   return 0;

@@ -15,6 +15,7 @@
 #include <simdjson.h>
 
 #include "BenchSupport.h"
+#include "SampleLayer.h"
 #include "TestSupport.h"
 #include "device/HandleSDK.h"
 #include "engine/GameObject.h"
@@ -29,15 +30,6 @@ namespace {
 
 constexpr int kRuns = 15;
 constexpr int kReadingsPerRun = 20'000;
-
-std::vector<uint8_t> Read(const std::string& relative) {
-  std::ifstream in(std::string(TAVREL_SCRIPT_BUILD_DIR) + "/" + relative, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "motion: cannot read %s (build the script assemblies)\n", relative.c_str());
-    std::exit(1);
-  }
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The sample layer's ToAxisData through its thunk, as the host controller calls it.
 struct LayerTarget : Common::AxisDataTarget {
@@ -74,8 +66,7 @@ int Run() {
   Common::DeploymentSettings::SetCurrent({});
 
   engine::ScriptDomain domain("layer");
-  domain.LoadAssembly("HostApi.dll", Read("HostApi.dll"), Read("HostApi.dll.mdb"), engine::ScriptAssemblyRole::Host);
-  domain.LoadAssembly("HotFixDomain.dll", Read("SampleGame/HotFixDomain.dll"), Read("SampleGame/HotFixDomain.dll.mdb"));
+  bench::LoadSampleLayer(domain, "motion");
   const engine::ScriptClass entry = domain.FindClass("HotFixDomain.HFHotFixMgr");
   LayerTarget target;
   target.game = entry.New();

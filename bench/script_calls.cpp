@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "SampleLayer.h"
 #include "engine/Log.h"
 #include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptDomain.h"
@@ -28,20 +29,6 @@ namespace {
 constexpr int kFrames = 100'000;
 constexpr int kRuns = 15;
 constexpr int kCallsPerFrame = 7;
-
-std::vector<uint8_t> Read(const std::string& relative) {
-  std::ifstream in(std::string(TAVREL_SCRIPT_BUILD_DIR) + "/" + relative, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "script_calls: cannot read %s (build the script assemblies)\n", relative.c_str());
-    std::exit(1);
-  }
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void LoadSample(engine::ScriptDomain& domain) {
-  domain.LoadAssembly("HostApi.dll", Read("HostApi.dll"), Read("HostApi.dll.mdb"), engine::ScriptAssemblyRole::Host);
-  domain.LoadAssembly("HotFixDomain.dll", Read("SampleGame/HotFixDomain.dll"), Read("SampleGame/HotFixDomain.dll.mdb"));
-}
 
 template <class F>
 double NanosPerCall(F&& frame) {
@@ -90,14 +77,14 @@ int main() {
   constexpr int kCycles = 50;
   {
     engine::ScriptDomain warm("layer");
-    LoadSample(warm);
+    bench::LoadSampleLayer(warm, "script_calls");
     warm.FindClass("HotFixDomain.HFHotFixMgr").New();
   }
   const long rssBefore = rssKb();
   const auto c0 = std::chrono::steady_clock::now();
   for (int i = 0; i < kCycles; ++i) {
     engine::ScriptDomain domain("layer");
-    LoadSample(domain);
+    bench::LoadSampleLayer(domain, "script_calls");
     const engine::ScriptClass entry = domain.FindClass("HotFixDomain.HFHotFixMgr");
     entry.FindMethod("Start", 0).Call(entry.New());
   }
@@ -106,7 +93,7 @@ int main() {
   const double keptKb = double(rssKb() - rssBefore) / kCycles;
 
   engine::ScriptDomain domain("layer");
-  LoadSample(domain);
+  bench::LoadSampleLayer(domain, "script_calls");
   const engine::ScriptClass entry = domain.FindClass("HotFixDomain.HFHotFixMgr");
   const engine::ScriptObject game = entry.New();
   entry.FindMethod("Start", 0).Call(game);

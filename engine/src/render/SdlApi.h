@@ -13,6 +13,8 @@
 
 #include <SDL.h>
 
+#include "engine/SharedLibrary.h"
+
 namespace engine::sdl {
 
 #define TAVREL_SDL_FUNCTIONS(X) \
@@ -54,9 +56,7 @@ namespace engine::sdl {
   X(SDL_free)
 
 struct Api {
-#define TAVREL_SDL_POINTER(name) decltype(&::name) name = nullptr;
-  TAVREL_SDL_FUNCTIONS(TAVREL_SDL_POINTER)
-#undef TAVREL_SDL_POINTER
+  TAVREL_SDL_FUNCTIONS(TAVREL_ENTRY_POINT)
 };
 
 // The loaded entry points. Throws std::runtime_error naming the library or the function when

@@ -13,6 +13,8 @@
 #include <mpv/client.h>
 #include <mpv/render.h>
 
+#include "engine/SharedLibrary.h"
+
 namespace engine::mpv {
 
 #define TAVREL_MPV_FUNCTIONS(X) \
@@ -36,9 +38,7 @@ namespace engine::mpv {
   X(mpv_wait_event)
 
 struct Api {
-#define TAVREL_MPV_POINTER(name) decltype(&::name) name = nullptr;
-  TAVREL_MPV_FUNCTIONS(TAVREL_MPV_POINTER)
-#undef TAVREL_MPV_POINTER
+  TAVREL_MPV_FUNCTIONS(TAVREL_ENTRY_POINT)
 };
 
 // The loaded entry points. Throws std::runtime_error naming the library or the function when

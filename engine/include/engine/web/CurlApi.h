@@ -17,6 +17,8 @@
 #endif
 #include <curl/curl.h>
 
+#include "engine/SharedLibrary.h"
+
 namespace engine::web::curl {
 
 #define TAVREL_CURL_FUNCTIONS(X) \
@@ -40,9 +42,7 @@ namespace engine::web::curl {
   X(curl_slist_free_all)
 
 struct Api {
-#define TAVREL_CURL_POINTER(name) decltype(&::name) name = nullptr;
-  TAVREL_CURL_FUNCTIONS(TAVREL_CURL_POINTER)
-#undef TAVREL_CURL_POINTER
+  TAVREL_CURL_FUNCTIONS(TAVREL_ENTRY_POINT)
 };
 
 // The loaded entry points. Throws std::runtime_error naming the library or the function when
