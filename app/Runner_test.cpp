@@ -211,7 +211,8 @@ TEST(Runner, SignedSampleLayerRunsTradesCommandsPausesOnceAndGoesCleanly) {
   for (const char* once :
        {"调用开始", "HotFixDomain: start, 6 preload steps", "headless update screen: closed", "HotFixDomain: command Hello",
         "script-to-host command \"OnPostProcess\"", "script-to-host command \"OffPostProcess\"", "HotFixDomain: warm-up video ready",
-        "HotFixDomain: warm-up video shows its first frame", "HotFixDomain: warm-up video finished", "HotFixDomain: paused",
+        "HotFixDomain: warm-up video shows its first frame", "HotFixDomain: warm-up video finished",
+        "HotFixDomain: the log collector knows the user as sample player", "HotFixDomain: paused",
         "HotFixDomain: resumed", "HotFixDomain: destroyed",
         "script domain of the game layer unloaded", "managed objects still held at exit: 0"}) {
     EXPECT_EQ(Occurrences(r.output, once), 1) << once << "\n" << r.output;

@@ -33,7 +33,10 @@ namespace HotFixDomain {
     public void Start() {
       Debug.Log("HotFixDomain: start, " + PreloadCount + " preload steps");
       for (int i = 1; i <= PreloadCount; ++i) CoroutineHelper.AddPreLoadFile("Preload/" + i);
-      if (HotFixMgr.logCollector != null) HotFixMgr.logCollector.UserName = "sample player";
+      if (HotFixMgr.logCollector != null) {
+        HotFixMgr.logCollector.UserName = "sample player";
+        Debug.Log("HotFixDomain: the log collector knows the user as " + HotFixMgr.logCollector.UserName);
+      }
       PlayWarmupVideo();
     }
 
