@@ -108,6 +108,8 @@ namespace HotFixDomain {
         case "OnFinishPlaying":
           Debug.Log("HotFixDomain: warm-up video finished");
           CoroutineHelper.ScriptToHostQueue.Enqueue("OffPostProcess");
+          // The display goes empty, so the interface below it shows again.
+          MediaPlayerMgr.Instance.MediaPlayers[0].ForceDispose();
           break;
         case "TelePhone": _paused = true; break;
         case "OffTellePhone": _paused = false; break;
