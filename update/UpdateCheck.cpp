@@ -187,12 +187,21 @@ void UpdateCheck::_Show() {
   }
   // No update: the version texts are still read for the loading screen's line, while the host
   // goes on at once with the content packed with the app.
+  _ReadInnerVersion(nullptr, nullptr);
+  _DownLoadFinish();
+}
+
+void UpdateCheck::_ReadInnerVersion(Action then, Action failed) {
+  auto fail = [this, failed](const std::string& why) {
+    Debug::LogWarning(why.empty() ? std::string(kInnerVersionError) : std::string(kInnerVersionError) + " " + why);
+    _screen._ToggleDianAim(false);
+    if (failed) failed();
+  };
   _Read(Common::AppPaths::GetStreamingAssetsPath() + "/InnerVersion.txt",
-        [this](const std::string& text) {
+        [this, then, fail](const std::string& text) {
           const auto lines = VF::SplitLines(text, true);
           if (const std::string fault = VF::NeedLines(lines, VF::kInnerLines); !fault.empty()) {
-            Debug::LogWarning(std::string(kInnerVersionError) + " InnerVersion.txt " + fault);
-            _screen._ToggleDianAim(false);
+            fail("InnerVersion.txt " + fault);
             return;
           }
           Common::AppConfig::DateVer = lines[VF::kInnerDateLine];
@@ -200,12 +209,9 @@ void UpdateCheck::_Show() {
           Common::AppConfig::InnerVer = lines[VF::kInnerInnerLine];
           Common::AppConfig::ShowVer = lines[VF::kInnerShowLine];
           _screen.ShowVersionText("ver  " + Common::AppConfig::ShowVer);
+          if (then) then();
         },
-        [this](const std::string&) {
-          Debug::LogWarning(kInnerVersionError);
-          _screen._ToggleDianAim(false);
-        });
-  _DownLoadFinish();
+        [fail](const std::string&) { fail({}); });
 }
 
 void UpdateCheck::_Check() {
@@ -218,26 +224,7 @@ void UpdateCheck::_Check() {
 void UpdateCheck::_CheckUpdate() {
   if (!Common::AppConfig::IsResDownLoad || Platform() <= 0) return;
   _state = State::ReadingInnerVersion;
-  auto failed = [this](const std::string& why) {
-    Debug::LogWarning(why.empty() ? std::string(kInnerVersionError) : std::string(kInnerVersionError) + " " + why);
-    _screen._ToggleDianAim(false);
-    _DelayRetryCheck();
-  };
-  _Read(Common::AppPaths::GetStreamingAssetsPath() + "/InnerVersion.txt",
-        [this, failed](const std::string& text) {
-          const auto lines = VF::SplitLines(text, true);
-          if (const std::string fault = VF::NeedLines(lines, VF::kInnerLines); !fault.empty()) {
-            failed("InnerVersion.txt " + fault);
-            return;
-          }
-          Common::AppConfig::DateVer = lines[VF::kInnerDateLine];
-          Common::AppConfig::ResVer = lines[VF::kInnerResLine];
-          Common::AppConfig::InnerVer = lines[VF::kInnerInnerLine];
-          Common::AppConfig::ShowVer = lines[VF::kInnerShowLine];
-          _screen.ShowVersionText("ver  " + Common::AppConfig::ShowVer);
-          _CheckRes();
-        },
-        [failed](const std::string&) { failed({}); });
+  _ReadInnerVersion([this] { _CheckRes(); }, [this] { _DelayRetryCheck(); });
 }
 
 void UpdateCheck::_CheckRes() {

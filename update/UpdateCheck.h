@@ -146,6 +146,9 @@ class UpdateCheck {
   void _CheckErr(const std::string& err);
   void _DelayRetryCheck();
 
+  // Reads the packed inner version file into the configuration and the version text, then runs
+  // `then`; on failure the warning, the dots stop, then `failed`.
+  void _ReadInnerVersion(Action then, Action failed);
   // Reads a text at url on the main-thread helper; ok or _CheckErr, for this attempt only.
   void _Read(const std::string& url, std::function<void(const std::string&)> ok, std::function<void(const std::string&)> err);
   // A remote file that cannot be used: one log line, then the check error.
