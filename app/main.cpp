@@ -9,6 +9,7 @@
 
 #include "Runner.h"
 #include "RunnerFlags.h"
+#include "engine/plugin/JniBackend.h"
 
 namespace {
 
@@ -25,8 +26,12 @@ std::string ProgramDir(const char* argv0) {
 // Sanitizer builds only: the leak check leaves out the managed runtime's own memory, which it
 // keeps for the life of the process (the runtime is never shut down; it cannot start twice).
 // Its debugging service keeps a few texts it formats with vasprintf at start; the fast
-// unwinder stops inside the C library there, so those are named by that function.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\nleak:__vasprintf_internal\n"; }
+// unwinder stops inside the C library there, so those are named by that function. The same
+// for the plugin's JVM.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libmonosgen-2.0.so\nleak:__vasprintf_internal\n" TAVREL_JVM_LSAN_SUPPRESSIONS;
+}
+extern "C" const char* __lsan_default_options() { return TAVREL_JVM_LSAN_OPTIONS; }
 #endif
 
 int main(int argc, char** argv) {

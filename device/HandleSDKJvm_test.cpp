@@ -10,6 +10,11 @@
 #include "HandleSDKTestCases.h"
 #include "engine/plugin/JniBackend.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return TAVREL_JVM_LSAN_SUPPRESSIONS; }
+extern "C" const char* __lsan_default_options() { return TAVREL_JVM_LSAN_OPTIONS; }
+#endif
+
 namespace tavrel::devicetest {
 namespace {
 

@@ -11,6 +11,7 @@
 #include "content/DataHelperGet.h"
 #include "engine/Log.h"
 #include "engine/script/ScriptError.h"
+#include "engine/plugin/JniBackend.h"
 #include "engine/script/ScriptObject.h"
 #include "content/ContentSubstitution.h"
 #include "content/DataHelperGet.h"
@@ -22,7 +23,9 @@
 
 // The managed runtime keeps its own memory for the life of the process (it is never shut
 // down); the sanitizer build's leak check leaves it out.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:libmonosgen-2.0.so\n" TAVREL_JVM_LSAN_SUPPRESSIONS; }
+// This binary runs the plugin's JVM too (HotFixBridge_test.cpp).
+extern "C" const char* __lsan_default_options() { return TAVREL_JVM_LSAN_OPTIONS; }
 
 using namespace tavrel::hosttest;
 using engine::LogType;

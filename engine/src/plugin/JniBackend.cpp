@@ -11,19 +11,6 @@
 #include "engine/Utf16.h"
 #include "engine/plugin/PluginMessages.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under the address sanitizer, in every program that embeds the JVM: the leak checker's tracer
-// faults when it reads the JVM threads' thread-local storage, so that is left out of its scan
-// (stacks, registers and globals are still scanned); and what the runtimes (the JVM with its
-// libraries and the loader that maps them, the script runtime) keep for the life of the process
-// is theirs, not a leak.
-extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libjvm.so\nleak:libjava.so\nleak:libjimage.so\nleak:libzip.so\nleak:libnio.so\nleak:libnet.so\n"
-         "leak:add_to_global_resize\nleak:libmonosgen-2.0.so\n";
-}
-#endif
-
 namespace engine::plugin {
 
 namespace {

@@ -24,6 +24,18 @@
 
 struct JavaVM_;
 
+// For the address sanitizer's leak check in a program that embeds the JVM (each program puts
+// these into its __lsan_default_options and __lsan_default_suppressions): the check's tracer
+// faults when it reads the JVM threads' thread-local storage, so that is left out of its scan
+// (stacks, registers and globals are still scanned); and what the JVM, its libraries and the
+// loader that maps them keep for the life of the process is theirs, not a leak. With the
+// thread-local storage unscanned, the caches that the video player's libraries keep there
+// (GLib, SRT) read as leaks too: they are named as well.
+#define TAVREL_JVM_LSAN_OPTIONS "use_tls=0:print_suppressions=0"
+#define TAVREL_JVM_LSAN_SUPPRESSIONS \
+  "leak:libjvm.so\nleak:libjava.so\nleak:libjimage.so\nleak:libzip.so\nleak:libnio.so\nleak:libnet.so\nleak:add_to_global_resize\nleak:_dl_map_object_deps\n" \
+  "leak:libglib-2.0.so\nleak:libsrt-gnutls.so\n"
+
 namespace engine::plugin {
 
 struct JniOptions {
