@@ -178,6 +178,12 @@ void UpdateCheck::_Read(const std::string& url, std::function<void(const std::st
 }
 
 void UpdateCheck::_Show() {
+  // A start while the files are downloading (or the size prompt waits) would lose that batch's
+  // completions: it is left to finish.
+  if (_isRunning && (_state == State::Downloading || _state == State::DiskFull || _state == State::AwaitingConfirmation)) {
+    Debug::LogWarning("update check: started again while it downloads; the download goes on");
+    return;
+  }
   ++_attempt;
   _state = State::Waiting;
   _screen.ShowProgressAndStatus();

@@ -480,6 +480,23 @@ TEST_F(UpdateCheckTest, LocalVersionFileCommitsAreGrouped) {
   ExpectLocalFilesMatchServer();
 }
 
+// The screen starting the check again while it downloads leaves the download to finish, and the
+// host is handed over once.
+TEST_F(UpdateCheckTest, StartingAgainWhileDownloadingLetsTheDownloadFinish) {
+  content.Write("big", std::string(1 << 20, 'b'));  // half a second at the slow route's rate
+  Publish();
+  UseServer(nginx.Url("slow"));
+  CountCompletions();
+  ASSERT_TRUE(Run({State::Downloading}));
+  check._Show();
+  EXPECT_EQ(log.Count(engine::LogType::Warning, "started again while it downloads"), 1);
+  EXPECT_EQ(check.GetState(), State::Downloading);
+  ASSERT_TRUE(StepUntil([&] { return check.GetState() == State::Finished; }));
+  harness.StepFrames(5, kFrame);
+  EXPECT_EQ(completions, 1);
+  ExpectLocalFilesMatchServer();
+}
+
 // Platform code 2: the size prompt with the total of the queued files; confirm downloads.
 class UpdateCheckPrompt : public UpdateCheckTest {
  public:
