@@ -115,7 +115,7 @@ int Run() {
     };
     std::vector<double> parse, path;
     // Warm-up pairs: the JVM compiles the simulator's loops after some thousand calls.
-    for (int w = 0; w < 5; ++w) {
+    for (int w = 0; w < 30; ++w) {
       parseAlone();
       wholePath();
     }
