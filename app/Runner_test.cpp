@@ -15,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "NginxServer.h"
 #include "Runner.h"
 #include "NginxServer.h"
 #include "TestSupport.h"
@@ -281,6 +283,37 @@ TEST(Runner, WithoutThePluginOrItsRecordingTheAppRunsOn) {
   ASSERT_EQ(missing.exitCode, 0) << missing.output;
   EXPECT_EQ(Occurrences(missing.output, "the band simulator plays no motion"), 1) << missing.output;
   EXPECT_EQ(Occurrences(missing.output, "[Error]"), 0) << missing.output;
+}
+
+// The update flow in a stepped run: the check and the downloads from a content server on
+// loopback land in the same frames every run, so two runs log the same lines, and the game
+// layer that came with the content starts from the local content folder.
+TEST(Runner, ASteppedUpdateFromALoopbackServerRepeatsFrameForFrame) {
+  TempDir content, tree, streaming, dir;
+  for (int i = 0; i < 40; ++i) content.Write("small/" + std::to_string(i) + ".bin", std::string(1000 + 1997 * i, static_cast<char>('a' + i % 26)));
+  fs::create_directories(content.Path() / "1003");
+  for (const char* file : {"10031", "10032", "layer.manifest"})
+    fs::copy_file(fs::path(TAVREL_PACKAGE_DIR) / "Data/1003" / file, content.Path() / "1003" / file);
+  auto publish = [](const std::string& args) {
+    return std::system((std::string("'") + TAVREL_PUBLISH_BINARY + "' " + args + " >/dev/null").c_str()) == 0;
+  };
+  ASSERT_TRUE(publish("tree --in '" + content.Str() + "' --out '" + tree.Str() + "' --res-ver 1 --show-ver 1.0.0"));
+  ASSERT_TRUE(publish("inner-version --out '" + streaming.Str() + "/InnerVersion.txt' --res-ver 1 --show-ver 1.0.0"));
+  tavrel::test::NginxServer nginx(tree.Path());
+  const fs::path data = dir.Path() / "data";
+  std::vector<std::string> runs[2];
+  for (auto& lines : runs) {
+    fs::remove_all(data);
+    const auto r = RunHost("--frames 300 --platform 1 --no-plugin --content " + nginx.Url("") + " --data-root '" + data.string() +
+                           "' --streaming-root '" + streaming.Str() + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_NE(r.output.find("下载完成"), std::string::npos) << r.output;
+    ASSERT_NE(r.output.find("the game layer started in frame"), std::string::npos) << r.output;
+    lines = LinesWithoutClockStamps(r.output);
+  }
+  for (size_t i = 0; i < std::max(runs[0].size(), runs[1].size()); ++i) {
+    EXPECT_EQ(i < runs[0].size() ? runs[0][i] : "(none)", i < runs[1].size() ? runs[1][i] : "(none)") << "line " << i + 1;
+  }
 }
 
 TEST(Runner, TheStampBlankerLeavesOtherNumbersAlone) {

@@ -610,15 +610,9 @@ void WebRequest::Send() {
 
 std::string WebRequest::GetResponseHeader(std::string_view name) const { return FindHeader(response_.headers, name); }
 
-float WebRequest::DownloadProgress() const {
-  if (done_) return 1.0f;
-  return transfer_ ? transfer_->Progress() : 0.0f;
-}
+float WebRequest::DownloadProgress() const { return done_ ? 1.0f : progress_; }
 
-int64_t WebRequest::DownloadedBytes() const {
-  if (done_) return downloadedBytes_;
-  return transfer_ ? transfer_->DownloadedBytes() : 0;
-}
+int64_t WebRequest::DownloadedBytes() const { return downloadedBytes_; }
 
 void WebRequest::Abort() {
   if (done_) return;
@@ -702,6 +696,9 @@ void WebRequestSystem::OnPreUpdate() {
       return true;
     }
     if (frame <= request->sentFrame_) return false;
+    // What the transfer has received so far, as of this frame.
+    request->progress_ = request->transfer_->Progress();
+    request->downloadedBytes_ = request->transfer_->DownloadedBytes();
     if (request->transfer_->Finished()) {
       request->Complete(request->transfer_->TakeResponse());
       return true;

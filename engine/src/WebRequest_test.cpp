@@ -151,6 +151,8 @@ TEST(WebRequest, ATransferFinishedOnAnotherThreadShowsInTheFollowingFrame) {
   std::thread([transfer = transport->transfers.at(0)] {
     transfer->SetProgress(0.5f);
   }).join();
+  EXPECT_FLOAT_EQ(request->DownloadProgress(), 0.0f) << "a frame reads the progress as of its start";
+  harness.Engine().Step(kFrame);
   EXPECT_FLOAT_EQ(request->DownloadProgress(), 0.5f);
   std::thread([transfer = transport->transfers.at(0)] {
     transfer->Finish({"", 200, {}, {'o', 'k'}});

@@ -332,9 +332,12 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   const WebHeaders& ResponseHeaders() const { return response_.headers; }
   // The first response header with this name (compared without case); empty when absent.
   std::string GetResponseHeader(std::string_view name) const;
-  // 0 to 1; 1 once done.
+  // 0 to 1; 1 once done. As of the start of the frame, like the result: the transfer moves on
+  // between frames, but what a frame reads stays the same all through it (so stepped runs give
+  // the same figures every time).
   float DownloadProgress() const;
-  // Body bytes received so far (in memory or written to the download file).
+  // Body bytes received so far (in memory or written to the download file), as of the start of
+  // the frame.
   int64_t DownloadedBytes() const;
   const std::vector<uint8_t>& Body() const { return response_.body; }
   std::string Text() const { return std::string(response_.body.begin(), response_.body.end()); }
@@ -358,6 +361,7 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   int64_t sentFrame_ = 0;
   double sentTime_ = 0;  // unscaled
   std::shared_ptr<WebTransfer> transfer_;
+  float progress_ = 0;  // as of the frame's start
   int64_t downloadedBytes_ = 0;
   WebResponse response_;
 };
