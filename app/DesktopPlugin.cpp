@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/plugin/JniBackend.h"
 
@@ -69,7 +70,14 @@ void DesktopPlugin::SteppedFrame(long k, double frameSeconds) {
   }
 }
 
+void DesktopPlugin::BeforeFrame() {
+  if (_simulator->CallStaticLong("takeFinishRequest", {}) == 0) return;
+  Debug::Log("the platform plugin finishes the app");
+  engine::Application::Quit();
+}
+
 void DesktopPlugin::RealClockFrame(bool layerStarted) {
+  BeforeFrame();
   if (!_motion || _streaming || !layerStarted) return;
   _simulator->Call("startMotion");
   _streaming = true;

@@ -6,7 +6,8 @@
 // as many payloads as the stepped time holds at the band's rate, and the flags' plugin events
 // go out before their frame, both through the simulator (Java → native → queue), so they
 // travel the device's path. A real-clock run lets the simulator stream on its own thread.
-// Without the JVM (no jar, --no-plugin) the run goes on with one warning and no plugin.
+// The plugin's "Finish" ends the run. Without the JVM (no jar, --no-plugin) the run goes on
+// with one warning and no plugin.
 // Thread rules: main thread only.
 #pragma once
 
@@ -37,6 +38,9 @@ class DesktopPlugin {
   void SteppedFrame(long k, double frameSeconds);
   // Each frame of a real-clock run; the motion starts once the game layer has started.
   void RealClockFrame(bool layerStarted);
+  // Before every frame of either run: the plugin's "Finish" (the app closes itself, as
+  // HandleSDK.AppFinish asks) ends the run as it ends the app on a device.
+  void BeforeFrame();
 
  private:
   DesktopPlugin(const RunnerFlags& flags, std::unique_ptr<engine::plugin::PluginClass> simulator);

@@ -172,6 +172,7 @@ void RunSteppedFrames(engine::Engine& e, const RunnerFlags& flags, long frames, 
       }
       if (DesktopPlugin* plugin = DesktopPlugin::Current()) plugin->SteppedFrame(k, frame);
     }
+    if (DesktopPlugin* plugin = DesktopPlugin::Current()) plugin->BeforeFrame();
     e.Step(frame);
   }
   const bool events = flags.pauseAt || flags.resumeAt || !flags.commandsAt.empty() || !flags.pluginEventsAt.empty();

@@ -38,6 +38,7 @@ public final class BandSimulator {
   private static boolean serviceRegistered;
   private static int deviceMode = 1;
   private static int battery = 80;
+  private static boolean finishRequested;
   private static boolean inWorkout;
   private static boolean workoutPaused;
   private static int kcal, heart = 72, dur;
@@ -104,6 +105,7 @@ public final class BandSimulator {
     battery = 80;
     inWorkout = false;
     workoutPaused = false;
+    finishRequested = false;
   }
 
   public static synchronized void setReadingsPerPayload(int count) {
@@ -162,6 +164,18 @@ public final class BandSimulator {
       to = receiver;
     }
     HostMessenger.send(to, method, text);
+  }
+
+  /** The app asked to close itself (HolmToAndroid.Finish); the host's desktop runner ends it. */
+  public static synchronized void requestFinish() {
+    finishRequested = true;
+  }
+
+  /** 1 once after the app asked to close itself, else 0. */
+  public static synchronized long takeFinishRequest() {
+    boolean requested = finishRequested;
+    finishRequested = false;
+    return requested ? 1 : 0;
   }
 
   public static synchronized String recording() {

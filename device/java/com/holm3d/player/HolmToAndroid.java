@@ -23,6 +23,7 @@ public final class HolmToAndroid {
 
   public static void Finish() {
     CallLog.record(HolmToAndroid.class, "Finish");
+    BandSimulator.requestFinish();
   }
 
   public static void GetDeviceInfo() {
