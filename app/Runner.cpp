@@ -1,5 +1,7 @@
 #include "Runner.h"
 
+#include "ConsentPresser.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -33,7 +35,6 @@
 #include "host/HotFixMgr.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/PendingWork.h"
-#include "host/HeadlessUpdateScreen.h"
 #include "settings/AppConfig.h"
 #include "settings/DeploymentSettings.h"
 
@@ -189,7 +190,6 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
       settings.internalTestServer = flags.contentServer;
       Debug::Log("content server of this run: " + flags.contentServer);
     }
-    HeadlessUpdateScreen::RunsCheck = !flags.contentServer.empty();
     ApplyDeploymentSettings(std::move(settings));
   } catch (const std::exception& e) {
     Debug::Write(engine::LogType::Error, e.what(), {});
@@ -246,6 +246,7 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
       Common::AppConfig::Reset();
       RegisterHostScenes(flags.scene);
       BootHost();
+      if (flags.agree) e.AddSystem(std::make_unique<ConsentPresser>());
     }
     if (flags.frames) {
       RunSteppedFrames(e, flags, *flags.frames, flags.fps.value_or(60));

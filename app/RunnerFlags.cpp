@@ -56,6 +56,7 @@ const char* RunnerUsage() {
          "  --render MODE         none (default), window, or png:DIR\n"
          "  --render-every N      with --render png:DIR, one file every N frames (default 1)\n"
          "  --demo-ui             show the interface demo instead of the app\n"
+         "  --agree               press the consent and size prompts' buttons with the pointer\n"
          "  --flavour NAME        build flavour: none, test, stable or release (default none)\n"
          "  --channel N           edition: 0 Android, 1 Android TV, 2 iOS (default 0)\n"
          "  --log                 the build's extra log lines on\n"
@@ -127,6 +128,8 @@ RunnerFlags ParseRunnerFlags(const std::vector<std::string>& args) {
       flags.renderEvery = Number<int>(flag, value(), 1);
     } else if (flag == "--demo-ui") {
       flags.demoUi = true;
+    } else if (flag == "--agree") {
+      flags.agree = true;
     } else if (flag == "--flavour") {
       const std::string& name = value();
       flags.scene.mIsOutTestBuild = name == "test";

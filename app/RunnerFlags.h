@@ -29,6 +29,7 @@ struct RunnerFlags {
   std::string renderDir;  // with --render png:DIR
   int renderEvery = 1;    // --render-every N: a PNG every N frames
   bool demoUi = false;    // --demo-ui: the interface demo instead of the app
+  bool agree = false;     // --agree: the consent screen's agree buttons and the size prompt's confirm button are pressed with the pointer
   HostSceneSettings scene;
   bool debugger = false;  // --debugger: the script debugging service is asked for
   // Events of a stepped run, before the frame of that number counted from the frame in which

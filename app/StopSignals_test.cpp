@@ -58,7 +58,7 @@ class HostProcess {
       const int fd = ::open(output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, 1);
       dup2(fd, 2);
-      std::vector<std::string> args = {TAVREL_HOST_BINARY, "--frames", "1000000", "--data-root", data, "--streaming-root", streaming,
+      std::vector<std::string> args = {TAVREL_HOST_BINARY, "--agree", "--frames", "1000000", "--data-root", data, "--streaming-root", streaming,
                                        "--settings", settingsFile, "--command-at", "2:mode:" + mode};
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());

@@ -76,7 +76,7 @@ TEST(UpdateKill, KilledAtRandomMomentsItResumesAndNeverListsAWrongFile) {
   ASSERT_TRUE(Publish("tree --in '" + content.Str() + "' --out '" + tree.Str() + "' --res-ver 1 --show-ver 1.0.0"));
   ASSERT_TRUE(Publish("inner-version --out '" + streaming.Str() + "/InnerVersion.txt' --res-ver 1 --show-ver 1.0.0"));
   tavrel::test::NginxServer nginx(tree.Path());
-  const std::vector<std::string> host = {TAVREL_HOST_BINARY, "--seconds", "60", "--platform", "1", "--no-plugin", "--content", nginx.Url("slow"),
+  const std::vector<std::string> host = {TAVREL_HOST_BINARY, "--agree", "--seconds", "60", "--platform", "1", "--no-plugin", "--content", nginx.Url("slow"),
                                          "--data-root", data.Str(), "--streaming-root", streaming.Str()};
   const fs::path local = data.Path() / "Android" / "Data";
   // How long a whole update takes here, from the start of the program: the kills fall within it.
@@ -89,7 +89,7 @@ TEST(UpdateKill, KilledAtRandomMomentsItResumesAndNeverListsAWrongFile) {
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = tavrel::test::SpawnLogged(args, log);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor(log, "headless update screen: 下载完成！", std::chrono::seconds(40))) << ReadFile(log);
+    ASSERT_TRUE(WaitFor(log, "update screen: 下载完成！", std::chrono::seconds(40))) << ReadFile(log);
     wholeMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     tavrel::test::StopChild(pid);
   }
@@ -122,7 +122,7 @@ TEST(UpdateKill, KilledAtRandomMomentsItResumesAndNeverListsAWrongFile) {
   const fs::path log = data.Path() / "final.log";
   pid_t pid = tavrel::test::SpawnLogged(host, log);
   ASSERT_GT(pid, 0);
-  const bool finished = WaitFor(log, "headless update screen: 下载完成！", std::chrono::seconds(40));
+  const bool finished = WaitFor(log, "update screen: 下载完成！", std::chrono::seconds(40));
   tavrel::test::StopChild(pid);
   ASSERT_TRUE(finished) << ReadFile(log);
   EXPECT_EQ(Listed(local / "version.txt").size(), set.names.size());

@@ -105,7 +105,11 @@ int main(int argc, char** argv) {
   // The settings shipped beside the program; only the data root is the benchmark's own.
   tavrel::test::TempDir dir;
   const std::string data = (dir.Path() / "data").string();
-  std::vector<std::string> host = {TAVREL_HOST_BINARY, "--frames", "20", "--data-root", data};
+  // A returning user: the consent was given at an earlier start. The update screen starts a
+  // quarter second (15 frames) after the host.
+  fs::create_directories(data);
+  for (const char* flag : {"FirstStart.bin", "AgreeToPrivacy.bin"}) std::ofstream(fs::path(data) / flag) << "1";
+  std::vector<std::string> host = {TAVREL_HOST_BINARY, "--frames", "40", "--data-root", data};
   const std::vector<std::string> floor = {fs::read_symlink("/proc/self/exe").string(), "--floor"};
 
   std::vector<std::string> withPlugin = host;

@@ -6,9 +6,14 @@
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/GraphicRaycaster.h"
+#include "engine/ui/StandaloneInputModule.h"
 #include "engine/ui/RectTransform.h"
 #include "host/HotFixMgr.h"
 #include "host/StartObj.h"
+#include "host/UpdateScreenScene.h"
+#include "update/ResDownLoadPanel.h"
 #include "services/MediaPlayerMgr.h"
 
 namespace Tavrel {
@@ -24,11 +29,20 @@ engine::GameObject* Child(engine::GameObject* parent, const char* name) {
 void BuildStart(engine::Scene&) { engine::GameObject::Create("StartObj")->AddComponent<StartObj>(); }
 
 void BuildMain(const HostSceneSettings& settings) {
-  // The root canvas of the interface.
-  engine::GameObject* pool = engine::GameObject::Create(HotFixMgr::kCanvasObject);
+  // The root canvas of the interface, drawn through the interface camera below the update
+  // screen, with its backgrounds.
+  engine::GameObject* pool = engine::GameObject::CreateWith<engine::RectTransform>(HotFixMgr::kCanvasObject);
+  auto* poolCanvas = pool->AddComponent<engine::Canvas>();
   auto* scaler = pool->AddComponent<engine::CanvasScaler>();
   scaler->referenceResolution = {1920, 1080};
-  engine::GameObject* panel = Child(pool, "ResDownLoadPanel");
+  pool->AddComponent<engine::GraphicRaycaster>();
+  BuildObjectPoolBackgrounds(pool);
+  // The update screen, hidden until the host controller shows it.
+  engine::GameObject* panel = &BuildUpdateScreen()->GetGameObject();
+  // Pointer and key input for the interface.
+  engine::GameObject* events = engine::GameObject::Create("EventSystem");
+  events->AddComponent<engine::EventSystem>();
+  events->AddComponent<engine::StandaloneInputModule>();
 
   // Cameras, lights and the 3D and post-processing roots.
   engine::GameObject* parent3d = engine::GameObject::Create("3DParent");
@@ -38,6 +52,8 @@ void BuildMain(const HostSceneSettings& settings) {
   auto* roleCamera = engine::GameObject::Create("RoleCamera")->AddComponent<engine::Camera>();
   auto* uiCamera = engine::GameObject::Create("UICamera")->AddComponent<engine::Camera>();
   uiCamera->orthographic = true;
+  poolCanvas->renderMode = engine::RenderMode::ScreenSpaceCamera;
+  poolCanvas->worldCamera = uiCamera;
   auto* mainLight = engine::GameObject::Create("MainLight")->AddComponent<engine::Light>();
   auto* roleLight = engine::GameObject::Create("RoleLight")->AddComponent<engine::Light>();
 

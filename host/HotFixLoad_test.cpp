@@ -358,10 +358,10 @@ TEST(HotFixLoad, LoadingUnloadingAndLoadingAgainLeavesNoManagedObjectHeld) {
     LogRecorder log;
     HostWorld w;
     HostWorld::PlaceLayer("SampleGame", w.PackageFolder());
-    w.Boot({}, /*recordingScreen=*/false);  // the headless stand-in reports the content current
+    w.Boot({}, /*recordingScreen=*/false);  // the real screen: no update on the desktop, so current at once
     ASSERT_TRUE(w.StepUntilStarted());
     w.Step(10);
-    EXPECT_TRUE(log.Contains("headless update screen: closed"));
+    EXPECT_TRUE(log.Contains("update screen: closed"));
     EXPECT_GT(engine::ScriptObject::LiveCount(), before);
     engine::GameObject::Destroy(&w.Host()->GetGameObject());
     w.Step(1);

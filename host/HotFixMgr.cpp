@@ -34,7 +34,6 @@
 #include "engine/web/BlockingClient.h"
 #include "content/DataHelperGet.h"
 #include "settings/DeploymentSettings.h"
-#include "host/HeadlessUpdateScreen.h"
 #include "host/LoadedLayerRecord.h"
 #include "host/MonoLayerDomain.h"
 #include "host/HelperHooks.h"
@@ -273,12 +272,11 @@ void HotFixMgr::Start() {
   //    Missing: crash reports through the device bridge, as logCollector->ReportAC.
   if (!logCollector->ReportAC) MissingPart("crash reports through the device bridge");
   // 9. The update screen, shown and handed the warm-up video; its completion action is the
-  //    loading entry. The headless stand-in plays the screen while the app has none of its
-  //    own; the real update screen, placed on the panel by the scene, replaces it here.
+  //    loading entry.
   if (!_resDownLoadPanel) throw std::runtime_error("scene contract: the host controller has no update screen object");
-  _resDownLoadPanel->SetActive(true);
   UpdateScreenPort* screen = _resDownLoadPanel->GetComponent<UpdateScreenPort>();
-  if (!screen) screen = _resDownLoadPanel->AddComponent<HeadlessUpdateScreen>();
+  if (!screen) throw std::runtime_error("scene contract: the update screen object \"" + _resDownLoadPanel->Name() + "\" has no update screen");
+  _resDownLoadPanel->SetActive(true);
   _resDownLoadPanelSc = screen;
   _resDownLoadPanelScLife = dynamic_cast<engine::Component*>(screen);
   screen->SetMWarmupVideo(MWarmupVideo.Get());

@@ -49,7 +49,7 @@
 #include "engine/script/ScriptError.h"
 #include "content/LayerManifest.h"
 #include "host/LayerDomain.h"
-#include "host/UpdateScreenPort.h"
+#include "update/UpdateScreenPort.h"
 #include "scheduling/LogThrottle.h"
 #include "services/LogCollector.h"
 #include "settings/AppConfig.h"

@@ -72,8 +72,12 @@ TEST(HostStartUp, CanvasMatchFollowsTheAspectRatio) {
   for (const auto& c : cases) {
     EngineHarness h(ScreenOf(c.w, c.h));
     Boot(h);
-    auto* scaler = GameObject::Find(HotFixMgr::kCanvasObject)->GetComponent<CanvasScaler>();
-    EXPECT_EQ(scaler->MatchWidthOrHeight(), c.match) << c.w << "x" << c.h;
+    // The update screen hides the pool until it is first fitted.
+    GameObject* pool = nullptr;
+    for (GameObject* root : SceneManager::GetSceneByName("QuendaWearTV")->RootObjects())
+      if (root->Name() == HotFixMgr::kCanvasObject) pool = root;
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->GetComponent<CanvasScaler>()->MatchWidthOrHeight(), c.match) << c.w << "x" << c.h;
   }
 }
 

@@ -32,12 +32,14 @@
 #include "host/HostSettings.h"
 #include "host/HotFixMgr.h"
 #include "host/MonoLayerDomain.h"
-#include "host/UpdateScreenPort.h"
+#include "host/UpdateScreenScene.h"
+#include "update/UpdateScreenPort.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/PendingWork.h"
 #include "services/MediaPlayerMgr.h"
 #include "settings/AppConfig.h"
 #include "settings/DeploymentSettings.h"
+#include "update/ResDownLoadPanel.h"
 
 namespace Tavrel {
 
@@ -189,7 +191,7 @@ class HostWorld {
   }
 
   // Builds the main scene and steps its first frame; with a recording screen unless told not
-  // to (then the host adds its headless stand-in).
+  // to (then with the real update screen, the consent already given).
   void Boot(const Tavrel::HostSceneSettings& settings = {}, bool recordingScreen = true) {
 #ifndef TAVREL_RUNTIME_TESTS
     // This suite also runs under the thread sanitizer, where the script runtime cannot.
@@ -198,9 +200,16 @@ class HostWorld {
     engine::SceneManager::Register("HostTestMain", [this, settings, recordingScreen](engine::Scene&) {
       engine::GameObject* pool = engine::GameObject::Create(Tavrel::HotFixMgr::kCanvasObject);
       pool->AddComponent<engine::CanvasScaler>();
-      engine::GameObject* panel = engine::GameObject::Create("ResDownLoadPanel");
-      panel->GetTransform().SetParent(&pool->GetTransform(), false);
-      if (recordingScreen) screen_ = panel->AddComponent<RecordingScreen>();
+      engine::GameObject* panel = nullptr;
+      if (recordingScreen) {
+        panel = engine::GameObject::Create("ResDownLoadPanel");
+        panel->GetTransform().SetParent(&pool->GetTransform(), false);
+        screen_ = panel->AddComponent<RecordingScreen>();
+      } else {
+        Common::AppConfig::SetIsFirstStart(true);
+        Common::AppConfig::SetIsAgreeToPrivacy(true);
+        panel = &Tavrel::BuildUpdateScreen()->GetGameObject();
+      }
       post_ = engine::GameObject::Create("Postprocess");
       post_->SetActive(false);
       // The video registry with its player, as the main scene has it.

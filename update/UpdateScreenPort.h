@@ -1,8 +1,7 @@
 // What the host controller asks of the update screen: its completion action (run when the
 // content is current), the warm-up video reference it is handed, and the loading phase the
 // host drives while it loads the game layer (steps, the files in progress, the close).
-// The update screen component implements it; until the real screen exists, the headless
-// stand-in (HeadlessUpdateScreen) does.
+// The update screen component (ResDownLoadPanel) implements it.
 //
 // Thread rules: main thread only, except UpdateFileMapP, which the host's file reads call from
 // worker threads (and the content stream from whichever thread reads it): an implementation
