@@ -76,8 +76,8 @@ TEST(UpdateKill, KilledAtRandomMomentsItResumesAndNeverListsAWrongFile) {
   ASSERT_TRUE(Publish("tree --in '" + content.Str() + "' --out '" + tree.Str() + "' --res-ver 1 --show-ver 1.0.0"));
   ASSERT_TRUE(Publish("inner-version --out '" + streaming.Str() + "/InnerVersion.txt' --res-ver 1 --show-ver 1.0.0"));
   tavrel::test::NginxServer nginx(tree.Path());
-  const std::vector<std::string> host = {TAVREL_HOST_BINARY, "--agree", "--seconds", "60", "--platform", "1", "--no-plugin", "--content", nginx.Url("slow"),
-                                         "--data-root", data.Str(), "--streaming-root", streaming.Str()};
+  const std::vector<std::string> host = {TAVREL_HOST_BINARY, "--seconds", "60", "--platform", "1", "--no-plugin", "--content", nginx.Url("slow"),
+                                         "--data-root", data.Str(), "--streaming-root", streaming.Str(), "--agree"};
   const fs::path local = data.Path() / "Android" / "Data";
   // How long a whole update takes here, from the start of the program: the kills fall within it.
   int wholeMs = 0;
