@@ -33,7 +33,7 @@ struct JavaVM_;
 // (GLib, SRT) read as leaks too: they are named as well.
 #define TAVREL_JVM_LSAN_OPTIONS "use_tls=0:print_suppressions=0"
 #define TAVREL_JVM_LSAN_SUPPRESSIONS \
-  "leak:libjvm.so\nleak:libjava.so\nleak:libjimage.so\nleak:libzip.so\nleak:libnio.so\nleak:libnet.so\nleak:add_to_global_resize\nleak:_dl_map_object_deps\n" \
+  "leak:libjvm.so\nleak:libjava.so\nleak:libjimage.so\nleak:libzip.so\nleak:libnio.so\nleak:libnet.so\nleak:add_to_global_resize\nleak:_dl_map_object_deps\nleak:_dl_resize_dtv\nleak:_dl_allocate_tls\n" \
   "leak:libglib-2.0.so\nleak:libsrt-gnutls.so\n"
 
 namespace engine::plugin {
