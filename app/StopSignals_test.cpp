@@ -199,7 +199,8 @@ TEST(CrashReports, CrashOfADevelopmentBuildLeavesTheReportUnderTheDataRootAndThe
   ASSERT_TRUE(host.WaitForOutput("without returning")) << host.Output();
   EXPECT_EQ(ListeningSocketClosedOnExec(host.Pid(), port), std::optional<bool>(true)) << "the debugging service's socket";
   host.Signal(SIGSEGV);
-  ASSERT_TRUE(host.WaitForExit()) << host.Output();
+  // The runtime's reporter attaches a debugger for the native stacks, slow under a sanitizer.
+  ASSERT_TRUE(host.WaitForExit(std::chrono::seconds(90))) << host.Output();
   EXPECT_EQ(HostProcess::CrashFilesIn(host.Folder()), 0) << "nothing in the working folder";
   // The runtime's reporter is cut short now and then (the output then ends at its first
   // heading); when it got as far as the managed stacks, it wrote its file.
@@ -207,7 +208,7 @@ TEST(CrashReports, CrashOfADevelopmentBuildLeavesTheReportUnderTheDataRootAndThe
     EXPECT_GE(HostProcess::CrashFilesIn(host.Folder() / "data"), 1) << host.Output();
   }
   // No helper of the crash reporter holds the port once the process is gone.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   bool free = false;
   while (!free && std::chrono::steady_clock::now() < deadline) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
