@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <future>
 #include <span>
 #include <unordered_set>
 
@@ -105,6 +106,19 @@ std::string FileSha256(const std::string& path) {
   unsigned int length = 0;
   if (!ok || EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return {};
   return EncodeHex(std::span<const uint8_t>(digest, length));
+}
+
+// Routines: run `ac` after `wait` unscaled seconds; hand `done` the hash once it is read.
+engine::Routine AfterRealSeconds(double wait, std::function<void()> ac) {
+  co_await engine::WaitForRealSeconds(wait);
+  ac();
+}
+
+engine::Routine WhenReady(std::shared_future<std::string> hash, std::function<void(const std::string&)> done) {
+  // A named awaiter: this compiler destroys a temporary one with captures twice.
+  engine::WaitUntil ready([hash] { return hash.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+  co_await ready;
+  done(hash.get());
 }
 
 int64_t FileSystemFreeSpace(const std::string& path) {
@@ -306,6 +320,8 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
   _desPath.clear();
   _refetch.clear();
   _completed = 0;
+  _verifying = 0;
+  _batchEnded = false;
 
   Common::AppConfig::ShowVer = lines[VF::kShowVerLine];
   _screen.ShowVersionText("ver  " + Common::AppConfig::ShowVer);
@@ -460,28 +476,48 @@ void UpdateCheck::_TestP(const std::string& url, float progress) {
 }
 
 void UpdateCheck::_DownLoadP(float, const std::string& srcPath) {
-  const auto it = _fileMap.find(srcPath);
-  if (it == _fileMap.end()) return;
+  if (!_fileMap.count(srcPath)) return;
   const Queued& queued = _queued[srcPath];
-  if (!queued.sha256.empty()) {
-    const std::string got = FileSha256(queued.path);
-    if (got != queued.sha256) {
-      Debug::LogWarning("update check: " + queued.path + " does not match the SHA-256 of its entry (" + (got.empty() ? "unreadable" : got) +
-                        "); it is fetched again");
-      std::error_code ec;
-      std::filesystem::remove(queued.path, ec);
-      _screen.UpdateFileMapP(srcPath, 0.0f);
-      _refetch.push_back(srcPath);
-      _FileFailed(srcPath, _options.failuresBeforeNotice);
-      return;
-    }
+  if (queued.sha256.empty()) {
+    _Record(srcPath);
+    return;
   }
+  // The file's hash is read on a thread of its own, so a large file does not hold up a frame;
+  // the result is taken on the main thread in the first frame after it is there.
+  Common::CoroutineHelper* helper = Common::CoroutineHelper::Instance();
+  if (!helper) {
+    _Verified(srcPath, FileSha256(queued.path));
+    return;
+  }
+  ++_verifying;
+  std::shared_future<std::string> hash = std::async(std::launch::async, FileSha256, queued.path).share();
+  helper->DoCoroutine(WhenReady(std::move(hash), _Guard([this, srcPath](const std::string& got) { _Verified(srcPath, got); })));
+}
+
+void UpdateCheck::_Verified(const std::string& srcPath, const std::string& got) {
+  if (_verifying > 0) --_verifying;
+  const Queued& queued = _queued[srcPath];
+  if (got == queued.sha256) {
+    _Record(srcPath);
+  } else {
+    Debug::LogWarning("update check: " + queued.path + " does not match the SHA-256 of its entry (" + (got.empty() ? "unreadable" : got) +
+                      "); it is fetched again");
+    std::error_code ec;
+    std::filesystem::remove(queued.path, ec);
+    _screen.UpdateFileMapP(srcPath, 0.0f);
+    _refetch.push_back(srcPath);
+    _FileFailed(srcPath, _options.failuresBeforeNotice);
+  }
+  if (_batchEnded && _verifying == 0) _BatchDone();
+}
+
+void UpdateCheck::_Record(const std::string& srcPath) {
   if (_state == State::DiskFull) {
     _state = State::Downloading;
     _screen.SetStatusText(kDownloading);
     _screen._ToggleDianAim(true);
   }
-  _versionContent[VF::kFileMapLine].append(it->second).push_back(';');
+  _versionContent[VF::kFileMapLine].append(_fileMap[srcPath]).push_back(';');
   ++_completed;
   _dirty = true;
   _Commit(false);
@@ -506,6 +542,9 @@ void UpdateCheck::_FileFailed(const std::string& url, int32_t failures) {
 }
 
 void UpdateCheck::_BatchDone() {
+  // Every file has arrived; the batch is done once the last hashes are read.
+  _batchEnded = _verifying > 0;
+  if (_batchEnded) return;
   if (_refetch.empty()) {
     _DownLoadFinish();
     return;
@@ -542,14 +581,13 @@ void UpdateCheck::_Commit(bool now) {
   _commitPending = true;
   const double wait = _options.commitIntervalSeconds - (time - _lastCommit);
   std::weak_ptr<UpdateCheck*> life = _life;
-  helper->DoCoroutine([](std::weak_ptr<UpdateCheck*> life, double wait) -> engine::Routine {
-    co_await engine::WaitForRealSeconds(wait);
+  helper->DoCoroutine(AfterRealSeconds(wait, [life] {
     if (const auto alive = life.lock()) {
       UpdateCheck& check = **alive;
       check._commitPending = false;
       check._Commit(true);
     }
-  }(life, wait));
+  }));
 }
 
 void UpdateCheck::_WriteLocalVersion() {

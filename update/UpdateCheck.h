@@ -154,6 +154,10 @@ class UpdateCheck {
   // A remote file that cannot be used: one log line, then the check error.
   void _Malformed(const std::string& url, const std::string& fault);
   void _StartBatch();
+  // A completed file whose hash was read (empty: unreadable): recorded, or fetched again.
+  void _Verified(const std::string& srcPath, const std::string& got);
+  // Appends a completed file's entry to the local file map and commits.
+  void _Record(const std::string& srcPath);
   void _BatchDone();
   void _FileFailed(const std::string& url, int32_t failures);
   // Writes the local version file when it changed: now when `now` or when the last commit is
@@ -185,6 +189,8 @@ class UpdateCheck {
   std::unordered_map<std::string, Queued> _queued;  // queued URL -> where it goes, what it must hash to
   size_t _completed = 0;          // downloaded entries appended to element 6
   std::vector<std::string> _refetch;  // completed files whose bytes did not match
+  int32_t _verifying = 0;         // completed files whose hash is being read
+  bool _batchEnded = false;       // the downloader's batch ended while hashes were being read
   bool _dirty = false;            // _versionContent differs from the file
   bool _commitPending = false;    // a deferred commit is arranged
   double _lastCommit = -1e9;
