@@ -204,11 +204,8 @@ ResDownLoadPanel* BuildUpdateScreen() {
   GameObject* launcher = Fill("Launcher_1", self);
   Paint(launcher, kWhite);
   Gradient(launcher, Dir::TopToBottom, {{16, 22, 58, 255}, {40, 26, 84, 255}, {92, 30, 92, 255}});
-  GameObject* ring = Place("Ring", launcher, {0, 90}, {360, 360});
-  Paint(ring, {1, 1, 1, 0.06f});
   GameObject* title = Place("Title", launcher, {0, 130}, {1400, 140});
   Label(title, "TAVREL 拳击健身", 110, kWhite);
-  Shade(title, {4, -4}, 0.6f);
   Label(Place("Subtitle", launcher, {0, 20}, {1400, 60}), "挥拳 · 燃脂 · 每天十分钟", 40, kSoft);
   launcher->AddComponent<CanvasGroupNew>();
 

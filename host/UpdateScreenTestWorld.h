@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
+#include "FaultServer.h"
 #include "TestSupport.h"
+#include "content/ContentTree.h"
+#include "engine/src/web/WebTestContent.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/ui/CanvasScaler.h"
@@ -99,6 +105,42 @@ class ScreenWorld {
   Common::CoroutineHelper* helper = nullptr;
   engine::GameObject* pool = nullptr;
   Tavrel::ResDownLoadPanel* screen = nullptr;
+};
+
+// A content server whose files stop part-way: the sample files given (relative path -> bytes)
+// published as version 1 for a platform folder ("Android", "IOS"), every version file answered whole, every content file
+// held after `heldFraction` of its bytes until Release(), so a download stands still mid-way.
+class HeldContentServer {
+ public:
+  HeldContentServer(const std::map<std::string, std::string>& files, double heldFraction, const std::string& platform = "Android") {
+    namespace fs = std::filesystem;
+    for (const auto& [path, bytes] : files) content.Write(path, bytes);
+    Tavrel::ContentTree::PublishStandard(content.Path(), tree.Path(), platform, {.dateVer = "20261224", .resVer = "1", .innerVer = "7", .showVer = "1.0.2"});
+    for (const auto& entry : fs::recursive_directory_iterator(tree.Path())) {
+      if (!entry.is_regular_file()) continue;
+      const std::string relative = fs::relative(entry.path(), tree.Path()).generic_string();
+      const std::string body = test::ReadFile(entry.path());
+      test::FaultServer::Route route{.body = body};
+      if (files.count(relative.substr(relative.find("/Data/") + 6)) > 0) {
+        route.mode = test::FaultServer::Mode::Hold;
+        route.cutAt = static_cast<size_t>(static_cast<double>(body.size()) * heldFraction);
+      }
+      server.SetRoute("/" + relative, route);
+    }
+  }
+  std::string Base() const {
+    std::string url = server.Url("");
+    if (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+  }
+  // The packed version file of an app built for the same version, in the streaming root.
+  static void PackInner(const test::EngineHarness& harness) {
+    harness.Streaming().Write("InnerVersion.txt",
+                              Tavrel::ContentTree::InnerVersionText({.dateVer = "20261224", .resVer = "1", .innerVer = "7", .showVer = "1.0.0"}));
+  }
+
+  test::TempDir content, tree;
+  test::FaultServer server;
 };
 
 }  // namespace tavrel::screentest

@@ -179,6 +179,35 @@ TEST(UpdateScreenLoading, AReleaseBuildNeverBuildsTheListAndItsButtonDoesNothing
   EXPECT_FALSE(w.Shown("ChildObj/Launcher/ScrollView"));
 }
 
+TEST(UpdateScreenDownload, TheBarFollowsTheFilesAndNeverMovesBack) {
+  tavrel::screentest::HeldContentServer content({{"1003/10031", std::string(40000, 'a')}, {"1003/10032", std::string(20000, 'b')}}, 0.5);
+  ScreenWorld w(1, 1920, 1080, true, content.Base());
+  tavrel::screentest::HeldContentServer::PackInner(w.harness);
+  int completions = 0;
+  w.screen->SetCompleteAC([&] { ++completions; });
+  w.ShowAndStart();
+  ASSERT_TRUE(tavrel::test::web::StepUntil(w.harness.Engine(), [&] { return Bar(w) >= 0.49f; }))
+      << Status(w) << " at " << Bar(w);
+  EXPECT_EQ(Status(w), "资源包下载中");
+  EXPECT_TRUE(w.screen->Check().IsRunning());
+  EXPECT_NEAR(Bar(w), 0.5f, 0.01f) << "half of each file";
+  // A file that fails starts again from 0: the bar stays.
+  const float before = Bar(w);
+  for (const char* file : {"1003/10031", "1003/10032"}) w.screen->UpdateFileMapP(content.Base() + "/Android/1/Data/" + file, 0.0f);
+  w.Step(1);
+  EXPECT_GE(Bar(w), before);
+  // Values outside 0..1 are left out of the sum.
+  w.screen->UpdateFileMapP(content.Base() + "/Android/1/Data/1003/10031", 1.5f);
+  w.Step(1);
+  EXPECT_GE(Bar(w), before);
+  EXPECT_LE(Bar(w), 1.0f);
+  content.server.Release();
+  ASSERT_TRUE(tavrel::test::web::StepUntil(w.harness.Engine(), [&] { return completions == 1; })) << Status(w);
+  EXPECT_EQ(Status(w), "下载完成！");
+  EXPECT_FLOAT_EQ(Bar(w), 1.0f);
+  EXPECT_EQ(w.screen->FileProgress(content.Base() + "/Android/1/Data/1003/10031"), -1.0f) << "the map is cleared for the loading";
+}
+
 // ---- the consent screen ---------------------------------------------------------------------
 
 namespace {

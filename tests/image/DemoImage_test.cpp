@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/DemoUi.h"
+#include "ImageReference_test.h"
 #include "TestSupport.h"
 #include "engine/Time.h"
 #include "engine/render/ImageCodec.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kFrames = 60;
-constexpr int kTolerance = 8;  // per channel: room for rounding, not for a changed picture
 
 EngineOptions Screen1280x720() {
   EngineOptions o;
@@ -45,30 +45,6 @@ void Click(EngineHarness& h, Vector2 canvasPoint) {
   Input().PressMouse(0);
   Input().ReleaseMouse(0);
   h.StepFrames(2, kFrame);
-}
-
-struct Difference {
-  long pixels = 0;  // beyond the tolerance
-  int largest = 0;
-  RgbaImage map;    // the actual picture dimmed, differing pixels in magenta
-};
-
-Difference Compare(const RgbaImage& actual, const RgbaImage& reference) {
-  Difference d;
-  d.map = actual;
-  for (size_t i = 0; i < actual.pixels.size(); i += 4) {
-    int worst = 0;
-    for (size_t c = 0; c < 4; ++c) worst = std::max(worst, std::abs(actual.pixels[i + c] - reference.pixels[i + c]));
-    d.largest = std::max(d.largest, worst);
-    uint8_t* m = &d.map.pixels[i];
-    if (worst > kTolerance) {
-      ++d.pixels;
-      m[0] = 255, m[1] = 0, m[2] = 255, m[3] = 255;
-    } else {
-      m[0] /= 3, m[1] /= 3, m[2] /= 3;
-    }
-  }
-  return d;
 }
 
 }  // namespace
@@ -93,24 +69,7 @@ TEST(DemoImageTest, TheDemoCanvasLooksLikeItsReference) {
   const RgbaImage actual = ImageCodec::ReadFile(png->LastWritten());
   ASSERT_EQ(actual.width, 1280);
   ASSERT_EQ(actual.height, 720);
-  const std::string actualPath = std::string(TAVREL_IMAGE_OUTPUT_DIR) + "/demo_actual.png";
-  const std::string referencePath = std::string(TAVREL_IMAGE_REFERENCE_DIR) + "/demo_reference.png";
-  if (!fs::exists(referencePath)) {
-    ImageCodec::WritePng(actualPath, actual);
-    FAIL() << "no reference picture at " << referencePath << "; the picture drawn is " << actualPath
-           << " (look at it before keeping it as the reference)";
-  }
-  const RgbaImage reference = ImageCodec::ReadFile(referencePath);
-  ASSERT_EQ(reference.width, actual.width);
-  ASSERT_EQ(reference.height, actual.height);
-  const Difference d = Compare(actual, reference);
-  if (d.pixels > 0) {
-    const std::string diffPath = std::string(TAVREL_IMAGE_OUTPUT_DIR) + "/demo_diff.png";
-    ImageCodec::WritePng(actualPath, actual);
-    ImageCodec::WritePng(diffPath, d.map);
-    ADD_FAILURE() << d.pixels << " pixels differ from " << referencePath << " by more than " << kTolerance
-                  << " (at most " << d.largest << "); drawn: " << actualPath << ", where: " << diffPath;
-  }
+  tavrel::imagetest::ExpectLooksLikeReference(actual, "demo");
 }
 
 TEST(DemoImageTest, ButtonsAndTheFieldAnswerThePointerAndKeys) {
