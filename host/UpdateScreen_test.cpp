@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "UpdateScreenTestWorld.h"
+#include "host/UpdateScreenTestWorld.h"
 #include "device/HandleSDK.h"
 #include "engine/Application.h"
 #include "engine/plugin/PluginMessages.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ImageReference_test.h"
-#include "UpdateScreenTestWorld.h"
+#include "host/UpdateScreenTestWorld.h"
 #include "engine/render/ImageCodec.h"
 #include "engine/render/PngBackend.h"
 #include "engine/ui/Slider.h"
