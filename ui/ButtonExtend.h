@@ -7,11 +7,14 @@
 #include <functional>
 
 #include "engine/ui/Button.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
 class ButtonExtend : public engine::Button {
  public:
+  ButtonExtend() { EnsureUiCopiers(); }
+
   std::function<void()> AC_OnPointerEnter;
   std::function<void()> AC_OnPointerExit;
 

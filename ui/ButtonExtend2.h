@@ -8,11 +8,14 @@
 #include <functional>
 
 #include "engine/ui/Button.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
 class ButtonExtend2 : public engine::Button {
  public:
+  ButtonExtend2() { EnsureUiCopiers(); }
+
   std::function<void()> OnPointerEnterAC;
   std::function<void()> OnPointerExitAC;
   std::function<void()> OnPointerDownAC;

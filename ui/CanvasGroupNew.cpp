@@ -20,7 +20,25 @@ int32_t CanvasGroupNew::KeyOf(const engine::Graphic& graphic) {
   return static_cast<int32_t>(graphic.GetGameObject().InstanceId());
 }
 
-void CanvasGroupNew::Awake() { _Init(); }
+void CanvasGroupNew::Awake() {
+  if (!_tookOver) _Init();
+}
+
+void CanvasGroupNew::TakeOver(const CanvasGroupNew& original, const engine::SceneObjectCopy::Map& copies) {
+  Alpha = original.Alpha;
+  Interactable = original.Interactable;
+  _alpha = original._alpha;
+  _interactable = original._interactable;
+  _graphicObjs.clear();
+  _graphicObjs2.clear();
+  for (const auto& [key, handle] : original._graphicObjs) {
+    engine::Graphic* g = copies.Of(handle.Get());
+    if (!g) continue;
+    _graphicObjs[KeyOf(*g)] = g;
+    _graphicObjs2[KeyOf(*g)] = original._graphicObjs2.at(key);
+  }
+  _tookOver = true;
+}
 
 void CanvasGroupNew::_Init() {
   _graphicObjs.clear();

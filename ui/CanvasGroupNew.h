@@ -15,12 +15,16 @@
 #include "engine/Object.h"
 #include "engine/Transform.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/SceneObjectCopy.h"
 #include "engine/ui/UIBehaviour.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
 class CanvasGroupNew : public engine::UIBehaviour {
  public:
+  CanvasGroupNew() { EnsureUiCopiers(); }
+
   // Requested in the scene; applied by OnValidate.
   float Alpha = 1;
   bool Interactable = true;
@@ -34,6 +38,11 @@ class CanvasGroupNew : public engine::UIBehaviour {
   void RegisterAddObj(engine::Transform& trans);
   // Empties the record and records the subtree of this object again.
   void _Init();
+
+  // For a copy of `original`'s object: the same values applied, and the copies of its recorded
+  // graphics recorded with the original's pointer-target flags (a graphic it has turned off
+  // stays one it may turn on again); the copy does not record its subtree afresh.
+  void TakeOver(const CanvasGroupNew& original, const engine::SceneObjectCopy::Map& copies);
 
   // Applies the scene values that differ from the ones last applied (the scene editor calls it).
   void OnValidate();
@@ -49,6 +58,7 @@ class CanvasGroupNew : public engine::UIBehaviour {
   bool _interactable = true;
   std::map<int32_t, engine::Handle<engine::Graphic>> _graphicObjs;
   std::map<int32_t, bool> _graphicObjs2;  // whether each was a pointer target when recorded
+  bool _tookOver = false;
 };
 
 }  // namespace Tavrel

@@ -13,11 +13,14 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/ui/RenderTexture.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
 class CustomEFParent : public engine::Behaviour {
  public:
+  CustomEFParent() { EnsureUiCopiers(); }
+
   static constexpr int kTextureSize = 1024;
   static constexpr int kDepthBits = 16;
   static constexpr int kAntiAliasing = 8;

@@ -11,6 +11,7 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
@@ -27,6 +28,8 @@ struct EFDelayItem {
 
 class EFDelay : public engine::Behaviour {
  public:
+  EFDelay() { EnsureUiCopiers(); }
+
   std::vector<EFDelayItem> mEFDelayItems;
 
   void Start() override;

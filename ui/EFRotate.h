@@ -6,11 +6,14 @@
 
 #include "engine/Component.h"
 #include "engine/Math.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
 class EFRotate : public engine::Behaviour {
  public:
+  EFRotate() { EnsureUiCopiers(); }
+
   float speed = 0;
   engine::Vector3 Eulers;
 

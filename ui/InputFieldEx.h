@@ -20,11 +20,14 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
 class InputFieldEx : public engine::InputField {
  public:
+  InputFieldEx() { EnsureUiCopiers(); }
+
   static constexpr const char* kTextName = "Text2";
   static constexpr const char* kCursorName = "Cursor";
 

@@ -9,11 +9,14 @@
 #include <functional>
 
 #include "engine/ui/Slider.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
 class SliderExtend : public engine::Slider {
  public:
+  SliderExtend() { EnsureUiCopiers(); }
+
   std::function<void()> BeginDragAC;
   std::function<void()> EndDragAC;
   bool IsSendCallBack = false;

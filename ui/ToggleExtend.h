@@ -8,11 +8,14 @@
 #include <functional>
 
 #include "engine/ui/Toggle.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
 class ToggleExtend : public engine::Toggle {
  public:
+  ToggleExtend() { EnsureUiCopiers(); }
+
   std::function<void()> AC_OnPointerEnter;
   std::function<void()> AC_OnPointerExit;
 

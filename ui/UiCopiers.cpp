@@ -3,10 +3,19 @@
 #include <memory>
 
 #include "engine/ui/SceneObjectCopy.h"
+#include "ui/ButtonExtend.h"
+#include "ui/ButtonExtend2.h"
+#include "ui/CanvasGroupNew.h"
+#include "ui/CustomEFParent.h"
+#include "ui/EFDelay.h"
+#include "ui/EFRotate.h"
 #include "ui/GradientUI.h"
 #include "ui/GradientUI2.h"
+#include "ui/InputFieldEx.h"
 #include "ui/OutlineExtend.h"
+#include "ui/SliderExtend.h"
 #include "ui/TextExtend.h"
+#include "ui/ToggleExtend.h"
 #include "ui/UiPerspFx.h"
 
 namespace Tavrel {
@@ -34,6 +43,28 @@ void EnsureUiCopiers() {
       c.perspectiveScale = o.perspectiveScale;
       c.alwaysRefresh = o.alwaysRefresh;
     });
+    SceneObjectCopy::Register<CanvasGroupNew>(
+        {}, [](const CanvasGroupNew& o, CanvasGroupNew& c, const SceneObjectCopy::Map& m) { c.TakeOver(o, m); });
+    SceneObjectCopy::Register<EFDelay>([](const EFDelay& o, EFDelay& c) { c.mEFDelayItems = o.mEFDelayItems; },
+                                       [](const EFDelay&, EFDelay& c, const SceneObjectCopy::Map& m) {
+                                         for (EFDelayItem& item : c.mEFDelayItems) item.mObj = m.Of(item.mObj);
+                                       });
+    SceneObjectCopy::Register<EFRotate>([](const EFRotate& o, EFRotate& c) {
+      c.speed = o.speed;
+      c.Eulers = o.Eulers;
+    });
+    SceneObjectCopy::Register<CustomEFParent>(
+        {}, [](const CustomEFParent& o, CustomEFParent& c, const SceneObjectCopy::Map& m) {
+          c.mCamera = m.Of(o.mCamera);
+        });
+    // The controls' actions are set by their owners at run time and, like run-time listeners,
+    // stay with the original; the copy's owner sets its own.
+    SceneObjectCopy::RegisterDerived<ButtonExtend, engine::Button>();
+    SceneObjectCopy::RegisterDerived<ButtonExtend2, engine::Button>();
+    SceneObjectCopy::RegisterDerived<ToggleExtend, engine::Toggle>();
+    SceneObjectCopy::RegisterDerived<SliderExtend, engine::Slider>(
+        [](const SliderExtend& o, SliderExtend& c) { c.IsSendCallBack = o.IsSendCallBack; });
+    SceneObjectCopy::RegisterDerived<InputFieldEx, engine::InputField>();
     return true;
   }();
   (void)registered;

@@ -1,16 +1,29 @@
 // Copies of objects that carry the app's interface components: every setting arrives, the
-// copy owns its colours, and nothing is left out with a warning.
+// copy owns its colours, and nothing is left out with a warning; a fade group's copy takes
+// over its state, effects point at their own copied objects, extended controls stay extended.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/src/ui/UiTestScene.h"
 #include "engine/ui/SceneObjectCopy.h"
+#include "engine/Camera.h"
+#include "engine/ui/Image.h"
+#include "ui/ButtonExtend.h"
+#include "ui/ButtonExtend2.h"
+#include "ui/CanvasGroupNew.h"
+#include "ui/CustomEFParent.h"
+#include "ui/EFDelay.h"
+#include "ui/EFRotate.h"
 #include "ui/GradientUI.h"
 #include "ui/GradientUI2.h"
+#include "ui/InputFieldEx.h"
 #include "ui/OutlineExtend.h"
+#include "ui/SliderExtend.h"
 #include "ui/TextExtend.h"
+#include "ui/ToggleExtend.h"
 #include "ui/UiPerspFx.h"
 
 using namespace engine;
@@ -69,4 +82,129 @@ TEST(UiCopiers, ACopyKeepsEveryEffectsSettingsAndOwnsItsColours) {
   EXPECT_EQ(cp->perspectiveScale, 0.5f);
   EXPECT_FALSE(cp->alwaysRefresh);
   EXPECT_FALSE(cp->Enabled());
+}
+
+TEST(UiCopiers, AFadeGroupsCopyTakesOverItsStateAndCanGiveItsOwnHitsBack) {
+  UiScene scene;
+  LogRecorder log;
+  GameObject* panel = scene.Rect("Panel", nullptr, {0, 0}, {400, 300});
+  auto* button = scene.Add<Image>("Button", {0, 0}, {100, 40}, panel);
+  auto* label = scene.Add<Text>("Label", {0, 60}, {100, 40}, panel);
+  label->SetRaycastTarget(false);
+  auto* group = panel->AddComponent<CanvasGroupNew>();
+  scene.Step();
+  group->InteractableSet(false);
+  group->CrossFadeAlpha(0.25f);
+
+  GameObject* copy = SceneObjectCopy::Copy(*panel);
+  scene.Step();
+  EXPECT_EQ(log.Count(LogType::Warning), 0);
+  auto* copied = copy->GetComponent<CanvasGroupNew>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_FALSE(copied->mInteractable());
+  EXPECT_EQ(copied->mAlpha(), 0.25f);
+  auto* copiedButton = copy->GetTransform().Find("Button")->GetGameObject().GetComponent<Image>();
+  auto* copiedLabel = copy->GetTransform().Find("Label")->GetGameObject().GetComponent<Text>();
+  ASSERT_TRUE(copiedButton && copiedLabel);
+  EXPECT_TRUE(copied->IsRecorded(*copiedButton));
+  EXPECT_FALSE(copiedButton->RaycastTarget());
+
+  // The button was a pointer target before the original turned it off: the copy knows that.
+  copied->InteractableSet(true);
+  EXPECT_TRUE(copiedButton->RaycastTarget());
+  EXPECT_FALSE(copiedLabel->RaycastTarget()) << "never a pointer target";
+  EXPECT_FALSE(button->RaycastTarget()) << "the original's own graphics are its own";
+}
+
+TEST(UiCopiers, EffectsInACopyPointAtTheCopiedObjects) {
+  UiScene scene;
+  LogRecorder log;
+  GameObject* fx = scene.Rect("Fx", nullptr, {0, 0}, {100, 100});
+  GameObject* spark = scene.Rect("Spark", fx, {0, 0}, {10, 10});
+  GameObject* outside = scene.Rect("Outside", nullptr, {0, 0}, {10, 10});
+  auto* delay = fx->AddComponent<EFDelay>();
+  for (auto [obj, delayTime] : {std::pair{spark, 0.5f}, std::pair{outside, 2.0f}}) {
+    EFDelayItem item;
+    item.mObj = &obj->GetTransform();
+    item.mDelayTimes = delayTime;
+    delay->mEFDelayItems.push_back(item);
+  }
+  auto* rotate = fx->AddComponent<EFRotate>();
+  rotate->speed = 2;
+  rotate->Eulers = {0, 0, 45};
+  GameObject* cameraObject = GameObject::Create("FxCamera");
+  cameraObject->GetTransform().SetParent(&fx->GetTransform(), false);
+  auto* camera = cameraObject->AddComponent<Camera>();
+  fx->AddComponent<CustomEFParent>()->mCamera = camera;
+  scene.Step(150);  // 2.5 s: the original's run is over
+
+  GameObject* copy = SceneObjectCopy::Copy(*fx);
+  EXPECT_EQ(log.Count(LogType::Warning), 0);
+  const auto* cd = copy->GetComponent<EFDelay>();
+  const auto* cr = copy->GetComponent<EFRotate>();
+  const auto* ce = copy->GetComponent<CustomEFParent>();
+  ASSERT_TRUE(cd && cr && ce);
+  Transform* copiedSpark = copy->GetTransform().Find("Spark");
+  ASSERT_EQ(cd->mEFDelayItems.size(), 2u);
+  EXPECT_EQ(cd->mEFDelayItems[0].mObj.Get(), copiedSpark);
+  EXPECT_EQ(cd->mEFDelayItems[0].mDelayTimes, 0.5f);
+  EXPECT_EQ(cd->mEFDelayItems[1].mObj.Get(), &outside->GetTransform()) << "outside the copy: the same object";
+  EXPECT_EQ(cr->speed, 2);
+  EXPECT_EQ(cr->Eulers, (Vector3{0, 0, 45}));
+  EXPECT_EQ(ce->mCamera.Get(), copy->GetTransform().Find("FxCamera")->GetGameObject().GetComponent<Camera>());
+
+  // The copy runs its own sequence from its start.
+  scene.Step(1);
+  EXPECT_FALSE(copiedSpark->GetGameObject().ActiveSelf());
+  EXPECT_TRUE(spark->ActiveSelf()) << "the original's object stays shown";
+  scene.Step(30);  // half a second
+  EXPECT_TRUE(copiedSpark->GetGameObject().ActiveSelf());
+}
+
+TEST(UiCopiers, ExtendedControlsStayExtendedWithTheirControlsSettings) {
+  UiScene scene;
+  LogRecorder log;
+  GameObject* panel = scene.Rect("Panel", nullptr, {0, 0}, {400, 300});
+  auto* b1 = scene.Add<ButtonExtend>("B1", {0, 0}, {10, 10}, panel);
+  b1->SetInteractable(false);
+  b1->AC_OnPointerEnter = [] {};
+  auto* b2 = scene.Add<ButtonExtend2>("B2", {0, 0}, {10, 10}, panel);
+  b2->SetTargetGraphic(b2->GetGameObject().AddComponent<Image>());
+  auto* toggle = scene.Add<ToggleExtend>("T", {0, 0}, {10, 10}, panel);
+  toggle->SetIsOnWithoutNotify(false);
+  auto* slider = scene.Add<SliderExtend>("S", {0, 0}, {100, 10}, panel);
+  GameObject* fill = scene.Rect("Fill", &slider->GetGameObject(), {0, 0}, {10, 10});
+  slider->SetFillRect(static_cast<RectTransform*>(&fill->GetTransform()));
+  slider->SetMaxValue(10);
+  slider->SetValueWithoutNotify(7);
+  slider->IsSendCallBack = true;
+  auto* field = scene.Add<InputFieldEx>("F", {0, 0}, {300, 50}, panel);
+  field->SetTextComponent(scene.Add<Text>("Text", {0, 0}, {280, 40}, &field->GetGameObject()));
+  field->SetTextWithoutNotify("hello");
+  scene.Step();
+
+  GameObject* copy = SceneObjectCopy::Copy(*panel);
+  scene.Step();
+  EXPECT_EQ(log.Count(LogType::Warning), 0);
+  auto child = [&](const char* name) -> GameObject& { return copy->GetTransform().Find(name)->GetGameObject(); };
+  auto* c1 = child("B1").GetComponent<ButtonExtend>();
+  auto* c2 = child("B2").GetComponent<ButtonExtend2>();
+  auto* ct = child("T").GetComponent<ToggleExtend>();
+  auto* cs = child("S").GetComponent<SliderExtend>();
+  auto* cf = child("F").GetComponent<InputFieldEx>();
+  ASSERT_TRUE(c1 && c2 && ct && cs && cf);
+  EXPECT_FALSE(c1->Interactable());
+  EXPECT_FALSE(c1->AC_OnPointerEnter) << "the owner's action stays with the original";
+  EXPECT_EQ(c2->TargetGraphic(), child("B2").GetComponent<Image>());
+  EXPECT_FALSE(ct->IsOn());
+  EXPECT_EQ(cs->Value(), 7);
+  EXPECT_TRUE(cs->IsSendCallBack);
+  EXPECT_EQ(cs->FillRect(), &child("S").GetTransform().Find("Fill")->GetGameObject().GetTransform());
+  EXPECT_EQ(cf->GetText(), "hello");
+  EXPECT_EQ(cf->TextComponent(), child("F").GetTransform().Find("Text")->GetGameObject().GetComponent<Text>());
+  ASSERT_NE(cf->DisplayText(), nullptr);
+  EXPECT_EQ(&cf->DisplayText()->GetTransform().Parent()->GetGameObject(), &child("F"));
+  int displays = 0;
+  for (Transform* t : child("F").GetTransform().Children()) displays += t->GetGameObject().Name() == "Text2";
+  EXPECT_EQ(displays, 1) << "the copied display is reused, not doubled";
 }

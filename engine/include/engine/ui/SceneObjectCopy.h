@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 
@@ -52,6 +53,26 @@ class SceneObjectCopy {
   static void Register(std::function<void(const T&, T&)> copy,
                        std::function<void(const T&, T&, const Map&)> link = {}) {
     Kinds()[typeid(T)] = MakeKind<T>(std::move(copy), std::move(link));
+  }
+
+  // Registers kind T, derived from Base: copied as a Base is (its settings and references),
+  // then by `copy` and `link` for what T adds. Base must have a copier by then.
+  template <class T, class Base>
+  static void RegisterDerived(std::function<void(const T&, T&)> copy = {},
+                              std::function<void(const T&, T&, const Map&)> link = {}) {
+    static_assert(std::is_base_of_v<Base, T>);
+    AddBuiltIns();
+    const Kind base = Kinds().at(typeid(Base));
+    Kind own = MakeKind<T>(std::move(copy), std::move(link));
+    Kinds()[typeid(T)] = Kind{own.make,
+                              [base, own](const Component& o, Component& c) {
+                                base.copy(o, c);
+                                own.copy(o, c);
+                              },
+                              [base, own](const Component& o, Component& c, const Map& m) {
+                                if (base.link) base.link(o, c, m);
+                                own.link(o, c, m);
+                              }};
   }
 
   // A copy of `original` at the root of the scene being built (or the active scene). With
