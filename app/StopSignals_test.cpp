@@ -52,6 +52,8 @@ class HostProcess {
     const std::string folder = dir_.Str();
     pid_ = fork();
     if (pid_ == 0) {
+      // A group of its own, so the end of the test also ends the crash reporter's helpers.
+      setpgid(0, 0);
       // Relative roots, as a user types them: the host makes them absolute.
       if (chdir(folder.c_str()) != 0) _exit(126);
       const std::string data = "data", streaming = "./app/streaming";
@@ -66,12 +68,12 @@ class HostProcess {
       execv(argv[0], argv.data());
       _exit(127);
     }
+    if (pid_ > 0) setpgid(pid_, pid_);  // either side may come first
   }
   ~HostProcess() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ <= 0) return;
+    kill(-pid_, SIGKILL);
+    if (!status_) waitpid(pid_, nullptr, 0);
   }
 
   std::string Output() const { return tavrel::test::ReadFile(output_); }

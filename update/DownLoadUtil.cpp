@@ -115,6 +115,10 @@ engine::Routine DownLoadUtil::RealDownload(std::shared_ptr<TaskInfo> task, bool 
       // Counted from where the answer's bytes actually go (a range answered with the whole file
       // starts again at 0), never above 1 and never back.
       const int64_t onDisk = std::max<int64_t>(UtilityWeb::FileSize(task->savePath), 0);
+      // A range that was honoured keeps the bytes it started from, so the file is never
+      // shorter than those plus what arrived (read first); a server that ignores ranges
+      // rewrites the file from its start, and replacing its request would gain nothing.
+      if (had > 0 && onDisk < static_cast<int64_t>(had) + received) task->rotate = false;
       task->progress = std::max(task->progress, std::min(1.0, static_cast<double>(onDisk) / static_cast<double>(task->totalLength)));
       if (task->OnProgress) task->OnProgress(static_cast<float>(task->progress));
       if (task->rotate && static_cast<double>(received) >= loadedBytes && m_taskCallBack.count(task->loadPath)) {
