@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <future>
 #include <span>
 #include <unordered_set>
 
@@ -20,6 +19,7 @@
 #include "engine/Routine.h"
 #include "engine/Time.h"
 #include "scheduling/CoroutineHelper.h"
+#include "scheduling/ThreadMgr.h"
 #include "settings/AppConfig.h"
 #include "settings/DeploymentSettings.h"
 #include "update/DownLoadHelper.h"
@@ -108,17 +108,10 @@ std::string FileSha256(const std::string& path) {
   return EncodeHex(std::span<const uint8_t>(digest, length));
 }
 
-// Routines: run `ac` after `wait` unscaled seconds; hand `done` the hash once it is read.
+// A routine that runs `ac` after `wait` unscaled seconds.
 engine::Routine AfterRealSeconds(double wait, std::function<void()> ac) {
   co_await engine::WaitForRealSeconds(wait);
   ac();
-}
-
-engine::Routine WhenReady(std::shared_future<std::string> hash, std::function<void(const std::string&)> done) {
-  // A named awaiter: this compiler destroys a temporary one with captures twice.
-  engine::WaitUntil ready([hash] { return hash.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-  co_await ready;
-  done(hash.get());
 }
 
 int64_t FileSystemFreeSpace(const std::string& path) {
@@ -482,20 +475,28 @@ void UpdateCheck::_DownLoadP(float, const std::string& srcPath) {
     _Record(srcPath);
     return;
   }
-  // The file's hash is read on a thread of its own, so a large file does not hold up a frame;
-  // the result is taken on the main thread in the first frame after it is there.
-  Common::CoroutineHelper* helper = Common::CoroutineHelper::Instance();
-  if (!helper) {
-    _Verified(srcPath, FileSha256(queued.path));
+  // The file's hash is read on a worker of the pool, so a large file does not hold up a frame;
+  // its completion comes back on the main thread (in the next frame, which a stepped run waits
+  // for, so stepped runs stay reproducible). Without a free worker it is read here.
+  Common::ThreadMgr* pool = Common::ThreadMgr::Instance();
+  auto hash = std::make_shared<std::string>();
+  const std::string path = queued.path;
+  const int32_t id = pool ? pool->ThreadFunc(
+                                [hash, path] {
+                                  *hash = FileSha256(path);
+                                  return true;
+                                },
+                                0.0f, _Guard([this, srcPath, hash](int32_t) { _Verified(srcPath, *hash, true); }), false, 0.0f)
+                          : -1;
+  if (id < 0) {
+    _Verified(srcPath, FileSha256(path), false);
     return;
   }
   ++_verifying;
-  std::shared_future<std::string> hash = std::async(std::launch::async, FileSha256, queued.path).share();
-  helper->DoCoroutine(WhenReady(std::move(hash), _Guard([this, srcPath](const std::string& got) { _Verified(srcPath, got); })));
 }
 
-void UpdateCheck::_Verified(const std::string& srcPath, const std::string& got) {
-  if (_verifying > 0) --_verifying;
+void UpdateCheck::_Verified(const std::string& srcPath, const std::string& got, bool pooled) {
+  if (pooled && _verifying > 0) --_verifying;
   const Queued& queued = _queued[srcPath];
   if (got == queued.sha256) {
     _Record(srcPath);

@@ -155,7 +155,7 @@ class UpdateCheck {
   void _Malformed(const std::string& url, const std::string& fault);
   void _StartBatch();
   // A completed file whose hash was read (empty: unreadable): recorded, or fetched again.
-  void _Verified(const std::string& srcPath, const std::string& got);
+  void _Verified(const std::string& srcPath, const std::string& got, bool pooled);
   // Appends a completed file's entry to the local file map and commits.
   void _Record(const std::string& srcPath);
   void _BatchDone();
