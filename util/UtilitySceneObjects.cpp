@@ -288,4 +288,18 @@ Transform* UtilitySceneObjects::GetBoneTransform(std::string_view name, Transfor
   return nullptr;
 }
 
+void UtilitySceneObjects::UpdateBones(engine::SkinnedMeshRenderer* skinneRenderer, Transform* bonesRoot) {
+  if (!skinneRenderer) return LogMissing("UpdateBones", "skinned renderer");
+  if (!bonesRoot) return LogMissing("UpdateBones", "bones root");
+  auto retarget = [bonesRoot](const engine::Handle<Transform>& old) -> Transform* {
+    const Transform* bone = old.Get();
+    return bone ? GetBoneTransform(bone->GetGameObject().Name(), bonesRoot) : nullptr;
+  };
+  skinneRenderer->rootBone = retarget(skinneRenderer->rootBone);
+  std::vector<engine::Handle<Transform>> bones;
+  bones.reserve(skinneRenderer->bones.size());
+  for (const auto& old : skinneRenderer->bones) bones.emplace_back(retarget(old));
+  skinneRenderer->bones = std::move(bones);
+}
+
 }  // namespace Common

@@ -17,6 +17,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/SkinnedMeshRenderer.h"
 #include "engine/Transform.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIEvent.h"
@@ -111,6 +112,10 @@ class UtilitySceneObjects {
   // Depth first: `parent` itself, then each child (the child when its name matches, else the
   // search below it); null when nothing matches.
   static engine::Transform* GetBoneTransform(std::string_view name, engine::Transform* parent);
+  // Binds the renderer to the skeleton under `bonesRoot`: its root bone and each bone become
+  // the transform of the same name found there (empty where none is), the bone order kept.
+  // A bone that was already empty keeps an empty entry.
+  static void UpdateBones(engine::SkinnedMeshRenderer* skinneRenderer, engine::Transform* bonesRoot);
 
  private:
   static engine::Transform* Resolve(std::string_view path, engine::Transform* parent, const char* operation);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SkinnedMeshRenderer.h"
 #include "engine/src/ui/UiTestScene.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
@@ -121,6 +122,47 @@ TEST_F(SceneObjectsTest, BoneSearchIsDepthFirstWithExactNames) {
     EXPECT_EQ(found, expected ? &expected->GetTransform() : nullptr) << name;
   }
   EXPECT_EQ(UtilityScript::GetBoneTransform("Leaf", &c->GetTransform()), &leafC->GetTransform());
+}
+
+// A character and its skeleton: a copy keeps the binding to its own copied bones; re-targeting
+// to another skeleton takes the bones by name, leaves a missing one (and an empty one) empty.
+TEST_F(SceneObjectsTest, SkinnedBindingFollowsCopiesAndIsRetargetedByBoneName) {
+  GameObject* character = Node("Character", nullptr);
+  GameObject* hips = Node("Hips", character);
+  GameObject* spine = Node("Spine", hips);
+  GameObject* hand = Node("Hand", spine);
+  auto* skin = character->AddComponent<SkinnedMeshRenderer>();
+  skin->rootBone = &hips->GetTransform();
+  skin->bones = {Handle<Transform>(&hips->GetTransform()), Handle<Transform>(&spine->GetTransform()),
+                 Handle<Transform>(&hand->GetTransform()), Handle<Transform>()};
+
+  GameObject* copy = UtilityScript::InitstanceObj(character, false);
+  auto* copied = copy->GetComponent<SkinnedMeshRenderer>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->rootBone.Get(), copy->GetTransform().Find("Hips"));
+  ASSERT_EQ(copied->bones.size(), 4u);
+  EXPECT_EQ(copied->bones[2].Get(), copy->GetTransform().Find("Hips/Spine/Hand"));
+  EXPECT_EQ(copied->bones[3].Get(), nullptr);
+
+  // Another skeleton: no hand, and a "Spine" deeper down after the first one.
+  GameObject* rig = Node("Rig", nullptr);
+  GameObject* rigHips = Node("Hips", rig);
+  GameObject* rigSpine = Node("Spine", rigHips);
+  Node("Spine", rigSpine);
+  UtilityScript::UpdateBones(skin, &rig->GetTransform());
+  EXPECT_EQ(skin->rootBone.Get(), &rigHips->GetTransform());
+  ASSERT_EQ(skin->bones.size(), 4u);
+  EXPECT_EQ(skin->bones[0].Get(), &rigHips->GetTransform());
+  EXPECT_EQ(skin->bones[1].Get(), &rigSpine->GetTransform()) << "depth first: the first Spine";
+  EXPECT_EQ(skin->bones[2].Get(), nullptr) << "no hand on this rig";
+  EXPECT_EQ(skin->bones[3].Get(), nullptr);
+  EXPECT_EQ(copied->bones[0].Get(), copy->GetTransform().Find("Hips")) << "the copy keeps its own binding";
+
+  LogRecorder log;
+  UtilityScript::UpdateBones(nullptr, &rig->GetTransform());
+  UtilityScript::UpdateBones(skin, nullptr);
+  EXPECT_EQ(log.Count(LogType::Error), 2);
+  EXPECT_EQ(skin->rootBone.Get(), &rigHips->GetTransform()) << "a missing root changes nothing";
 }
 
 TEST_F(SceneObjectsTest, NewObjectsAreNamedPlacedAndReset) {

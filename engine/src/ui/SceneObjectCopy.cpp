@@ -9,6 +9,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Log.h"
+#include "engine/SkinnedMeshRenderer.h"
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -254,6 +255,11 @@ void SceneObjectCopy::AddBuiltIns() {
       c.type = o.type;
       c.color = o.color;
       c.intensity = o.intensity;
+    });
+    BuiltIn<SkinnedMeshRenderer>({}, [](const SkinnedMeshRenderer& o, SkinnedMeshRenderer& c, const Map& m) {
+      c.rootBone = m.Of(o.rootBone);
+      c.bones.clear();
+      for (const auto& bone : o.bones) c.bones.push_back(m.Of(bone));
     });
     return true;
   }();
