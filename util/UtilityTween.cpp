@@ -14,6 +14,7 @@
 #include "engine/ui/Gradient.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Shadow.h"
 #include "engine/ui/Slider.h"
@@ -441,6 +442,35 @@ Tweener UtilityTween::DOOrthoSize(engine::Camera* target, float endValue, float 
       endValue, duration);
 }
 
+Tweener UtilityTween::DONearClipPlane(engine::Camera* target, float endValue, float duration) {
+  if (Missing(target, "DONearClipPlane")) return {};
+  return Value<float>(
+      target, [target] { return target->nearClipPlane; }, [target](float v) { target->nearClipPlane = v; }, endValue,
+      duration);
+}
+
+Tweener UtilityTween::DOPixelRect(engine::Camera* target, engine::Rect endValue, float duration) {
+  if (Missing(target, "DOPixelRect")) return {};
+  return Value<engine::Rect>(
+      target, [target] { return target->PixelRect(); }, [target](engine::Rect r) { target->SetPixelRect(r); },
+      endValue, duration);
+}
+
+Tweener UtilityTween::DORect(engine::Camera* target, engine::Rect endValue, float duration) {
+  if (Missing(target, "DORect")) return {};
+  return Value<engine::Rect>(
+      target, [target] { return target->rect; }, [target](engine::Rect r) { target->rect = r; }, endValue, duration);
+}
+
+// ---- lights ----
+
+Tweener UtilityTween::DOShadowStrength(engine::Light* target, float endValue, float duration) {
+  if (Missing(target, "DOShadowStrength")) return {};
+  return Value<float>(
+      target, [target] { return target->shadowStrength; }, [target](float v) { target->shadowStrength = v; },
+      endValue, duration);
+}
+
 // ---- graphics and outline effects ----
 
 Tweener UtilityTween::DOColor(engine::Graphic* target, Color endValue, float duration) {
@@ -612,6 +642,36 @@ Tweener UtilityTween::DOSizeDelta(engine::RectTransform* target, Vector2 endValu
   return Value<Vector2>(
       target, [target] { return target->SizeDelta(); }, [target](Vector2 s) { target->SetSizeDelta(s); }, endValue,
       duration, snapping);
+}
+
+// ---- layout elements ----
+
+namespace {
+
+Tweener LayoutSize(engine::LayoutElement* target, Vector2 (engine::LayoutElement::*get)() const,
+                   void (engine::LayoutElement::*set)(Vector2), Vector2 end, float duration, bool snapping,
+                   const char* operation) {
+  if (Missing(target, operation)) return {};
+  return Value<Vector2>(
+      target, [target, get] { return (target->*get)(); }, [target, set](Vector2 v) { (target->*set)(v); }, end,
+      duration, snapping);
+}
+
+}  // namespace
+
+Tweener UtilityTween::DOFlexibleSize(engine::LayoutElement* target, Vector2 endValue, float duration, bool snapping) {
+  return LayoutSize(target, &engine::LayoutElement::FlexibleSize, &engine::LayoutElement::SetFlexibleSize, endValue,
+                    duration, snapping, "DOFlexibleSize");
+}
+
+Tweener UtilityTween::DOMinSize(engine::LayoutElement* target, Vector2 endValue, float duration, bool snapping) {
+  return LayoutSize(target, &engine::LayoutElement::MinSize, &engine::LayoutElement::SetMinSize, endValue, duration,
+                    snapping, "DOMinSize");
+}
+
+Tweener UtilityTween::DOPreferredSize(engine::LayoutElement* target, Vector2 endValue, float duration, bool snapping) {
+  return LayoutSize(target, &engine::LayoutElement::PreferredSize, &engine::LayoutElement::SetPreferredSize, endValue,
+                    duration, snapping, "DOPreferredSize");
 }
 
 // ---- sliders ----

@@ -26,6 +26,8 @@ class Component;
 class Gradient;
 class Graphic;
 class Image;
+class LayoutElement;
+class Light;
 class Outline;
 class RectTransform;
 class Slider;
@@ -108,6 +110,13 @@ class UtilityTween {
   static Tweener DOShakeRotation(engine::Camera* target, float duration, Vector3 strength, int vibrato = 10,
                                  float randomness = 90);
   static Tweener DOOrthoSize(engine::Camera* target, float endValue, float duration);
+  static Tweener DONearClipPlane(engine::Camera* target, float endValue, float duration);
+  // The viewport in pixels of the screen, and in units of the screen.
+  static Tweener DOPixelRect(engine::Camera* target, engine::Rect endValue, float duration);
+  static Tweener DORect(engine::Camera* target, engine::Rect endValue, float duration);
+
+  // ---- lights ----
+  static Tweener DOShadowStrength(engine::Light* target, float endValue, float duration);
 
   // ---- graphics (images and texts are graphics) and outline effects ----
   static Tweener DOColor(engine::Graphic* target, engine::Color endValue, float duration);
@@ -142,6 +151,12 @@ class UtilityTween {
   static Tweener DOShakeAnchorPos(engine::RectTransform* target, float duration, Vector2 strength, int vibrato = 10,
                                   float randomness = 90, bool snapping = false);
   static Tweener DOSizeDelta(engine::RectTransform* target, Vector2 endValue, float duration, bool snapping = false);
+
+  // ---- layout elements (width and height together) ----
+  static Tweener DOFlexibleSize(engine::LayoutElement* target, Vector2 endValue, float duration, bool snapping = false);
+  static Tweener DOMinSize(engine::LayoutElement* target, Vector2 endValue, float duration, bool snapping = false);
+  static Tweener DOPreferredSize(engine::LayoutElement* target, Vector2 endValue, float duration,
+                                 bool snapping = false);
 
   // ---- sliders ----
   static Tweener DOValue(engine::Slider* target, float endValue, float duration, bool snapping = false);

@@ -14,6 +14,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Gradient.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Shadow.h"
 #include "engine/ui/Slider.h"
@@ -69,6 +70,9 @@ class UtilityTweenTest : public ::testing::Test {
     image = ui->AddComponent<Image>();
     outline = ui->AddComponent<Outline>();
     group = ui->AddComponent<CanvasGroup>();
+    layout = ui->AddComponent<LayoutElement>();
+    light = GameObject::Create("Light")->AddComponent<Light>();
+    Screen::SetResolution(800, 600);
     GameObject* label = GameObject::CreateWith<RectTransform>("Label");
     text = label->AddComponent<engine::Text>();
     slider = GameObject::CreateWith<RectTransform>("Slider")->AddComponent<Slider>();
@@ -83,6 +87,12 @@ class UtilityTweenTest : public ::testing::Test {
     cam->GetTransform().SetLocalPosition({0, 0, -10});
     cam->GetTransform().SetLocalRotation(Quaternion::Identity());
     cam->orthographicSize = 5;
+    cam->nearClipPlane = 0.3f;
+    cam->rect = {0, 0, 1, 1};
+    light->shadowStrength = 1;
+    layout->SetMinSize({-1, -1});
+    layout->SetPreferredSize({-1, -1});
+    layout->SetFlexibleSize({0, 0});
     rect->SetAnchoredPosition3D({0, 0, 0});
     rect->SetSizeDelta({100, 100});
     image->SetColor(Color::White());
@@ -105,6 +115,8 @@ class UtilityTweenTest : public ::testing::Test {
   Image* image = nullptr;
   Outline* outline = nullptr;
   CanvasGroup* group = nullptr;
+  LayoutElement* layout = nullptr;
+  Light* light = nullptr;
   engine::Text* text = nullptr;
   Slider* slider = nullptr;
 };
@@ -228,6 +240,30 @@ TEST_F(UtilityTweenTest, EveryAnimationReachesItsEndAtTheEndTime) {
        [&] { return UtilityScript::DOOrthoSize(cam, 10, kTime); },
        [&] { return Values{cam->orthographicSize}; },
        {10}},
+      {"DONearClipPlane",
+       [&] { return UtilityScript::DONearClipPlane(cam, 2, kTime); },
+       [&] { return Values{cam->nearClipPlane}; },
+       {2}},
+      {"DORect",
+       [&] { return UtilityScript::DORect(cam, {0.5f, 0, 0.5f, 1}, kTime); },
+       [&] { return Values{cam->rect.x, cam->rect.y, cam->rect.width, cam->rect.height}; },
+       {0.5f, 0, 0.5f, 1}},
+      {"DOPixelRect (800 x 600)",
+       [&] { return UtilityScript::DOPixelRect(cam, {0, 300, 400, 300}, kTime); },
+       [&] { return Values{cam->rect.x, cam->rect.y, cam->rect.width, cam->rect.height}; },
+       {0, 0.5f, 0.5f, 0.5f}},
+      // lights
+      {"DOShadowStrength",
+       [&] { return UtilityScript::DOShadowStrength(light, 0.25f, kTime); },
+       [&] { return Values{light->shadowStrength}; },
+       {0.25f}},
+      // layout elements: from "not set" (-1) or 0
+      {"DOMinSize", [&] { return UtilityScript::DOMinSize(layout, {40, 20}, kTime); },
+       [&] { return Of(layout->MinSize()); }, {40, 20}},
+      {"DOPreferredSize", [&] { return UtilityScript::DOPreferredSize(layout, {200, 50}, kTime); },
+       [&] { return Of(layout->PreferredSize()); }, {200, 50}},
+      {"DOFlexibleSize", [&] { return UtilityScript::DOFlexibleSize(layout, {1, 2}, kTime); },
+       [&] { return Of(layout->FlexibleSize()); }, {1, 2}},
       // graphics, images, texts, outline effects, canvas groups
       {"image DOColor",
        [&] {

@@ -9,6 +9,7 @@
 #include "engine/ui/Animator.h"
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/Text.h"
 
 using namespace engine;
@@ -42,6 +43,37 @@ TEST(ContentSizeFitterTest, TextWidthFollowsItsContent) {
   const uint64_t builds = scene.System().GetStats().layoutRebuilds;
   scene.Step(2);
   EXPECT_LE(scene.System().GetStats().layoutRebuilds, builds + 2) << "settles instead of looping";
+}
+
+// A layout element's set sizes win over the content's; "not set" leaves the content's, and
+// switching it off gives the content's back at the next layout.
+TEST(LayoutElementTest, SetSizesOverrideTheContentsUntilUnsetOrDisabled) {
+  UiScene scene;
+  auto* text = scene.Add<Text>("Label", {0, 0}, {10, 40});
+  text->SetFontSize(20);
+  text->SetText("AAA");
+  auto* fitter = text->GetGameObject().AddComponent<ContentSizeFitter>();
+  fitter->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
+  fitter->SetVerticalFit(ContentSizeFitter::FitMode::PreferredSize);
+  scene.Step();
+  const float contentWidth = R(text).GetRect().width, contentHeight = R(text).GetRect().height;
+  ASSERT_GT(contentWidth, 0);
+
+  auto* element = text->GetGameObject().AddComponent<LayoutElement>();
+  element->SetPreferredSize({300, -1});
+  scene.Step();
+  EXPECT_EQ(R(text).GetRect().width, 300);
+  EXPECT_NEAR(R(text).GetRect().height, contentHeight, 1e-3) << "height not set: the content's";
+
+  element->SetMinSize({-5, 400});  // any negative is "not set"
+  scene.Step();
+  EXPECT_EQ(element->MinSize(), (Vector2{-1, 400}));
+  EXPECT_EQ(R(text).GetRect().height, 400) << "a preferred size is at least the minimum";
+
+  element->SetEnabled(false);
+  scene.Step();
+  EXPECT_NEAR(R(text).GetRect().width, contentWidth, 1e-3);
+  EXPECT_NEAR(R(text).GetRect().height, contentHeight, 1e-3);
 }
 
 TEST(ContentSizeFitterTest, ImageTakesItsSpriteSize) {

@@ -21,6 +21,7 @@
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/LayoutElement.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
@@ -242,11 +243,20 @@ void SceneObjectCopy::AddBuiltIns() {
       c.SetHorizontalFit(o.HorizontalFit());
       c.SetVerticalFit(o.VerticalFit());
     });
+    BuiltIn<LayoutElement>([](const LayoutElement& o, LayoutElement& c) {
+      c.SetMinSize(o.MinSize());
+      c.SetPreferredSize(o.PreferredSize());
+      c.SetFlexibleSize(o.FlexibleSize());
+      c.SetLayoutPriority(o.LayoutPriority());
+    });
     BuiltIn<RectMask2D>([](const RectMask2D& o, RectMask2D& c) { c.padding = o.padding; });
     BuiltIn<Camera>([](const Camera& o, Camera& c) {
       c.fieldOfView = o.fieldOfView;
       c.orthographic = o.orthographic;
       c.orthographicSize = o.orthographicSize;
+      c.nearClipPlane = o.nearClipPlane;
+      c.farClipPlane = o.farClipPlane;
+      c.rect = o.rect;
       c.depth = o.depth;
       c.backgroundColor = o.backgroundColor;
       c.cullingMask = o.cullingMask;
@@ -255,6 +265,7 @@ void SceneObjectCopy::AddBuiltIns() {
       c.type = o.type;
       c.color = o.color;
       c.intensity = o.intensity;
+      c.shadowStrength = o.shadowStrength;
     });
     BuiltIn<SkinnedMeshRenderer>({}, [](const SkinnedMeshRenderer& o, SkinnedMeshRenderer& c, const Map& m) {
       c.rootBone = m.Of(o.rootBone);
