@@ -24,6 +24,7 @@
 #include "engine/ui/Texture.h"
 #include "ui/CanvasGroupNew.h"
 #include "ui/GradientUI2.h"
+#include "ui/UiLayoutKit.h"
 #include "ui/TextExtend.h"
 #include "ui/UiPerspFx.h"
 
@@ -47,37 +48,10 @@ class DemoPulse : public Behaviour {
   }
 };
 
-RectTransform& Rect(GameObject* go) { return static_cast<RectTransform&>(go->GetTransform()); }
-
-// A child rectangle anchored at `anchor` of its parent, its pivot in the middle.
-GameObject* Place(const char* name, GameObject* parent, Vector2 position, Vector2 size, Vector2 anchor = {0.5f, 0.5f}) {
-  GameObject* go = GameObject::CreateWith<RectTransform>(name);
-  go->GetTransform().SetParent(&parent->GetTransform(), false);
-  RectTransform& rt = Rect(go);
-  rt.SetAnchorMin(anchor);
-  rt.SetAnchorMax(anchor);
-  rt.SetSizeDelta(size);
-  rt.SetAnchoredPosition(position);
-  return go;
-}
-
-// A child that covers its parent, less `inset` on every side.
-GameObject* Fill(const char* name, GameObject* parent, float inset = 0) {
-  GameObject* go = Place(name, parent, {0, 0}, {-2 * inset, -2 * inset});
-  Rect(go).SetAnchorMin({0, 0});
-  Rect(go).SetAnchorMax({1, 1});
-  return go;
-}
-
-Text* Label(GameObject* go, const char* text, int size, Color color, TextAnchor alignment = TextAnchor::MiddleCenter) {
-  auto* t = go->AddComponent<Text>();
-  t->SetText(text);
-  t->SetFontSize(size);
-  t->SetColor(color);
-  t->SetAlignment(alignment);
-  t->SetRaycastTarget(false);
-  return t;
-}
+using uikit::Fill;
+using uikit::Label;
+using uikit::Place;
+using uikit::Rect;
 
 GradientUI2* Gradient(GameObject* go, GradientUI2::EGradientDir dir, std::vector<Color32> colors) {
   auto* g = go->AddComponent<GradientUI2>();

@@ -19,6 +19,7 @@
 #include "ui/ButtonExtend.h"
 #include "ui/CanvasGroupNew.h"
 #include "ui/GradientUI2.h"
+#include "ui/UiLayoutKit.h"
 #include "update/AgreeMentPanelPre.h"
 #include "update/DownloadPopup.h"
 #include "update/ResDownLoadPanel.h"
@@ -34,37 +35,10 @@ constexpr Color kSoft{0.78f, 0.8f, 0.92f, 1};
 constexpr Color kCard{0.12f, 0.13f, 0.24f, 0.98f};
 using Dir = GradientUI2::EGradientDir;
 
-RectTransform& Rect(GameObject* go) { return static_cast<RectTransform&>(go->GetTransform()); }
-
-// A child rectangle anchored at `anchor` of its parent, its pivot in the middle.
-GameObject* Place(const char* name, GameObject* parent, Vector2 position, Vector2 size, Vector2 anchor = {0.5f, 0.5f}) {
-  GameObject* go = GameObject::CreateWith<RectTransform>(name);
-  go->GetTransform().SetParent(&parent->GetTransform(), false);
-  RectTransform& rt = Rect(go);
-  rt.SetAnchorMin(anchor);
-  rt.SetAnchorMax(anchor);
-  rt.SetSizeDelta(size);
-  rt.SetAnchoredPosition(position);
-  return go;
-}
-
-// A child that covers its parent.
-GameObject* Fill(const char* name, GameObject* parent) {
-  GameObject* go = Place(name, parent, {0, 0}, {0, 0});
-  Rect(go).SetAnchorMin({0, 0});
-  Rect(go).SetAnchorMax({1, 1});
-  return go;
-}
-
-Text* Label(GameObject* go, const char* text, int size, Color color, TextAnchor alignment = TextAnchor::MiddleCenter) {
-  auto* t = go->AddComponent<Text>();
-  t->SetText(text);
-  t->SetFontSize(size);
-  t->SetColor(color);
-  t->SetAlignment(alignment);
-  t->SetRaycastTarget(false);
-  return t;
-}
+using uikit::Fill;
+using uikit::Label;
+using uikit::Place;
+using uikit::Rect;
 
 Image* Paint(GameObject* go, Color color, bool raycast = false) {
   auto* image = go->AddComponent<Image>();
