@@ -208,6 +208,24 @@ TEST(UpdateScreenDownload, TheBarFollowsTheFilesAndNeverMovesBack) {
   EXPECT_EQ(w.screen->FileProgress(content.Base() + "/Android/1/Data/1003/10031"), -1.0f) << "the map is cleared for the loading";
 }
 
+TEST(UpdateScreenDownload, TheSizePromptShowsTheTotalAndItsConfirmButtonStartsTheDownload) {
+  tavrel::screentest::HeldContentServer content({{"1003/10031", std::string(3 << 20, 'a')}}, 0.5, "IOS");
+  ScreenWorld w(2, 1920, 1080, true, content.Base());
+  tavrel::screentest::HeldContentServer::PackInner(w.harness);
+  w.ShowAndStart();
+  ASSERT_TRUE(tavrel::test::web::StepUntil(w.harness.Engine(), [&] { return w.Shown("ObjPopup/DownloadPopup"); })) << Status(w);
+  EXPECT_EQ(w.Find("ObjPopup/DownloadPopup/Bg/SizeTxt")->GetComponent<engine::Text>()->GetText(), "3MB");
+  EXPECT_TRUE(w.Shown("UICamera2")) << "the second camera is up with the prompt";
+  EXPECT_FALSE(w.Shown("ObjPopup/AgreeMentPanel"));
+  EXPECT_EQ(Status(w), "检查更新中");
+  w.Click("ObjPopup/DownloadPopup/Bg/ConfirmBtn");
+  EXPECT_FALSE(w.Shown("ObjPopup"));
+  EXPECT_FALSE(w.Shown("UICamera2"));
+  EXPECT_EQ(Status(w), "资源包下载中");
+  EXPECT_TRUE(w.screen->Check().IsRunning());
+  content.server.Release();
+}
+
 // ---- the consent screen ---------------------------------------------------------------------
 
 namespace {
