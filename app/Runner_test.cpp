@@ -322,14 +322,6 @@ TEST(Runner, ASteppedUpdateFromALoopbackServerRepeatsFrameForFrame) {
     ASSERT_NE(r.output.find("下载完成"), std::string::npos) << r.output;
     ASSERT_NE(r.output.find("the game layer started in frame"), std::string::npos) << r.output;
     lines = LinesWithoutClockStamps(r.output);
-    // The frame the layer starts in, and with it how long it plays, differs between the first
-    // and the second run by about 13 frames since the drawn update screen runs the check after
-    // its consent screen (not yet understood); the lines of the update and of the layer's
-    // commands are compared, those that follow from the start frame are not.
-    std::erase_if(lines, [](const std::string& line) {
-      return line.find("the game layer started in frame") != std::string::npos || line.find("in the last second") != std::string::npos ||
-             line.find("s of play") != std::string::npos;
-    });
   }
   for (size_t i = 0; i < std::max(runs[0].size(), runs[1].size()); ++i) {
     EXPECT_EQ(i < runs[0].size() ? runs[0][i] : "(none)", i < runs[1].size() ? runs[1][i] : "(none)") << "line " << i + 1;
