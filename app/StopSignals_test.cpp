@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +92,16 @@ class HostProcess {
     return true;
   }
   void Signal(int number) const { kill(pid_, number); }
+  // Sends `number` to one thread other than the main one. A fault that lands on the main thread
+  // while it runs compiled layer code is taken by the runtime for a null reference in that code,
+  // not for a crash; the other threads run no layer code here.
+  bool SignalOtherThread(int number) const {
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task")) {
+      const pid_t tid = static_cast<pid_t>(std::stol(e.path().filename().string()));
+      if (tid != pid_ && syscall(SYS_tgkill, pid_, tid, number) == 0) return true;
+    }
+    return false;
+  }
   pid_t Pid() const { return pid_; }
   const fs::path& Folder() const { return dir_.Path(); }
   // The runtime's crash files below `folder` (not recursing).
@@ -200,7 +211,7 @@ TEST(CrashReports, CrashOfADevelopmentBuildLeavesTheReportUnderTheDataRootAndThe
   HostProcess host("spin", port);
   ASSERT_TRUE(host.WaitForOutput("without returning")) << host.Output();
   EXPECT_EQ(ListeningSocketClosedOnExec(host.Pid(), port), std::optional<bool>(true)) << "the debugging service's socket";
-  host.Signal(SIGSEGV);
+  ASSERT_TRUE(host.SignalOtherThread(SIGSEGV));
   // The runtime's reporter attaches a debugger for the native stacks, slow under a sanitizer.
   ASSERT_TRUE(host.WaitForExit(std::chrono::seconds(90))) << host.Output();
   EXPECT_EQ(HostProcess::CrashFilesIn(host.Folder()), 0) << "nothing in the working folder";
