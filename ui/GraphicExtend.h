@@ -4,11 +4,13 @@
 #pragma once
 
 #include "engine/ui/MaskableGraphic.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
 class GraphicExtend : public engine::MaskableGraphic {
  public:
+  GraphicExtend() { EnsureUiCopiers(); }
   ~GraphicExtend() override;
 };
 

@@ -9,6 +9,7 @@
 
 #include "engine/ui/EventInterfaces.h"
 #include "engine/ui/UIBehaviour.h"
+#include "ui/UiCopiers.h"
 
 namespace Tavrel {
 
@@ -17,6 +18,8 @@ class UI_InterfaceExtend : public engine::UIBehaviour,
                            public engine::IBeginDragHandler, public engine::IDragHandler,
                            public engine::IEndDragHandler, public engine::IScrollHandler {
  public:
+  UI_InterfaceExtend() { EnsureUiCopiers(); }
+
   using PointerAction = std::function<void(engine::PointerEventData&)>;
 
   PointerAction AC_PointerDown;

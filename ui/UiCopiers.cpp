@@ -11,11 +11,13 @@
 #include "ui/EFRotate.h"
 #include "ui/GradientUI.h"
 #include "ui/GradientUI2.h"
+#include "ui/GraphicExtend.h"
 #include "ui/InputFieldEx.h"
 #include "ui/OutlineExtend.h"
 #include "ui/SliderExtend.h"
 #include "ui/TextExtend.h"
 #include "ui/ToggleExtend.h"
+#include "ui/UI_InterfaceExtend.h"
 #include "ui/UiPerspFx.h"
 
 namespace Tavrel {
@@ -65,6 +67,9 @@ void EnsureUiCopiers() {
     SceneObjectCopy::RegisterDerived<SliderExtend, engine::Slider>(
         [](const SliderExtend& o, SliderExtend& c) { c.IsSendCallBack = o.IsSendCallBack; });
     SceneObjectCopy::RegisterDerived<InputFieldEx, engine::InputField>();
+    SceneObjectCopy::Register<GraphicExtend>(
+        [](const GraphicExtend& o, GraphicExtend& c) { SceneObjectCopy::CopyGraphicSettings(o, c); });
+    SceneObjectCopy::Register<UI_InterfaceExtend>({});  // all it has are its owner's actions
     return true;
   }();
   (void)registered;

@@ -19,11 +19,13 @@
 #include "ui/EFRotate.h"
 #include "ui/GradientUI.h"
 #include "ui/GradientUI2.h"
+#include "ui/GraphicExtend.h"
 #include "ui/InputFieldEx.h"
 #include "ui/OutlineExtend.h"
 #include "ui/SliderExtend.h"
 #include "ui/TextExtend.h"
 #include "ui/ToggleExtend.h"
+#include "ui/UI_InterfaceExtend.h"
 #include "ui/UiPerspFx.h"
 
 using namespace engine;
@@ -181,6 +183,10 @@ TEST(UiCopiers, ExtendedControlsStayExtendedWithTheirControlsSettings) {
   auto* field = scene.Add<InputFieldEx>("F", {0, 0}, {300, 50}, panel);
   field->SetTextComponent(scene.Add<Text>("Text", {0, 0}, {280, 40}, &field->GetGameObject()));
   field->SetTextWithoutNotify("hello");
+  auto* hitArea = scene.Add<GraphicExtend>("Hit", {0, 0}, {50, 50}, panel);
+  hitArea->SetColor({0, 0, 0, 0});
+  hitArea->SetRaycastTarget(false);
+  hitArea->GetGameObject().AddComponent<UI_InterfaceExtend>()->AC_Drag = [](PointerEventData&) {};
   scene.Step();
 
   GameObject* copy = SceneObjectCopy::Copy(*panel);
@@ -192,7 +198,12 @@ TEST(UiCopiers, ExtendedControlsStayExtendedWithTheirControlsSettings) {
   auto* ct = child("T").GetComponent<ToggleExtend>();
   auto* cs = child("S").GetComponent<SliderExtend>();
   auto* cf = child("F").GetComponent<InputFieldEx>();
-  ASSERT_TRUE(c1 && c2 && ct && cs && cf);
+  auto* ch = child("Hit").GetComponent<GraphicExtend>();
+  auto* cr = child("Hit").GetComponent<UI_InterfaceExtend>();
+  ASSERT_TRUE(c1 && c2 && ct && cs && cf && ch && cr);
+  EXPECT_EQ(ch->GetColor(), (Color{0, 0, 0, 0}));
+  EXPECT_FALSE(ch->RaycastTarget());
+  EXPECT_FALSE(cr->AC_Drag);
   EXPECT_FALSE(c1->Interactable());
   EXPECT_FALSE(c1->AC_OnPointerEnter) << "the owner's action stays with the original";
   EXPECT_EQ(c2->TargetGraphic(), child("B2").GetComponent<Image>());

@@ -43,13 +43,6 @@ void CopyPersistent(const E& from, E& to) {
   to.RemoveAllListeners();
 }
 
-void CopyGraphic(const Graphic& o, Graphic& c) {
-  c.SetColor(o.GetColor());
-  c.SetRaycastTarget(o.RaycastTarget());
-  if (const auto* om = dynamic_cast<const MaskableGraphic*>(&o))
-    static_cast<MaskableGraphic&>(c).SetMaskable(om->Maskable());
-}
-
 void CopySelectable(const Selectable& o, Selectable& c) {
   c.transition = o.transition;
   c.colors = o.colors;
@@ -109,7 +102,7 @@ void SceneObjectCopy::AddBuiltIns() {
                                                      },
                                                      {}});
     BuiltIn<Image>([](const Image& o, Image& c) {
-      CopyGraphic(o, c);
+      CopyGraphicSettings(o, c);
       c.SetSprite(o.GetSprite());
       c.SetType(o.GetType());
       c.SetPreserveAspect(o.PreserveAspect());
@@ -120,12 +113,12 @@ void SceneObjectCopy::AddBuiltIns() {
       c.SetPixelsPerUnitMultiplier(o.PixelsPerUnitMultiplier());
     });
     BuiltIn<RawImage>([](const RawImage& o, RawImage& c) {
-      CopyGraphic(o, c);
+      CopyGraphicSettings(o, c);
       c.SetTexture(o.GetTexture());
       c.SetUvRect(o.UvRect());
     });
     BuiltIn<Text>([](const Text& o, Text& c) {
-      CopyGraphic(o, c);
+      CopyGraphicSettings(o, c);
       c.SetFont(o.GetFont());
       c.SetFontSize(o.FontSize());
       c.SetLineSpacing(o.LineSpacing());
@@ -275,6 +268,13 @@ void SceneObjectCopy::AddBuiltIns() {
     return true;
   }();
   (void)added;
+}
+
+void SceneObjectCopy::CopyGraphicSettings(const Graphic& o, Graphic& c) {
+  c.SetColor(o.GetColor());
+  c.SetRaycastTarget(o.RaycastTarget());
+  if (const auto* om = dynamic_cast<const MaskableGraphic*>(&o))
+    static_cast<MaskableGraphic&>(c).SetMaskable(om->Maskable());
 }
 
 void SceneObjectCopy::CopyShadowSettings(const Shadow& o, Shadow& c) {

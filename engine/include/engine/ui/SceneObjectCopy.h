@@ -24,6 +24,7 @@
 
 namespace engine {
 
+class Graphic;
 class Shadow;
 
 class SceneObjectCopy {
@@ -80,6 +81,8 @@ class SceneObjectCopy {
   // a plain one (its pose kept).
   static GameObject* Copy(const GameObject& original, bool rootAsRect = false);
 
+  // The settings every graphic has (colour, pointer target, masking), for kinds of graphic.
+  static void CopyGraphicSettings(const Graphic& original, Graphic& copy);
   // The settings of a shadow or outline effect, for the copiers of kinds built on them.
   static void CopyShadowSettings(const Shadow& original, Shadow& copy);
   // The local pose of a transform: for rectangle transforms to rectangle transforms the
