@@ -21,7 +21,6 @@
 #include <simdjson.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -161,9 +160,12 @@ class Mapping {
 
   template <class T>
   Mapping&& Field(const char* key, T R::*member) && {
-    fields_.push_back({key,
-                       [member](element value, R& record) { ReadValue(value, record.*member); },
-                       [member](std::string& out, const R& record) { WriteValue(out, record.*member); }});
+    // The member by its place in the record, read and written by plain functions: one
+    // indirect call per value, no closure.
+    const R probe{};
+    const size_t offset = static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*member)) - reinterpret_cast<const char*>(&probe));
+    fields_.push_back({key, offset, [](element value, void* field) { ReadValue(value, *static_cast<T*>(field)); },
+                       [](std::string& out, const void* field) { WriteValue(out, *static_cast<const T*>(field)); }});
     return std::move(*this);
   }
 
@@ -172,14 +174,20 @@ class Mapping {
   void ReadObject(element value, R& record) const {
     simdjson::dom::object object;
     if (value.get_object().get(object) != simdjson::SUCCESS) throw MappingError("", "is not an object");
+    const size_t count = fields_.size();
+    // Keys mostly come in the mapping's order: each search starts after the last field found.
+    size_t next = 0;
     for (auto entry : object) {
-      for (const FieldEntry& f : fields_) {
+      for (size_t n = 0; n < count; ++n) {
+        const size_t i = next + n < count ? next + n : next + n - count;
+        const FieldEntry& f = fields_[i];
         if (entry.key != f.key && (match_ == KeyMatch::Exact || !KeysEqual(entry.key, f.key, match_))) continue;
         try {
-          if (!entry.value.is_null()) f.read(entry.value, record);
+          if (!entry.value.is_null()) f.read(entry.value, reinterpret_cast<char*>(&record) + f.offset);
         } catch (const MappingError& e) {
           throw e.Below(std::string(f.key));
         }
+        next = i + 1 < count ? i + 1 : 0;
         break;
       }
     }
@@ -191,7 +199,7 @@ class Mapping {
       if (i) out += ',';
       AppendQuoted(out, fields_[i].key);
       out += ':';
-      fields_[i].write(out, record);
+      fields_[i].write(out, reinterpret_cast<const char*>(&record) + fields_[i].offset);
     }
     out += '}';
   }
@@ -199,8 +207,9 @@ class Mapping {
  private:
   struct FieldEntry {
     std::string_view key;
-    std::function<void(element, R&)> read;
-    std::function<void(std::string&, const R&)> write;
+    size_t offset;
+    void (*read)(element, void*);
+    void (*write)(std::string&, const void*);
   };
   KeyMatch match_;
   std::vector<FieldEntry> fields_;

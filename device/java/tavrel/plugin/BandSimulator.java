@@ -4,6 +4,7 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Paths;
+import java.util.ArrayDeque;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.Executors;
@@ -35,6 +36,8 @@ public final class BandSimulator {
   private static long loopSpan;
   private static int readingsPerPayload = 10;
   private static long nextReading;
+  // Payloads made ahead of their sending, in stream order (see prepareMotion).
+  private static final ArrayDeque<String> prepared = new ArrayDeque<>();
   private static boolean serviceRegistered;
   private static int deviceMode = 1;
   private static int battery = 80;
@@ -87,6 +90,7 @@ public final class BandSimulator {
     loopSpan = last - first + 1000 / READINGS_PER_SECOND;
     recordingPath = path;
     nextReading = 0;
+    prepared.clear();
   }
 
   public static synchronized long readingCount() {
@@ -100,6 +104,7 @@ public final class BandSimulator {
     receiver = DEFAULT_RECEIVER;
     readingsPerPayload = 10;
     nextReading = 0;
+    prepared.clear();
     serviceRegistered = false;
     deviceMode = 1;
     battery = 80;
@@ -131,11 +136,21 @@ public final class BandSimulator {
       String to;
       synchronized (BandSimulator.class) {
         if (readings.length == 0) return;
-        payload = nextPayload();
+        payload = prepared.isEmpty() ? nextPayload() : prepared.poll();
         to = receiver;
       }
       HostMessenger.send(to, "QuendaAxisDataCallback", payload);
     }
+  }
+
+  /**
+   * Makes the next {@code payloads} payloads now, to be sent in order by the next pumps, as a
+   * band's service hands its payloads ready made: a measurement of the sending then leaves out
+   * the simulator's own text building.
+   */
+  public static synchronized void prepareMotion(int payloads) {
+    if (readings.length == 0) return;
+    for (int i = 0; i < payloads; ++i) prepared.add(nextPayload());
   }
 
   /** The next payload of the recording as the band sends it. */
