@@ -39,6 +39,23 @@ TEST(DeviceRecords, PluginKeysMatchWithoutRegardToCaseAndUnknownKeysAreIgnored) 
   EXPECT_EQ(account->name, "y");
 }
 
+TEST(DeviceRecords, KeysInAnyOrderFindTheirFieldsAndARepeatedKeyKeepsItsLastValue) {
+  const auto reading = QuendaAxisChildData2::FromJson(R"({"z":3,"y":2,"other":0,"TIMESTAMP":7,"x":1,"z":4,"y":null})");
+  ASSERT_TRUE(reading);
+  EXPECT_EQ(reading->timestamp, 7);
+  EXPECT_EQ(reading->x, 1.0f);
+  EXPECT_EQ(reading->y, 2.0f);
+  EXPECT_EQ(reading->z, 4.0f);
+  const auto health = HealthData::FromJson(R"({"dur":3,"dur":4,"heart":2,"kcal":1})");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->kcal, 1);
+  EXPECT_EQ(health->heart, 2);
+  EXPECT_EQ(health->dur, 4);
+  std::string error;
+  EXPECT_FALSE(QuendaAxisData2::FromJson(R"({"gyro":[],"accel":[{"x":1},{"y":2,"x":"a"}]})", &error));
+  EXPECT_NE(error.find("\"accel[1].x\""), std::string::npos) << error;
+}
+
 TEST(DeviceRecords, EmptyObjectAndNullsKeepTheDefaults) {
   for (const char* text : {"{}", R"({"kcal":null,"heart":null})", " \n{ }\t"}) {
     const auto r = HealthData::FromJson(text);

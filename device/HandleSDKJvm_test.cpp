@@ -170,6 +170,12 @@ TEST_F(HandleSDKJvm, TextsCrossWholeBothWays) {
   simulator->Call("emit", "NoSuchCallback", "x");
   Step();
   EXPECT_EQ(scene->log.Count(LogType::Warning, "unknown callback \"NoSuchCallback\""), 1);
+  // Short names too: letters beyond ASCII, and a NUL, which the JVM's own UTF-8 writes as two bytes.
+  simulator->Call("emit", "Rückruf😀", "x");
+  simulator->Call("emit", std::string("Nul\0Name", 8), "x");
+  Step();
+  EXPECT_EQ(scene->log.Count(LogType::Warning, "unknown callback \"Rückruf😀\""), 1);
+  EXPECT_EQ(scene->log.Count(LogType::Warning, "unknown callback \"" + std::string("Nul\0Name", 8) + "\""), 1);
 }
 
 TEST_F(HandleSDKJvm, TheRecordingReachesTheConverterInOrderWithItsValues) {

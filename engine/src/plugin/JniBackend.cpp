@@ -23,6 +23,15 @@ std::optional<std::string> Utf8(JNIEnv* env, jstring text) {
   if (!text) return std::nullopt;
   const jsize n = env->GetStringLength(text);
   std::string out;
+  // Short ASCII texts (receivers, callback names) are copied out directly: for them the JVM's
+  // modified UTF-8 is UTF-8, and the UTF-16 view would cost the JVM a copy of its own.
+  if (n <= 64) {
+    char ascii[3 * 64 + 1];
+    env->GetStringUTFRegion(text, 0, n, ascii);
+    bool plain = true;
+    for (jsize i = 0; plain && i < n; ++i) plain = ascii[i] > 0;
+    if (plain) return std::string(ascii, static_cast<size_t>(n));
+  }
   const jchar* chars = env->GetStringCritical(text, nullptr);
   if (!chars) return std::nullopt;
   out = Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(n)), BadText::Replace);
