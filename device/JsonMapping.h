@@ -181,7 +181,7 @@ class Mapping {
       for (size_t n = 0; n < count; ++n) {
         const size_t i = next + n < count ? next + n : next + n - count;
         const FieldEntry& f = fields_[i];
-        if (entry.key != f.key && (match_ == KeyMatch::Exact || !KeysEqual(entry.key, f.key, match_))) continue;
+        if (!SameKey(entry.key, f.key) && (match_ == KeyMatch::Exact || !KeysEqual(entry.key, f.key, match_))) continue;
         try {
           if (!entry.value.is_null()) f.read(entry.value, reinterpret_cast<char*>(&record) + f.offset);
         } catch (const MappingError& e) {
@@ -205,6 +205,14 @@ class Mapping {
   }
 
  private:
+  // The keys are a few letters: compared in place, not through a library call.
+  static bool SameKey(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
   struct FieldEntry {
     std::string_view key;
     size_t offset;
