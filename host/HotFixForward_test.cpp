@@ -3,6 +3,8 @@
 // layer writes each call it receives into the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Clips.h"
 #include "HotFixTestSupport.h"
 #include "TestSupport.h"
@@ -164,3 +166,82 @@ TEST_F(Forwarding, TheFirstVideoPlayersEventsReachTheLayerAsCommands) {
   }
   EXPECT_EQ(commands(), (Lines{"HandleCMD OnReadyToPlay", "HandleCMD OnFirstFrameReady", "HandleCMD OnFinishPlaying"}));
 }
+
+namespace {
+
+// A started layer that set the first player's hooks and the orientation action itself.
+class LayerVideoHooks : public testing::Test {
+ protected:
+  void SetUp() override {
+    HostWorld::PlaceLayer("VideoHooks", w.PackageFolder());
+    w.Boot();
+    w.ContentIsCurrent();
+    ASSERT_TRUE(w.StepUntilStarted());
+    w.Step(2);
+  }
+  // Plays a short clip on the first player to its end (or a bounded wait), stepping frames.
+  void PlayToEnd(size_t mark, const char* lastLine) {
+    const auto clip = tavrel::test::MakeClip(clips.Path() / "hooks.mp4", {.colours = {"red"}, .secondsEach = 0.3});
+    auto& player = *Tavrel::MediaPlayerMgr::Instance()->MediaPlayers()[0];
+    player.Open(clip.string(), true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto done = [&] {
+      const Lines lines = RecorderLines(log, mark);
+      return std::find(lines.begin(), lines.end(), lastLine) != lines.end() || log.Count(LogType::Log, "播放结束") > finishedBefore;
+    };
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      player.mediaPlayer()->WaitForActivity(std::chrono::milliseconds(50));
+      w.Step(1);
+    }
+  }
+  Lines Hooks(size_t mark) const {
+    Lines out;
+    for (const std::string& line : RecorderLines(log, mark))
+      if (line.starts_with("hook")) out.push_back(line);
+    return out;
+  }
+
+  tavrel::test::TempDir clips;
+  LogRecorder log;
+  HostWorld w;
+  int finishedBefore = 0;
+};
+
+TEST_F(LayerVideoHooks, EventsReachTheLayersHooksInOrderAndAThrowingHookIsLoggedWithItsTrace) {
+  const size_t mark = log.Entries().size();
+  PlayToEnd(mark, "hook OnFinishPlaying");
+  EXPECT_EQ(Hooks(mark), (Lines{"hook OnReadyToPlay", "hook OnFirstFrameReady", "hook OnFinishPlaying"}))
+      << "the first-frame hook threw; the finish event still reached its hook";
+  const auto entries = log.Entries();
+  const auto failure = std::find_if(entries.begin() + static_cast<std::ptrdiff_t>(mark), entries.end(), [](const auto& e) {
+    return e.type == LogType::Exception && e.message.find("first frame hook failed") != std::string::npos;
+  });
+  ASSERT_NE(failure, entries.end()) << "the hook's exception is logged";
+  EXPECT_NE(failure->message.find("OnFirstFrameReady"), std::string::npos) << failure->message;
+  EXPECT_NE(failure->message.find("System.InvalidOperationException"), std::string::npos) << failure->message;
+  EXPECT_NE(failure->stackTrace.find("HFHotFixMgr"), std::string::npos) << "with its managed trace: " << failure->stackTrace;
+  EXPECT_EQ(log.Count(LogType::Log, "渲染第一帧"), 1) << "the event's own log line follows the failed hook";
+
+  // A rotation runs the orientation action once, on the next frame.
+  const size_t rotated = log.Entries().size();
+  Tavrel::MediaPlayerMgr::Instance()->SetDeviceOrientation({1, 1});
+  EXPECT_EQ(Hooks(rotated), (Lines{"hook OrientationAction"}));
+}
+
+TEST_F(LayerVideoHooks, ANullClearsAHookAndAnotherThreadIsRefused) {
+  w.Host()->HandleCMD("thread");
+  w.Host()->HandleCMD("clear");
+  w.Step(1);
+  const Lines lines = RecorderLines(log);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "thread met InvalidOperationException"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "cleared True"), lines.end());
+
+  const size_t mark = log.Entries().size();
+  Tavrel::MediaPlayerMgr::Instance()->SetDeviceOrientation({2, 2});
+  finishedBefore = log.Count(LogType::Log, "播放结束");
+  PlayToEnd(mark, "none");
+  EXPECT_EQ(Hooks(mark), (Lines{"hook OnReadyToPlay", "hook OnFirstFrameReady"}))
+      << "no orientation action and no finish hook after the nulls; the refused thread's hook was never set";
+}
+
+}  // namespace

@@ -37,6 +37,15 @@ class HostServicePort : public engine::ServicePort {
   double GetCurrentTime(int32_t index) override { return Player(index).GetCurrentTime(); }
   bool IsPlaying(int32_t index) override { return Player(index).IsPlaying(); }
   void ForceDispose(int32_t index) override { Player(index).ForceDispose(); }
+  void SetPlayerHook(int32_t index, engine::PlayerHook hook, std::function<void()> action) override {
+    MediaPlayerAdaptor& player = Player(index);
+    switch (hook) {
+      case engine::PlayerHook::ReadyToPlay: player.OnReadyToPlay = std::move(action); break;
+      case engine::PlayerHook::FirstFrameReady: player.OnFirstFrameReady = std::move(action); break;
+      case engine::PlayerHook::FinishPlaying: player.OnFinishPlaying = std::move(action); break;
+    }
+  }
+  void SetOrientationAction(std::function<void()> action) override { MediaPlayerMgr::Instance()->OrientationAction = std::move(action); }
 
  private:
   static LogCollector& Collector() {

@@ -77,7 +77,7 @@ void MediaPlayerAdaptor::ForceDispose() {
 }
 
 void MediaPlayerAdaptor::MediaEvent(engine::VideoPlayer&, engine::VideoEvent et, int) {
-  const auto run = [](const Action& action) {
+  const auto run = [](Action action) {  // a copy: a hook may replace itself
     if (action) action();
   };
   switch (et) {

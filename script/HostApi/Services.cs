@@ -1,7 +1,10 @@
 // The log and video services as the game layer sees them: the log collector's user name, the
 // warm-up video display, and the video registry's players with their operations and their
-// three completion hooks. The host runs the hooks of the first player itself (it turns them
-// into the commands "OnReadyToPlay", "OnFirstFrameReady" and "OnFinishPlaying").
+// three completion hooks, and the action run when the screen size changes. The host sets the
+// hooks of the first player itself (it turns them into the commands "OnReadyToPlay",
+// "OnFirstFrameReady" and "OnFinishPlaying"); a hook the layer sets there takes their place.
+// Hooks run on the main thread; one that throws is logged and runs again at its next event.
+// Setting one from another thread throws InvalidOperationException; null clears it.
 using System;
 using System.Collections.Generic;
 
@@ -55,6 +58,17 @@ namespace Tavrel {
 
     public static MediaPlayerMgr Instance { get { return instance; } }
 
+    Action orientationAction;
+
+    // Run when the screen size changes (the first frame, a rotation).
+    public Action OrientationAction {
+      get { return orientationAction; }
+      set {
+        NativeSetOrientationAction(value);
+        orientationAction = value;
+      }
+    }
+
     // The registry's players; the first one is the scene's.
     public List<MediaPlayerAdaptor> MediaPlayers {
       get {
@@ -68,7 +82,18 @@ namespace Tavrel {
   public sealed partial class MediaPlayerAdaptor {
     readonly int index;
 
+    readonly Action[] hooks = new Action[3];
+
     internal MediaPlayerAdaptor(int index) { this.index = index; }
+
+    public Action OnReadyToPlay { get { return hooks[0]; } set { SetHook(0, value); } }
+    public Action OnFirstFrameReady { get { return hooks[1]; } set { SetHook(1, value); } }
+    public Action OnFinishPlaying { get { return hooks[2]; } set { SetHook(2, value); } }
+
+    void SetHook(int hook, Action action) {
+      NativeSetHook(index, hook, action);
+      hooks[hook] = action;
+    }
 
     public void SetMediaPlayer(Engine.Transform transform) {
       if (transform == null) throw new ArgumentNullException("transform");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,10 @@ struct DomainState : DomainCore {
   // Frees every holder's handle; returns how many there were.
   int ReleaseHolders();
 };
+
+// The state of the loaded domain the runtime is in now; null when it is none of ours (the root
+// domain, or one unloaded).
+std::shared_ptr<DomainState> CurrentDomainState();
 
 // Splits "A.B.Name" into "A.B" and "Name".
 std::pair<std::string, std::string> SplitFullName(std::string_view fullName);

@@ -46,6 +46,8 @@ const std::vector<NativeMember>& NativeMembers::All() {
       Member<&ServiceHost::GetCurrentTime>("Tavrel.MediaPlayerAdaptor", "NativeGetCurrentTime", "index"),
       Member<&ServiceHost::IsPlaying>("Tavrel.MediaPlayerAdaptor", "NativeIsPlaying", "index"),
       Member<&ServiceHost::ForceDispose>("Tavrel.MediaPlayerAdaptor", "NativeForceDispose", "index"),
+      Member<&ServiceHost::SetPlayerHook>("Tavrel.MediaPlayerAdaptor", "NativeSetHook", "index, hook, action"),
+      Member<&ServiceHost::SetOrientationAction>("Tavrel.MediaPlayerMgr", "NativeSetOrientationAction", "action"),
       Member<&ServiceHost::StreamingAssetsPath, MemberThreads::Any>("Engine.Application", "NativeStreamingAssetsPath", ""),
       // The value binders: plain math on the caller's values, safe on any thread.
       // The 3D vector binder.
@@ -90,6 +92,13 @@ const std::vector<NativeMember>& NativeMembers::All() {
 namespace detail {
 
 MonoString* NewCurrentString(std::string_view text) { return NewString(mono_domain_get(), text); }
+
+ScriptDelegate CurrentDelegate(MonoObject* action) {
+  if (!action) return {};
+  std::shared_ptr<DomainState> domain = CurrentDomainState();
+  if (!domain) throw std::runtime_error("a delegate handed over from outside the game layer's domain");
+  return ScriptDelegate(ScriptObject(std::move(domain), action));
+}
 
 namespace {
 std::thread::id g_scriptMainThread;

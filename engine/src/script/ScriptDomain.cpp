@@ -1,6 +1,8 @@
 #include "engine/script/ScriptDomain.h"
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -122,6 +124,22 @@ int DomainState::ReleaseHolders() {
 
 namespace {
 std::atomic<uint64_t> g_serial{0};
+// Every domain made, so a native member can tell which one its managed caller runs in.
+std::vector<std::weak_ptr<detail::DomainState>>& Domains() {
+  static std::vector<std::weak_ptr<detail::DomainState>> domains;
+  return domains;
+}
+}  // namespace
+
+std::shared_ptr<detail::DomainState> detail::CurrentDomainState() {
+  MonoDomain* current = mono_domain_get();
+  auto& domains = Domains();
+  std::erase_if(domains, [](const std::weak_ptr<DomainState>& d) { return d.expired(); });
+  for (const auto& weak : domains) {
+    std::shared_ptr<DomainState> state = weak.lock();
+    if (state && state->alive && state->domain == current) return state;
+  }
+  return nullptr;
 }
 
 ScriptDomain::ScriptDomain(std::string name) : state_(std::make_shared<detail::DomainState>()) {
@@ -131,6 +149,7 @@ ScriptDomain::ScriptDomain(std::string name) : state_(std::make_shared<detail::D
   state_->domain = mono_domain_create_appdomain(const_cast<char*>(state_->name.c_str()), nullptr);
   if (!state_->domain) throw ScriptError("script domain \"" + state_->name + "\" could not be created");
   state_->alive = true;
+  Domains().push_back(state_);
   detail::SwitchDomain(state_->domain);
 }
 

@@ -9,7 +9,8 @@
 // C++ parameter types and their C# forms: bool, int32_t (int), int64_t (long), float,
 // double, std::string / const std::string& (string, converted by its length: NULs are kept),
 // const T& (ref T, read), T& (ref T, read and written), T* (out T, written) for T =
-// engine::Vector2, Vector3, Quaternion. Results: void, bool, int32_t, int64_t, float, double,
+// engine::Vector2, Vector3, Quaternion, ScriptDelegate (System.Action; null gives an empty
+// holder, so a member can take null as "clear"). Results: void, bool, int32_t, int64_t, float, double,
 // std::string.
 //
 // What reaches the managed caller instead of the member's work:
@@ -34,6 +35,7 @@
 #include <mono/metadata/object-forward.h>
 
 #include "engine/Math.h"
+#include "engine/script/ScriptDelegate.h"
 #include "engine/script/ScriptError.h"
 
 typedef struct _MonoString MonoString;
@@ -75,6 +77,8 @@ MonoException* HostFailure(const char* message);
 [[noreturn]] void RaiseManaged(MonoException* exception);
 std::string StringToUtf8(MonoString* text);
 MonoString* NewCurrentString(std::string_view text);
+// A holder of the managed caller's delegate (empty for null).
+ScriptDelegate CurrentDelegate(MonoObject* action);
 
 // How each C++ parameter type crosses from managed code.
 template <class T>
@@ -118,6 +122,14 @@ struct IcallArg<std::string> {
 };
 template <>
 struct IcallArg<const std::string&> : IcallArg<std::string> {};
+
+template <>
+struct IcallArg<ScriptDelegate> {
+  using type = MonoObject*;
+  static constexpr const char* cs = "global::System.Action";
+  static bool IsNull(type) { return false; }
+  static ScriptDelegate From(type v) { return CurrentDelegate(v); }
+};
 
 template <class T>
 struct ValueName;

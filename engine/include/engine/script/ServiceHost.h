@@ -11,17 +11,29 @@
 //   HotFixMgr.MWarmupVideo                               WarmupVideoId() (0: none)
 //   MediaPlayerMgr.Instance.MediaPlayers.Count           MediaPlayerCount()
 //   MediaPlayerMgr.Instance.MediaPlayers[i].Open(...)    Open(i, ...) and the other operations
+//   MediaPlayers[i].OnReadyToPlay = ... (and the other   SetPlayerHook(i, PlayerHook, action)
+//     two completion hooks)
+//   MediaPlayerMgr.Instance.OrientationAction = ...      SetOrientationAction(action)
 //   Engine.Application.streamingAssetsPath               (the engine's own; no port needed)
 //
 // A player index outside the registry fails in the layer with a System.Exception.
+// A delegate handed over is called on the main thread when its event comes; one that throws is
+// logged as an exception with its managed trace, and the next event still reaches it. A null
+// clears the hook; a delegate of an unloaded domain is not called.
 // Thread rules: main thread only (the table checks it before a member runs).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace engine {
+
+class ScriptDelegate;
+
+// The completion hooks of a video player, as the layer names them by number.
+enum class PlayerHook : int32_t { ReadyToPlay = 0, FirstFrameReady = 1, FinishPlaying = 2 };
 
 class ServicePort {
  public:
@@ -45,6 +57,9 @@ class ServicePort {
   virtual double GetCurrentTime(int32_t index) = 0;
   virtual bool IsPlaying(int32_t index) = 0;
   virtual void ForceDispose(int32_t index) = 0;
+  // An empty action clears the hook.
+  virtual void SetPlayerHook(int32_t index, PlayerHook hook, std::function<void()> action) = 0;
+  virtual void SetOrientationAction(std::function<void()> action) = 0;
 };
 
 class ServiceHost {
@@ -70,6 +85,9 @@ class ServiceHost {
   static double GetCurrentTime(int32_t index);
   static bool IsPlaying(int32_t index);
   static void ForceDispose(int32_t index);
+  // `hook` is a PlayerHook number; another fails in the layer.
+  static void SetPlayerHook(int32_t index, int32_t hook, ScriptDelegate action);
+  static void SetOrientationAction(ScriptDelegate action);
   // The folder of the files packed with the app (videos among them); any thread.
   static std::string StreamingAssetsPath();
 };
