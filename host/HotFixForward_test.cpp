@@ -23,16 +23,19 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
+// Boots `w` with the published layer `layer`, steps until it started, then two more frames.
+void StartLayer(HostWorld& w, const char* layer) {
+  HostWorld::PlaceLayer(layer, w.PackageFolder());
+  w.Boot();
+  w.ContentIsCurrent();
+  ASSERT_TRUE(w.StepUntilStarted());
+  w.Step(2);
+}
+
 // A world whose recording layer has started and whose relays run.
 class Forwarding : public testing::Test {
  protected:
-  void SetUp() override {
-    HostWorld::PlaceLayer("Recorder", w.PackageFolder());
-    w.Boot();
-    w.ContentIsCurrent();
-    ASSERT_TRUE(w.StepUntilStarted());
-    w.Step(2);
-  }
+  void SetUp() override { StartLayer(w, "Recorder"); }
   // The layer's calls from now on.
   size_t Mark() const { return log.Entries().size(); }
   Lines Since(size_t mark) const { return RecorderLines(log, mark); }
@@ -172,13 +175,7 @@ namespace {
 // A started layer that set the first player's hooks and the orientation action itself.
 class LayerVideoHooks : public testing::Test {
  protected:
-  void SetUp() override {
-    HostWorld::PlaceLayer("VideoHooks", w.PackageFolder());
-    w.Boot();
-    w.ContentIsCurrent();
-    ASSERT_TRUE(w.StepUntilStarted());
-    w.Step(2);
-  }
+  void SetUp() override { StartLayer(w, "VideoHooks"); }
   // Plays a short clip on the first player to its end (or a bounded wait), stepping frames.
   void PlayToEnd(size_t mark, const char* lastLine) {
     const auto clip = tavrel::test::MakeClip(clips.Path() / "hooks.mp4", {.colours = {"red"}, .secondsEach = 0.3});
