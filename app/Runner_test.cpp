@@ -250,14 +250,6 @@ TEST(Runner, ASteppedRunRepeatsFrameForFrame) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_NE(r.output.find("the game layer started in frame"), std::string::npos) << r.output;
     lines = LinesWithoutClockStamps(r.output);
-    // The frame the layer starts in may differ by one or two between runs since the update
-    // screen runs its check (the packed version file is read beside the start), so the runs
-    // are compared from the layer's start on, where the frames count from that start.
-    const auto from = std::find_if(lines.begin(), lines.end(),
-                                   [](const std::string& line) { return line.find("the game layer started in frame") != std::string::npos; });
-    ASSERT_NE(from, lines.end());
-    lines.erase(lines.begin(), from + 1);
-    std::erase_if(lines, [](const std::string& line) { return line.find("scene \"Start\" unloaded") != std::string::npos; });
   }
   for (size_t i = 0; i < std::max(runs[0].size(), runs[1].size()); ++i) {
     EXPECT_EQ(i < runs[0].size() ? runs[0][i] : "(none)", i < runs[1].size() ? runs[1][i] : "(none)") << "line " << i + 1;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/Engine.h"
+#include "engine/Time.h"
+
 namespace Common {
 
 ThreadMgr::~ThreadMgr() {
@@ -11,7 +14,15 @@ ThreadMgr::~ThreadMgr() {
   _instance.compare_exchange_strong(self, nullptr);
 }
 
-void ThreadMgr::Awake() { _instance.store(this, std::memory_order_release); }
+void ThreadMgr::Awake() {
+  _mainThread = std::this_thread::get_id();
+  _instance.store(this, std::memory_order_release);
+}
+
+int64_t ThreadMgr::SchedulingFrame() const {
+  if (std::this_thread::get_id() != _mainThread || !engine::Engine::CurrentOrNull()) return -1;
+  return engine::Time::FrameCount();
+}
 
 void ThreadMgr::OnDestroy() {
   StopWorkers();
@@ -40,12 +51,14 @@ int32_t ThreadMgr::ThreadFunc(ThreadHelper::TaskFunc func, float delayTimes, Com
     if (worker->ThreadState() != Common::ThreadState::Pause) continue;
     const int32_t id = NewActionId();
     _completeDic[id] = std::move(complateAc);
+    if (const int64_t frame = SchedulingFrame(); frame >= 0) _scheduledFrame[id] = frame;
     worker->Restart(id, std::move(func), delayTimes, isLoop, loopTimes);
     return id;
   }
   if (static_cast<int64_t>(_threadHelpers.size()) >= MaxThreadCount()) return -1;
   const int32_t id = NewActionId();
   _completeDic[id] = std::move(complateAc);
+  if (const int64_t frame = SchedulingFrame(); frame >= 0) _scheduledFrame[id] = frame;
   auto worker = std::make_unique<ThreadHelper>(static_cast<int32_t>(_threadHelpers.size()), id, std::move(func), delayTimes, isLoop, loopTimes);
   // Workers are stopped before this manager goes, and CompleteAC is never called after Stop.
   worker->CompleteAC = [this](int32_t done) { EnqueueComplete(done); };
@@ -78,6 +91,28 @@ void ThreadMgr::Update() {
   {
     std::lock_guard<std::mutex> g(_lockQueue);
     _delivering.swap(_completeQueue);
+  }
+  // Tasks handed over earlier in this same frame wait for the next one, ahead of later arrivals.
+  if (!_delivering.empty() && engine::Engine::CurrentOrNull()) {
+    const int64_t frame = engine::Time::FrameCount();
+    std::vector<int32_t> later;
+    {
+      std::lock_guard<std::mutex> g(_lockHelpers);
+      std::erase_if(_delivering, [&](int32_t id) {
+        const auto it = _scheduledFrame.find(id);
+        if (it == _scheduledFrame.end()) return false;
+        if (it->second >= frame) {
+          later.push_back(id);
+          return true;
+        }
+        _scheduledFrame.erase(it);
+        return false;
+      });
+    }
+    if (!later.empty()) {
+      std::lock_guard<std::mutex> g(_lockQueue);
+      _completeQueue.insert(_completeQueue.begin(), later.begin(), later.end());
+    }
   }
   for (size_t i = 0; i < _delivering.size(); ++i) {
     const int32_t id = _delivering[i];

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -60,15 +61,22 @@ class ThreadMgr : public engine::Behaviour {
  private:
   int32_t NewActionId();
   void StopWorkers();
+  // The frame a task is handed over in, when that is the main thread's; -1 elsewhere.
+  int64_t SchedulingFrame() const;
 
   static inline std::atomic<ThreadMgr*> _instance{nullptr};
 
   std::atomic<int32_t> _maxThreadCount{kDefaultMaxThreadCount};
-  mutable std::mutex _lockHelpers;  // guards _threadHelpers and _completeDic
+  mutable std::mutex _lockHelpers;  // guards _threadHelpers, _completeDic and _scheduledFrame
   std::vector<std::unique_ptr<ThreadHelper>> _threadHelpers;
   // Completion action per id still to be completed. An entry goes once its id is completed:
   // a second completion of the id then finds nothing, as it would find an emptied entry.
   std::unordered_map<int32_t, CompleteAction> _completeDic;
+  // The frame each task scheduled on the main thread was handed over in: a task that finishes
+  // before this component's Update of that same frame is still delivered in the next one,
+  // so how fast a worker is never moves a completion by a frame.
+  std::unordered_map<int32_t, int64_t> _scheduledFrame;
+  std::thread::id _mainThread;
   std::mutex _lockQueue;  // guards _completeQueue
   std::vector<int32_t> _completeQueue;  // finished ids in arrival order
   std::vector<int32_t> _delivering;     // main thread: the ids taken for this frame

@@ -360,3 +360,39 @@ TEST(ThreadMgr, EightSubmittersLoseNoCompletion) {
 }
 
 }  // namespace
+
+// A component that runs before the pool and, in one chosen frame, hands the pool a task and
+// waits (bounded) until the worker has reported it, so the task is done before the pool's
+// Update of that frame.
+struct EarlySubmitter : engine::Behaviour {
+  static constexpr int kExecutionOrder = ThreadMgr::kExecutionOrder - 10;
+  ThreadMgr* mgr = nullptr;
+  Completions* done = nullptr;
+  int64_t atFrame = -1;
+  int32_t id = -2;
+  bool reported = false;
+  void Update() override {
+    if (engine::Time::FrameCount() != atFrame) return;
+    id = mgr->ThreadFunc(Done(), 0.0f, done->Action(), false, 0.0f);
+    const auto until = Clock::now() + kBound;
+    while (mgr->PendingTasks() > 0 && Clock::now() < until) std::this_thread::yield();
+    reported = mgr->PendingTasks() == 0;
+  }
+};
+
+// However fast the worker is, a task handed over in a frame completes in the next one: a
+// stepped run then repeats frame for frame whether the task beat the pool's Update or not.
+TEST(ThreadMgr, ATaskDoneBeforeThePoolsUpdateOfItsFrameCompletesInTheNextFrame) {
+  Pool p;
+  auto* early = p.object->AddComponent<EarlySubmitter>();
+  early->mgr = p.mgr;
+  early->done = &p.done;
+  early->atFrame = 3;
+  p.harness.StepFrames(3, kFrame);
+  ASSERT_GE(early->id, 0);
+  ASSERT_TRUE(early->reported) << "the worker did not finish within the bound";
+  EXPECT_TRUE(p.done.ids.empty()) << "delivered in the frame that handed it over";
+  p.harness.Engine().Step(kFrame);
+  EXPECT_EQ(p.done.ids, std::vector<int32_t>{early->id});
+  EXPECT_EQ(p.done.frames, std::vector<int64_t>{4});
+}
