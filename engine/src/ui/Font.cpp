@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/SharedLibrary.h"
 
 namespace engine {
 
@@ -20,14 +22,24 @@ constexpr int kAtlasStartHeight = 256;
 constexpr int kAtlasMaxHeight = 8192;
 constexpr int kMaxPixelSize = 512;
 
+// FreeType is loaded when the first font is opened, not at every start: a run reaches the game
+// layer's Start before any text needs a glyph.
+#define TAVREL_FREETYPE_FUNCTIONS(X) X(FT_Init_FreeType) X(FT_New_Face) X(FT_Done_Face) X(FT_Set_Pixel_Sizes) X(FT_Load_Char)
+struct FreeTypeApi {
+  TAVREL_FREETYPE_FUNCTIONS(TAVREL_ENTRY_POINT)
+};
+const FreeTypeApi& FreeType() { TAVREL_LOAD_ENTRY_POINTS(FreeTypeApi, TAVREL_FREETYPE_FUNCTIONS, "libfreetype.so.6"); }
+
 FT_Library Library() {
   static FT_Library library = [] {
     FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) {
+    try {
+      if (FreeType().FT_Init_FreeType(&lib) == 0) return lib;
       Debug::LogError("the font library could not start; texts draw nothing");
-      return static_cast<FT_Library>(nullptr);
+    } catch (const std::exception& e) {
+      Debug::LogError(std::string("the font library could not be loaded (") + e.what() + "); texts draw nothing");
     }
-    return lib;
+    return static_cast<FT_Library>(nullptr);
   }();
   return library;
 }
@@ -68,7 +80,7 @@ Font::Font(std::string path) : path_(std::move(path)), atlas_(std::make_shared<T
   FT_Library lib = Library();
   if (!lib) return;
   FT_Face face = nullptr;
-  const FT_Error err = FT_New_Face(lib, path_.c_str(), 0, &face);
+  const FT_Error err = FreeType().FT_New_Face(lib, path_.c_str(), 0, &face);
   if (err != 0) {
     Debug::LogError("font \"" + path_ + "\" could not be loaded (FreeType error " + std::to_string(err) +
                     "); texts in it draw nothing. Set TAVREL_FONT to a TrueType or OpenType font file.");
@@ -78,13 +90,13 @@ Font::Font(std::string path) : path_(std::move(path)), atlas_(std::make_shared<T
 }
 
 Font::~Font() {
-  if (face_) FT_Done_Face(Face(face_));
+  if (face_) FreeType().FT_Done_Face(Face(face_));
 }
 
 bool Font::SetSize(int pixelSize) {
   if (!face_) return false;
   if (pixelSize == currentSize_) return true;
-  if (FT_Set_Pixel_Sizes(Face(face_), 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
+  if (FreeType().FT_Set_Pixel_Sizes(Face(face_), 0, static_cast<FT_UInt>(pixelSize)) != 0) return false;
   currentSize_ = pixelSize;
   return true;
 }
@@ -136,7 +148,7 @@ const GlyphInfo* Font::GetGlyph(char32_t codePoint, int pixelSize) {
 
   GlyphInfo info;
   FT_Face face = Face(face_);
-  if (SetSize(pixelSize) && FT_Load_Char(face, codePoint, FT_LOAD_RENDER) == 0) {
+  if (SetSize(pixelSize) && FreeType().FT_Load_Char(face, codePoint, FT_LOAD_RENDER) == 0) {
     const FT_GlyphSlot slot = face->glyph;
     const FT_Bitmap& bm = slot->bitmap;
     info.advance = static_cast<float>(slot->advance.x) / 64.0f;
