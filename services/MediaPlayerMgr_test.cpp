@@ -28,7 +28,7 @@ namespace {
 
 using engine::GameObject;
 using engine::VideoEvent;
-using tavrel::test::ClipSpec;
+using tavrel::test::ClipRecipe;
 using tavrel::test::EngineHarness;
 using tavrel::test::MakeClip;
 using tavrel::test::TempDir;

@@ -11,23 +11,23 @@ namespace tavrel::test {
 
 namespace fs = std::filesystem;
 
-fs::path MakeClip(const fs::path& file, const ClipSpec& spec) {
+fs::path MakeClip(const fs::path& file, const ClipRecipe& recipe) {
   fs::create_directories(file.parent_path());
-  const std::string size = std::to_string(spec.width) + "x" + std::to_string(spec.height);
-  const std::string seconds = std::to_string(spec.secondsEach);
+  const std::string size = std::to_string(recipe.width) + "x" + std::to_string(recipe.height);
+  const std::string seconds = std::to_string(recipe.secondsEach);
   std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
   std::string filter;
-  for (size_t i = 0; i < spec.colours.size(); ++i) {
-    args.insert(args.end(), {"-f", "lavfi", "-i", "color=c=" + spec.colours[i] + ":s=" + size + ":r=" + std::to_string(spec.fps) + ":d=" + seconds});
+  for (size_t i = 0; i < recipe.colours.size(); ++i) {
+    args.insert(args.end(), {"-f", "lavfi", "-i", "color=c=" + recipe.colours[i] + ":s=" + size + ":r=" + std::to_string(recipe.fps) + ":d=" + seconds});
     filter += "[" + std::to_string(i) + ":v]";
   }
-  filter += "concat=n=" + std::to_string(spec.colours.size()) + ":v=1:a=0[v]";
-  if (spec.withAudio) {  // inputs go before every output option
-    const std::string total = std::to_string(spec.secondsEach * static_cast<double>(spec.colours.size()));
+  filter += "concat=n=" + std::to_string(recipe.colours.size()) + ":v=1:a=0[v]";
+  if (recipe.withAudio) {  // inputs go before every output option
+    const std::string total = std::to_string(recipe.secondsEach * static_cast<double>(recipe.colours.size()));
     args.insert(args.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=" + total});
   }
   args.insert(args.end(), {"-filter_complex", filter, "-map", "[v]"});
-  if (spec.withAudio) args.insert(args.end(), {"-map", std::to_string(spec.colours.size()) + ":a", "-c:a", "aac", "-b:a", "64k"});
+  if (recipe.withAudio) args.insert(args.end(), {"-map", std::to_string(recipe.colours.size()) + ":a", "-c:a", "aac", "-b:a", "64k"});
   args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-pix_fmt", "yuv420p", "-movflags", "+faststart", file.string()});
   const fs::path log = file.string() + ".ffmpeg.log";
   const pid_t pid = SpawnLogged(args, log);

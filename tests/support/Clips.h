@@ -9,7 +9,7 @@
 
 namespace tavrel::test {
 
-struct ClipSpec {
+struct ClipRecipe {
   std::vector<std::string> colours = {"red"};  // ffmpeg colour names or 0xRRGGBB, one segment each
   double secondsEach = 1.0;
   int width = 320;
@@ -19,6 +19,6 @@ struct ClipSpec {
 };
 
 // Writes the clip to `file` (parents created); throws with ffmpeg's output when it fails.
-std::filesystem::path MakeClip(const std::filesystem::path& file, const ClipSpec& spec);
+std::filesystem::path MakeClip(const std::filesystem::path& file, const ClipRecipe& recipe);
 
 }  // namespace tavrel::test

@@ -17,7 +17,7 @@
 namespace engine {
 namespace {
 
-using tavrel::test::ClipSpec;
+using tavrel::test::ClipRecipe;
 using tavrel::test::EngineHarness;
 using tavrel::test::MakeClip;
 using tavrel::test::TempDir;
