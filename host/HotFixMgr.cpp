@@ -1,8 +1,5 @@
-// Missing: what the host controller does not do yet. Each is marked at the step where it
-// belongs, and the first run through that step says so in one log line (MissingPart): an
-// information line, not a warning, so a clean run stays free of warnings.
-//   - Crash reports through the device bridge (start-up step 8): the log collector writes the
-//     log file, but nothing hands a crash to the bridge (logCollector->ReportAC stays empty).
+// Missing: most of the members the game layer expects of the host interface are not bound yet;
+// docs/host-api-members.tsv lists each one and whether the host API reaches it.
 #include "host/HotFixMgr.h"
 
 #include <fcntl.h>
@@ -18,7 +15,6 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -54,12 +50,6 @@ using Common::CoroutineHelper;
 using engine::Debug;
 
 namespace {
-
-// One line per process for each part of the host that is not built yet (see Missing above).
-void MissingPart(const std::string& what) {
-  static std::set<std::string> said;
-  if (said.insert(what).second) Debug::Log("host controller: not built yet: " + what);
-}
 
 // Bytes copied between two progress reports of a worker read.
 constexpr size_t kReadChunk = 1024;
@@ -269,8 +259,6 @@ void HotFixMgr::Start() {
   AppConfig::IsLog = mIsLog;
   // 8. The log collector, once per process: a second host controller keeps the first one's.
   if (!logCollector) logCollector = std::make_shared<LogCollector>(mIsLog);
-  //    Missing: crash reports through the device bridge, as logCollector->ReportAC.
-  if (!logCollector->ReportAC) MissingPart("crash reports through the device bridge");
   // 9. The update screen, shown and handed the warm-up video; its completion action is the
   //    loading entry.
   if (!_resDownLoadPanel) throw std::runtime_error("scene contract: the host controller has no update screen object");

@@ -36,7 +36,7 @@ class LogCollector {
 
   // The name of the user; not written into the entries.
   std::string UserName = "UserName";
-  // Join point for crash reporting (through the device bridge): run with every entry marked
+  // For whoever wants to send entries on (a reporter, an upload): run with every entry marked
   // worth uploading (the first of each error, assertion or exception), on the logging thread,
   // after the entry is written. Set it before other threads log.
   std::function<void(const std::string& entry)> ReportAC;
