@@ -33,6 +33,7 @@
 #include "host/LoadedLayerRecord.h"
 #include "host/MonoLayerDomain.h"
 #include "host/HelperHooks.h"
+#include "host/HostApi.h"
 #include "host/UpdateHandle.h"
 #include "host/ServiceBindings.h"
 #include "services/MediaPlayerMgr.h"
@@ -607,8 +608,10 @@ void HotFixMgr::InitializeScriptDomain() {
   //    registered when the runtime starts.
   // 5. Delegates: the runtime calls a managed delegate of any signature; one handed to the
   //    host is held by a GC handle (ScriptDelegate) and invoked on the main thread.
-  // 6. The host API's bindings: the native member table, registered when the runtime starts
-  //    and compiled into HostApi.dll, which _ParseFile loaded into this domain.
+  // 6. The host API's bindings: the native member table (the engine's entries registered when
+  //    the runtime started, the host's sections added here), whose declarations are compiled
+  //    into HostApi.dll, which _ParseFile loaded into this domain.
+  RegisterHostApi();
   _Start();
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "engine/script/SceneRefs.h"
 #include "engine/script/ServiceHost.h"
 #include "host/HotFixMgr.h"
 #include "services/MediaPlayerMgr.h"
@@ -11,20 +12,16 @@ namespace Tavrel {
 
 namespace {
 
-constexpr int64_t kWarmupVideoId = 1;
-
 class HostServicePort : public engine::ServicePort {
  public:
   bool HasLogCollector() override { return static_cast<bool>(HotFixMgr::logCollector); }
   std::string UserName() override { return Collector().UserName; }
   void SetUserName(const std::string& name) override { Collector().UserName = name; }
-  int64_t WarmupVideoId() override { return HotFixMgr::MWarmupVideo ? kWarmupVideoId : 0; }
+  int64_t WarmupVideoId() override { return engine::SceneRefs::Export(HotFixMgr::MWarmupVideo.Get()); }
 
   int32_t MediaPlayerCount() override { return static_cast<int32_t>(MediaPlayerMgr::Instance()->MediaPlayers().size()); }
   void SetMediaPlayer(int32_t index, int64_t transformId) override {
-    engine::Transform* target = transformId == kWarmupVideoId ? HotFixMgr::MWarmupVideo.Get() : nullptr;
-    if (!target) throw std::runtime_error("the scene reference " + std::to_string(transformId) + " is gone or unknown");
-    Player(index).SetMediaPlayer(target);
+    Player(index).SetMediaPlayer(&engine::SceneRefs::Get<engine::Transform>(transformId));
   }
   void Open(int32_t index, const std::string& path, bool autoPlay) override { Player(index).Open(path, autoPlay); }
   void Play(int32_t index) override { Player(index).Play(); }

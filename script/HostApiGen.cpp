@@ -1,4 +1,5 @@
-// hostapi_gen OUTPUT: writes the C# declarations of the native member table to OUTPUT, for
+// hostapi_gen OUTPUT: writes the C# declarations of the native member table (the engine's
+// entries and the host's sections) to OUTPUT, for
 // the build of the host API assembly. The file is left untouched when its text is unchanged.
 #include <cstdio>
 #include <fstream>
@@ -6,12 +7,14 @@
 #include <string>
 
 #include "engine/script/NativeMembers.h"
+#include "host/HostApi.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: hostapi_gen OUTPUT\n");
     return 2;
   }
+  Tavrel::RegisterHostApi();
   const std::string text = engine::NativeMembers::CSharpDeclarations();
   std::ifstream existing(argv[1], std::ios::binary);
   std::ostringstream old;

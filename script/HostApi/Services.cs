@@ -13,12 +13,6 @@ namespace Engine {
     // The folder of the files packed with the app.
     public static string streamingAssetsPath { get { return NativeStreamingAssetsPath(); } }
   }
-
-  // A transform of the host's scene, as the host handed it to the layer.
-  public sealed class Transform {
-    internal readonly long id;
-    internal Transform(long id) { this.id = id; }
-  }
 }
 
 namespace Tavrel {
@@ -31,8 +25,7 @@ namespace Tavrel {
     // The warm-up video display; null when the scene has none.
     public static Engine.Transform MWarmupVideo {
       get {
-        long id = NativeWarmupVideo();
-        return id == 0 ? null : new Engine.Transform(id);
+        return Engine.Object.FromRef(NativeWarmupVideo(), id => new Engine.Transform(id));
       }
     }
   }
@@ -96,8 +89,7 @@ namespace Tavrel {
     }
 
     public void SetMediaPlayer(Engine.Transform transform) {
-      if (transform == null) throw new ArgumentNullException("transform");
-      NativeSetMediaPlayer(index, transform.id);
+      NativeSetMediaPlayer(index, Engine.Object.RefOf(transform, "transform"));
     }
 
     public void Open(string path, bool autoPlay) {

@@ -13,11 +13,14 @@
 #include "engine/script/ScriptHost.h"
 #include "engine/script/ServiceHost.h"
 #include "engine/script/ValueBinders.h"
+#include "SceneObjectMembers.h"
 
 namespace engine {
 
-// The table. Order does not matter; one entry per native member.
-const std::vector<NativeMember>& NativeMembers::All() {
+namespace {
+
+// The engine's own entries. Order does not matter; one entry per native member.
+const std::vector<NativeMember>& EngineMembers() {
   static const std::vector<NativeMember> table = {
       // The log: any thread may write to it.
       Member<&ScriptHost::WriteLog, MemberThreads::Any>("Engine.Debug", "WriteLog", "type, message, stackTrace"),
@@ -89,6 +92,37 @@ const std::vector<NativeMember>& NativeMembers::All() {
   return table;
 }
 
+// The engine's entries followed by every section added.
+std::vector<NativeMember>& Combined() {
+  static std::vector<NativeMember> all = [] {
+    std::vector<NativeMember> entries = EngineMembers();
+    const std::vector<NativeMember>& objects = SceneObjectMembers();
+    entries.insert(entries.end(), objects.begin(), objects.end());
+    return entries;
+  }();
+  return all;
+}
+bool g_registered = false;
+
+}  // namespace
+
+const std::vector<NativeMember>& NativeMembers::All() { return Combined(); }
+
+void NativeMembers::AddSection(const std::vector<NativeMember>& entries) {
+  std::vector<NativeMember>& all = Combined();
+  std::map<std::string, const void*> known;
+  for (const NativeMember& m : all) known.emplace(m.InternalCallName(), m.function);
+  for (const NativeMember& m : entries) {
+    const auto [it, added] = known.emplace(m.InternalCallName(), m.function);
+    if (!added) {
+      if (it->second != m.function) throw std::logic_error("native member " + m.InternalCallName() + " is in the table twice");
+      continue;
+    }
+    all.push_back(m);
+    if (g_registered) mono_add_internal_call(m.InternalCallName().c_str(), m.function);
+  }
+}
+
 namespace detail {
 
 MonoString* NewCurrentString(std::string_view text) { return NewString(mono_domain_get(), text); }
@@ -128,6 +162,14 @@ MonoException* RefusedFailure(const void* function, const IcallRefused& refused)
   return mono_get_exception_argument_null(parameter.c_str());
 }
 
+MonoException* NamedFailure(const char* managedType, const char* message) {
+  const std::string_view full(managedType);
+  const size_t dot = full.rfind('.');
+  const std::string ns(dot == std::string_view::npos ? std::string_view("System") : full.substr(0, dot));
+  const std::string name(dot == std::string_view::npos ? full : full.substr(dot + 1));
+  return mono_exception_from_name_msg(mono_get_corlib(), ns.c_str(), name.c_str(), message);
+}
+
 MonoException* TextFailure(const void* function, const char* message) {
   const std::string text = MemberName(MemberOf(function)) + ": " + message;
   return mono_get_exception_argument(nullptr, text.c_str());
@@ -161,6 +203,7 @@ NativeMember MakeMember(std::string className, std::string name, std::string_vie
 
 void NativeMembers::RegisterAll() {
   for (const NativeMember& m : All()) mono_add_internal_call(m.InternalCallName().c_str(), m.function);
+  g_registered = true;
 }
 
 std::string NativeMembers::CSharpDeclarations() {

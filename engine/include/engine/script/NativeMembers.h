@@ -10,8 +10,13 @@
 // double, std::string / const std::string& (string, converted by its length: NULs are kept),
 // const T& (ref T, read), T& (ref T, read and written), T* (out T, written) for T =
 // engine::Vector2, Vector3, Quaternion, ScriptDelegate (System.Action; null gives an empty
-// holder, so a member can take null as "clear"). Results: void, bool, int32_t, int64_t, float, double,
-// std::string.
+// holder, so a member can take null as "clear"); T* for a scene object or component type T
+// (long: the object's reference, see SceneRefs.h; null is refused) and OrNull<T> (the same,
+// null allowed). Results: void, bool, int32_t, int64_t, float, double, std::string, and T* of a
+// scene object or component type (its reference; 0 for null).
+//
+// Members from the folders above the engine are sections added to the table by the host
+// (AddSection), before or after the runtime starts; the generator prints every section.
 //
 // What reaches the managed caller instead of the member's work:
 //   a null reference argument (a text, or a ref/out value reached through reflection)
@@ -19,6 +24,9 @@
 //   a text with a lone surrogate              System.ArgumentException
 //   a call of a main-thread member from another thread
 //                                             System.InvalidOperationException
+//   a destroyed scene object or component     System.ObjectDisposedException
+//   a reference of another kind than expected System.ArgumentException
+//   a MemberFailure thrown by the member      the exception type it names, with its message
 //   a C++ exception thrown by the member      System.Exception with the same message
 // Thread rules: a member is main-thread only (the default: it touches host state that only the
 // main thread may touch) or, marked MemberThreads::Any, safe on any thread (the log, pure math).
@@ -26,6 +34,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -35,6 +44,8 @@
 #include <mono/metadata/object-forward.h>
 
 #include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/script/SceneRefs.h"
 #include "engine/script/ScriptDelegate.h"
 #include "engine/script/ScriptError.h"
 
@@ -43,6 +54,17 @@ typedef struct _MonoString MonoString;
 namespace engine {
 
 enum class MemberAccess { Internal, Public };
+
+// Thrown by a native member to fail in its managed caller with the exception type named
+// ("System.ArgumentOutOfRangeException") and the message given.
+class MemberFailure : public std::runtime_error {
+ public:
+  MemberFailure(const char* managedType, const std::string& message) : std::runtime_error(message), type_(managedType) {}
+  const char* ManagedType() const { return type_; }
+
+ private:
+  const char* type_;
+};
 enum class MemberThreads { Main, Any };
 
 struct NativeMember {
@@ -72,6 +94,8 @@ MonoException* RefusedFailure(const void* function, const IcallRefused& refused)
 MonoException* TextFailure(const void* function, const char* message);
 
 MonoException* HostFailure(const char* message);
+// The managed exception of a MemberFailure or a refused scene reference.
+MonoException* NamedFailure(const char* managedType, const char* message);
 // Throws `exception` in the managed caller of the running native member. It runs no C++
 // destructors of the frames it leaves, so nothing that needs one may be alive then.
 [[noreturn]] void RaiseManaged(MonoException* exception);
@@ -171,6 +195,24 @@ struct IcallArg<T*> {
   static T* From(type v) { return v; }
 };
 
+// Scene objects and components cross as their reference (SceneRefs).
+template <class T>
+  requires std::is_base_of_v<Object, T>
+struct IcallArg<T*> {
+  using type = int64_t;
+  static constexpr const char* cs = "long";
+  static bool IsNull(type v) { return v == 0; }
+  static T* From(type v) { return &SceneRefs::Get<T>(v); }
+};
+template <class T>
+  requires std::is_base_of_v<Object, T>
+struct IcallArg<OrNull<T>> {
+  using type = int64_t;
+  static constexpr const char* cs = "long";
+  static bool IsNull(type) { return false; }
+  static OrNull<T> From(type v) { return OrNull<T>{v == 0 ? nullptr : &SceneRefs::Get<T>(v)}; }
+};
+
 template <class T>
 struct IcallResult {
   using type = T;
@@ -193,6 +235,14 @@ struct IcallResult<std::string> {
   using type = MonoString*;
   static constexpr const char* cs = "string";
   static type To(const std::string& v) { return NewCurrentString(v); }
+};
+
+template <class T>
+  requires std::is_base_of_v<Object, T>
+struct IcallResult<T*> {
+  using type = int64_t;
+  static constexpr const char* cs = "long";
+  static type To(T* v) { return SceneRefs::Export(v); }
 };
 
 template <auto Fn, MemberThreads Threads, class Sig = decltype(Fn)>
@@ -227,6 +277,10 @@ struct IcallEntry<Fn, Threads, R (*)(A...)> {
       failure = RefusedFailure(self, refused);
     } catch (const TextConversionError& e) {
       failure = TextFailure(self, e.what());
+    } catch (const SceneRefError& e) {
+      failure = NamedFailure(e.Gone() ? "System.ObjectDisposedException" : "System.ArgumentException", e.what());
+    } catch (const MemberFailure& e) {
+      failure = NamedFailure(e.ManagedType(), e.what());
     } catch (const std::exception& e) {
       failure = HostFailure(e.what());
     } catch (...) {
@@ -256,8 +310,13 @@ NativeMember Member(std::string className, std::string name, std::string_view pa
 
 class NativeMembers {
  public:
-  // Every entry, in table order.
+  // Every entry: the engine's own, then the sections added, in the order added.
   static const std::vector<NativeMember>& All();
+  // Adds a section of entries from a folder above the engine; each InternalCallName may be
+  // added once (a second section with the same entries is ignored entry by entry, another
+  // function under a name already taken throws std::logic_error). After the runtime started
+  // the section is registered at once. Main thread only.
+  static void AddSection(const std::vector<NativeMember>& entries);
   // Binds every entry with the runtime; ScriptRuntime::Start does it once.
   static void RegisterAll();
   // The C# declarations of every entry, grouped into partial classes by namespace and class.

@@ -1,0 +1,11 @@
+#include "host/HostApi.h"
+
+namespace Tavrel {
+
+void RegisterHostApi() {
+  for (auto section : {&HostApiControlMembers, &HostApiDeviceMembers, &HostApiWebMembers, &HostApiSceneMembers,
+                       &HostApiWidgetMembers, &HostApiRuntimeMembers})
+    engine::NativeMembers::AddSection(section());
+}
+
+}  // namespace Tavrel

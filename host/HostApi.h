@@ -1,0 +1,27 @@
+// The host interface the game layer reaches: the sections of the native member table that the
+// folders above the engine add (host controller and configuration, the band's bridge, web and
+// content loading, scene objects and components, UI widgets and tweens, the layer's runtimes).
+// Each section lives in a HostApi<Area>.cpp file of its own and is declared here; the C# side
+// of each is in script/HostApi/. RegisterHostApi adds every section to the table; the host
+// controller does so when it initialises the layer's domain, and the build's generator before
+// it prints the declarations.
+// Thread rules: main thread only.
+#pragma once
+
+#include <vector>
+
+#include "engine/script/NativeMembers.h"
+
+namespace Tavrel {
+
+void RegisterHostApi();
+
+// The sections, one per area.
+std::vector<engine::NativeMember> HostApiControlMembers();  // HotFixMgr, AppConfig, CoroutineHelper, FileStreamEx, LogCollector, paths, settings store, time, screen
+std::vector<engine::NativeMember> HostApiDeviceMembers();   // HandleSDK, device records, PlatformTools, AppQuit
+std::vector<engine::NativeMember> HostApiWebMembers();      // DownLoadUtil, web and asset loading, asset packs, web requests
+std::vector<engine::NativeMember> HostApiSceneMembers();    // transforms, scene-object operations, GetComponent, cameras, canvases, animators
+std::vector<engine::NativeMember> HostApiWidgetMembers();   // UI controls and events, images and textures, UI components, tweens, video player
+std::vector<engine::NativeMember> HostApiRuntimeMembers();  // what the layer's runtimes need of the host (messages, tokens, JSON)
+
+}  // namespace Tavrel
