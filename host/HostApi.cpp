@@ -3,7 +3,7 @@
 namespace Tavrel {
 
 void RegisterHostApi() {
-  for (auto section : {&HostApiControlMembers, &HostApiDeviceMembers, &HostApiWebMembers, &HostApiSceneMembers,
+  for (auto section : {&HostApiControlMembers, &HostApiDeviceMembers, &HostApiWebMembers, &HostApiDownloadMembers, &HostApiSceneMembers,
                        &HostApiWidgetMembers, &HostApiRuntimeMembers})
     engine::NativeMembers::AddSection(section());
 }

@@ -19,7 +19,8 @@ void RegisterHostApi();
 // The sections, one per area.
 std::vector<engine::NativeMember> HostApiControlMembers();  // HotFixMgr, AppConfig, CoroutineHelper, FileStreamEx, LogCollector, paths, settings store, time, screen
 std::vector<engine::NativeMember> HostApiDeviceMembers();   // HandleSDK, device records, PlatformTools, AppQuit
-std::vector<engine::NativeMember> HostApiWebMembers();      // DownLoadUtil, web and asset loading, asset packs, web requests
+std::vector<engine::NativeMember> HostApiWebMembers();      // web and asset loading, asset packs, web requests
+std::vector<engine::NativeMember> HostApiDownloadMembers(); // DownLoadUtil
 std::vector<engine::NativeMember> HostApiSceneMembers();    // transforms, scene-object operations, GetComponent, cameras, canvases, animators
 std::vector<engine::NativeMember> HostApiWidgetMembers();   // UI controls and events, images and textures, UI components, tweens, video player
 std::vector<engine::NativeMember> HostApiRuntimeMembers();  // what the layer's runtimes need of the host (messages, tokens, JSON)
