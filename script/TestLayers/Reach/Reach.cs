@@ -52,5 +52,18 @@ namespace HotFixDomain {
       }
       Debug.Log("reach done: " + table.rows.Count + " rows");
     }
+
+    // The rest of the entry's methods, so the host's forwarding finds each one.
+    public void UpdateA(float deltaTime) {}
+    public void UpdateB(float deltaTime) {}
+    public void UpdateC(float deltaTime) {}
+    public void FixUpdateA() {}
+    public void FixUpdateB() {}
+    public void FixUpdateC() {}
+    public void OnApplicationPause(bool paused) {}
+    public void OnApplicationQuit() {}
+    public void Destroy() {}
+    public void HandleCMD(string cmd) {}
+    public void ToAxisData(long timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ) {}
   }
 }
