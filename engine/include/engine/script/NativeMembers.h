@@ -9,7 +9,7 @@
 // C++ parameter types and their C# forms: bool, int32_t (int), int64_t (long), float,
 // double, std::string / const std::string& (string, converted by its length: NULs are kept),
 // const T& (ref T, read), T& (ref T, read and written), T* (out T, written) for T =
-// engine::Vector2, Vector3, Quaternion, ScriptDelegate (System.Action; null gives an empty
+// engine::Vector2, Vector3, Quaternion, Color, Rect, ScriptDelegate (System.Action; null gives an empty
 // holder, so a member can take null as "clear"); T* for a scene object or component type T
 // (long: the object's reference, see SceneRefs.h; null is refused) and OrNull<T> (the same,
 // null allowed). Results: void, bool, int32_t, int64_t, float, double, std::string, and T* of a
@@ -168,6 +168,14 @@ struct ValueName<Vector3> {
 template <>
 struct ValueName<Quaternion> {
   static constexpr const char* cs = "global::Engine.Quaternion";
+};
+template <>
+struct ValueName<Color> {
+  static constexpr const char* cs = "global::Engine.Color";
+};
+template <>
+struct ValueName<Rect> {
+  static constexpr const char* cs = "global::Engine.Rect";
 };
 
 template <class T>
