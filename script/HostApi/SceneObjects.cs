@@ -123,7 +123,7 @@ namespace Engine {
     internal Transform(long id) : base(id) {}
 
     // The wrapper of a transform reference: a rectangle transform's when the host says so.
-    internal static Transform Wrap(long id) { return FromRef(id, i => new Transform(i)); }
+    internal static Transform Wrap(long id) { return AsKind<Transform>(id); }
   }
 
   public sealed partial class RectTransform : Transform {

@@ -1,5 +1,7 @@
 #include "SceneObjectMembers.h"
 
+#include <typeinfo>
+
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -22,6 +24,8 @@ void SetName(Object* object, const std::string& name) {
   if (auto* c = dynamic_cast<Component*>(object)) return c->GetGameObject().SetName(name);
 }
 void Destroy(Object* object) { GameObject::Destroy(object); }
+// The engine's name of the object's kind, so the managed side wraps it as that kind.
+std::string KindName(Object* object) { return SceneRefs::KindName(typeid(*object)); }
 
 GameObject* Create(const std::string& name) { return GameObject::Create(name); }
 GameObject* Find(const std::string& nameOrPath) { return GameObject::Find(nameOrPath); }
@@ -41,6 +45,7 @@ const std::vector<NativeMember>& SceneObjectMembers() {
       Member<&Name>("Engine.Object", "NativeGetName", "obj"),
       Member<&SetName>("Engine.Object", "NativeSetName", "obj, name"),
       Member<&Destroy>("Engine.Object", "NativeDestroy", "obj"),
+      Member<&KindName>("Engine.Object", "NativeKindName", "obj"),
       Member<&Create>("Engine.GameObject", "NativeCreate", "name"),
       Member<&Find>("Engine.GameObject", "NativeFind", "name"),
       Member<&ObjectTransform>("Engine.GameObject", "NativeTransform", "obj"),
