@@ -1,5 +1,6 @@
 #include "engine/script/NativeMembers.h"
 
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/exception.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
 
 #include "DomainState.h"
 #include "engine/script/ScriptHost.h"
@@ -132,6 +134,26 @@ ScriptDelegate CurrentDelegate(MonoObject* action) {
   std::shared_ptr<DomainState> domain = CurrentDomainState();
   if (!domain) throw std::runtime_error("a delegate handed over from outside the game layer's domain");
   return ScriptDelegate(ScriptObject(std::move(domain), action));
+}
+
+ScriptObject CurrentObject(MonoObject* object) {
+  std::shared_ptr<DomainState> domain = CurrentDomainState();
+  if (!domain) throw std::runtime_error("an object handed over from outside the game layer's domain");
+  return ScriptObject(std::move(domain), object);
+}
+
+std::span<uint8_t> ByteArrayBytes(MonoArray* array) {
+  MonoClass* element = mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
+  if (element != mono_get_byte_class()) throw MemberFailure("System.ArgumentException", "a byte array was expected");
+  const size_t length = mono_array_length(array);
+  return {reinterpret_cast<uint8_t*>(mono_array_addr_with_size(array, 1, 0)), length};
+}
+
+MonoArray* NewCurrentByteArray(std::span<const uint8_t> bytes) {
+  MonoArray* array = mono_array_new(mono_domain_get(), mono_get_byte_class(), bytes.size());
+  if (!array) throw std::runtime_error("no memory for a byte array of " + std::to_string(bytes.size()) + " bytes");
+  if (!bytes.empty()) std::memcpy(mono_array_addr_with_size(array, 1, 0), bytes.data(), bytes.size());
+  return array;
 }
 
 namespace {

@@ -12,8 +12,11 @@
 // engine::Vector2, Vector3, Quaternion, Color, Rect, ScriptDelegate (System.Action; null gives an empty
 // holder, so a member can take null as "clear"); T* for a scene object or component type T
 // (long: the object's reference, see SceneRefs.h; null is refused) and OrNull<T> (the same,
-// null allowed). Results: void, bool, int32_t, int64_t, float, double, std::string, and T* of a
-// scene object or component type (its reference; 0 for null).
+// null allowed); std::span<const uint8_t> (byte[], read) and std::span<uint8_t> (byte[], read
+// and written in place; both valid during the call only, null refused); ScriptObject (object:
+// any managed reference, held by the member as long as it keeps the holder; null refused).
+// Results: void, bool, int32_t, int64_t, float, double, std::string, std::vector<uint8_t> (a
+// new byte[]), and T* of a scene object or component type (its reference; 0 for null).
 //
 // Members from the folders above the engine are sections added to the table by the host
 // (AddSection), before or after the runtime starts; the generator prints every section.
@@ -34,6 +37,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,6 +54,7 @@
 #include "engine/script/ScriptError.h"
 
 typedef struct _MonoString MonoString;
+typedef struct _MonoArray MonoArray;
 
 namespace engine {
 
@@ -103,6 +108,12 @@ std::string StringToUtf8(MonoString* text);
 MonoString* NewCurrentString(std::string_view text);
 // A holder of the managed caller's delegate (empty for null).
 ScriptDelegate CurrentDelegate(MonoObject* action);
+// A holder of a managed object of the caller's domain.
+ScriptObject CurrentObject(MonoObject* object);
+// The bytes of a managed byte[] (valid while the call runs), and a new byte[] of the current
+// domain holding `bytes`.
+std::span<uint8_t> ByteArrayBytes(MonoArray* array);
+MonoArray* NewCurrentByteArray(std::span<const uint8_t> bytes);
 
 // How each C++ parameter type crosses from managed code.
 template <class T>
@@ -153,6 +164,24 @@ struct IcallArg<ScriptDelegate> {
   static constexpr const char* cs = "global::System.Action";
   static bool IsNull(type) { return false; }
   static ScriptDelegate From(type v) { return CurrentDelegate(v); }
+};
+
+template <>
+struct IcallArg<std::span<uint8_t>> {
+  using type = MonoArray*;
+  static constexpr const char* cs = "byte[]";
+  static bool IsNull(type v) { return v == nullptr; }
+  static std::span<uint8_t> From(type v) { return ByteArrayBytes(v); }
+};
+template <>
+struct IcallArg<std::span<const uint8_t>> : IcallArg<std::span<uint8_t>> {};
+
+template <>
+struct IcallArg<ScriptObject> {
+  using type = MonoObject*;
+  static constexpr const char* cs = "object";
+  static bool IsNull(type v) { return v == nullptr; }
+  static ScriptObject From(type v) { return CurrentObject(v); }
 };
 
 template <class T>
@@ -243,6 +272,13 @@ struct IcallResult<std::string> {
   using type = MonoString*;
   static constexpr const char* cs = "string";
   static type To(const std::string& v) { return NewCurrentString(v); }
+};
+
+template <>
+struct IcallResult<std::vector<uint8_t>> {
+  using type = MonoArray*;
+  static constexpr const char* cs = "byte[]";
+  static type To(const std::vector<uint8_t>& v) { return NewCurrentByteArray(v); }
 };
 
 template <class T>
