@@ -577,3 +577,114 @@ TEST(Runner, UpdatesItsContentFromTheContentServerBeforeTheLayerStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sample workout in a stepped run on the simulated band's recording: two runs log the same
+// punches and scores; every punch found is one the recording holds, of the kind its main axis
+// says (jab x, hook y, uppercut z), and none of the first pass through it is missed; the final
+// figures add up from the lines before them.
+struct RecordedReading {
+  long stamp;
+  double linear[3];  // acceleration beyond gravity (z holds it at rest)
+};
+
+std::vector<RecordedReading> ReadRecording(const std::string& path) {
+  std::vector<RecordedReading> readings;
+  std::istringstream in(tavrel::test::ReadFile(path));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    RecordedReading r{};
+    double a[3];
+    if (std::sscanf(line.c_str(), "%ld,%lf,%lf,%lf", &r.stamp, &a[0], &a[1], &a[2]) != 4) continue;
+    r.linear[0] = a[0];
+    r.linear[1] = a[1];
+    r.linear[2] = a[2] - 9.81;
+    readings.push_back(r);
+  }
+  return readings;
+}
+
+// The axis that swung furthest in the readings of (from, to]: 0 x, 1 y, 2 z.
+int MainAxis(const std::vector<RecordedReading>& readings, long from, long to) {
+  double furthest[3] = {0, 0, 0};
+  for (const RecordedReading& r : readings)
+    if (r.stamp > from && r.stamp <= to)
+      for (int axis = 0; axis < 3; ++axis) furthest[axis] = std::max(furthest[axis], std::abs(r.linear[axis]));
+  return static_cast<int>(std::max_element(furthest, furthest + 3) - furthest);
+}
+
+// Movements in the recording: runs of readings beyond 5 m/s² with less than 300 ms between
+// them, reaching beyond 20.
+int Movements(const std::vector<RecordedReading>& readings) {
+  int movements = 0;
+  long lastActive = -1000;
+  bool counted = false;
+  for (const RecordedReading& r : readings) {
+    const double size = std::max({std::abs(r.linear[0]), std::abs(r.linear[1]), std::abs(r.linear[2])});
+    if (size < 5) continue;
+    if (r.stamp - lastActive >= 300) counted = false;
+    lastActive = r.stamp;
+    if (size > 20 && !counted) {
+      ++movements;
+      counted = true;
+    }
+  }
+  return movements;
+}
+
+}  // namespace
+
+TEST(Runner, TheSampleWorkoutScoresTheBandsRecordingAlikeInEveryRun) {
+  TempDir dir;
+  const std::string settings = SettingsWithDebuggerPort(dir, FreePort());
+  const fs::path data = dir.Path() / "data";
+  std::vector<std::string> runs[2];
+  for (auto& lines : runs) {
+    fs::remove_all(data);
+    const auto r = RunHost("--frames 2400 --fps 60 --data-root '" + data.string() + "' --settings '" + settings + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::istringstream in(r.output);
+    for (std::string line; std::getline(in, line);)
+      if (line.find("HotFixDomain: ") != std::string::npos &&
+          (line.find(" ms, power ") != std::string::npos || line.find("punches: ") != std::string::npos || line.find("round starts") != std::string::npos))
+        lines.push_back(line.substr(line.find("HotFixDomain: ")));
+  }
+  ASSERT_EQ(runs[0], runs[1]);
+
+  const std::vector<RecordedReading> recording = ReadRecording(TAVREL_MOTION_RECORDING);
+  ASSERT_GT(recording.size(), 100u);
+  const long span = recording.back().stamp - recording.front().stamp + 20;
+  const char* kinds[] = {"jab", "hook", "uppercut"};
+  int thrownInFirstPass = 0, thrownInRound = 0, points = 0, perfect = 0, misses = 0;
+  bool inRound = false;
+  std::string finalLine;
+  for (const std::string& line : runs[0]) {
+    if (line.find("round starts") != std::string::npos) inRound = true;
+    if (line.find("workout over") != std::string::npos) {
+      finalLine = line;
+      inRound = false;
+    }
+    char kind[16];
+    long stamp;
+    if (std::sscanf(line.c_str(), "HotFixDomain: %15s at %ld ms", kind, &stamp) == 2) {
+      const long inPass = stamp % span;
+      EXPECT_STREQ(kind, kinds[MainAxis(recording, inPass - 500, inPass)]) << line;
+      if (stamp < span) ++thrownInFirstPass;
+      if (inRound) ++thrownInRound;
+    }
+    if (const auto plus = Between(line, " +", ",")) points += std::stoi(*plus);
+    perfect += Occurrences(line, "(perfect ");
+    misses += Occurrences(line, "(missed: ");
+  }
+  EXPECT_EQ(thrownInFirstPass, Movements(recording));
+  ASSERT_FALSE(finalLine.empty()) << "the round ends within the run";
+  EXPECT_EQ(Between(finalLine, "punches: ", " "), std::to_string(thrownInRound)) << finalLine;
+  EXPECT_EQ(Between(finalLine, "score: ", ","), std::to_string(points)) << finalLine;
+  EXPECT_EQ(Between(finalLine, ", perfect ", ","), std::to_string(perfect)) << finalLine;
+  EXPECT_EQ(Between(finalLine, ", missed ", ","), std::to_string(misses)) << finalLine;
+  // The recording's punches come in the combination's order, but its loop breaks the order
+  // once a pass: the run shows hits and misses both.
+  EXPECT_GT(perfect, 0);
+  EXPECT_GT(misses, 0);
+}

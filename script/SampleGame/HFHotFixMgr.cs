@@ -1,8 +1,10 @@
-// The sample game layer: the entry type the host drives, with the twelve methods it calls.
-// It announces and finishes its PreloadCount preload steps one per frame, calls the close
-// action once they are done, plays the warm-up clip packed with the app on the host's warm-up
-// display and answers its commands by showing and hiding the post-processing object. Enough
-// to drive the host end to end.
+// The sample game layer's entry type, with the twelve methods the host calls: a short boxing
+// workout. It announces and finishes its PreloadCount preload steps one per frame, calls the
+// close action once they are done, plays the warm-up clip packed with the app on the host's
+// warm-up display, then runs the workout (Workout.cs) on the band's punches (PunchDetector.cs).
+// The clip's events show and hide the post-processing object; phone calls and the app's
+// pause hold the workout.
+using System.Globalization;
 using Common;
 using Engine;
 using Tavrel;
@@ -11,9 +13,11 @@ namespace HotFixDomain {
   public class HFHotFixMgr {
     public const int PreloadCount = 6;
 
+    readonly PunchDetector _detector = new PunchDetector();
+    readonly Workout _workout = new Workout();
     int _preloaded;
     bool _closed;
-    bool _paused;
+    bool _warmupClip;
     int _frames;
     int _physicsSteps;
     long _samples;
@@ -24,11 +28,12 @@ namespace HotFixDomain {
 
     public int Preloaded { get { return _preloaded; } }
     public bool Closed { get { return _closed; } }
-    public bool Paused { get { return _paused; } }
+    public bool Paused { get { return _workout.Paused; } }
     public int Frames { get { return _frames; } }
     public int PhysicsSteps { get { return _physicsSteps; } }
     public long Samples { get { return _samples; } }
     public long LastTimeStamp { get { return _lastTimeStamp; } }
+    public Workout Workout { get { return _workout; } }
 
     public void Start() {
       Debug.Log("HotFixDomain: start, " + PreloadCount + " preload steps");
@@ -37,20 +42,22 @@ namespace HotFixDomain {
         HotFixMgr.logCollector.UserName = "sample player";
         Debug.Log("HotFixDomain: the log collector knows the user as " + HotFixMgr.logCollector.UserName);
       }
-      PlayWarmupVideo();
+      WorkoutLog.Follow(_workout);
+      _warmupClip = PlayWarmupVideo();
     }
 
     // The clip's events come back as the commands OnReadyToPlay, OnFirstFrameReady and
     // OnFinishPlaying.
-    void PlayWarmupVideo() {
+    bool PlayWarmupVideo() {
       Engine.Transform display = HotFixMgr.MWarmupVideo;
       if (MediaPlayerMgr.Instance.MediaPlayers.Count == 0 || display == null) {
         Debug.Log("HotFixDomain: no warm-up video player");
-        return;
+        return false;
       }
       MediaPlayerAdaptor player = MediaPlayerMgr.Instance.MediaPlayers[0];
       player.SetMediaPlayer(display);
       player.Open(Application.streamingAssetsPath + "/Video/warmup.mp4", true);
+      return true;
     }
 
     public void UpdateA(float deltaTime) {
@@ -64,11 +71,13 @@ namespace HotFixDomain {
       if (!_closed) {
         _closed = true;
         CoroutineHelper.HandleAc();
+        _workout.BeginWarmUp(_warmupClip);
       }
     }
 
     public void UpdateB(float deltaTime) {
       if (_closed) _playTime += deltaTime;
+      _workout.Update(deltaTime);
       // Once a second: the band's motion samples received since the last report.
       _sampleClock += deltaTime;
       if (_sampleClock >= 1f) {
@@ -86,12 +95,12 @@ namespace HotFixDomain {
     public void FixUpdateC() {}
 
     public void OnApplicationPause(bool paused) {
-      _paused = paused;
+      if (paused) _workout.Pause(PauseReason.App); else _workout.Resume(PauseReason.App);
       Debug.Log(paused ? "HotFixDomain: paused" : "HotFixDomain: resumed");
     }
 
     public void OnApplicationQuit() {
-      Debug.Log("HotFixDomain: quit after " + _playTime.ToString("F1") + " s of play");
+      Debug.Log("HotFixDomain: quit after " + _playTime.ToString("F1", CultureInfo.InvariantCulture) + " s of play");
     }
 
     public void Destroy() {
@@ -110,9 +119,10 @@ namespace HotFixDomain {
           CoroutineHelper.ScriptToHostQueue.Enqueue("OffPostProcess");
           // The display goes empty, so the interface below it shows again.
           MediaPlayerMgr.Instance.MediaPlayers[0].ForceDispose();
+          _workout.WarmUpFinished();
           break;
-        case "TelePhone": _paused = true; break;
-        case "OffTellePhone": _paused = false; break;
+        case "TelePhone": _workout.Pause(PauseReason.Call); break;
+        case "OffTellePhone": _workout.Resume(PauseReason.Call); break;
         default: Debug.Log("HotFixDomain: command " + cmd); break;
       }
     }
@@ -120,6 +130,10 @@ namespace HotFixDomain {
     public void ToAxisData(long timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ) {
       ++_samples;
       _lastTimeStamp = timeStamp;
+      Punch punch;
+      if (!_detector.Feed(timeStamp, accX, accY, accZ, gyroX, gyroY, gyroZ, out punch)) return;
+      WorkoutLog.Thrown(punch);
+      _workout.Punch(punch);
     }
   }
 }
