@@ -156,6 +156,12 @@ MonoArray* NewCurrentByteArray(std::span<const uint8_t> bytes) {
   return array;
 }
 
+MonoObject* DelegateResult(const ScriptDelegate& d) {
+  if (!d) return nullptr;
+  const std::shared_ptr<DomainState> current = CurrentDomainState();
+  return current && current == d.Object().Domain() ? d.Object().Raw() : nullptr;
+}
+
 namespace {
 std::thread::id g_scriptMainThread;
 

@@ -32,21 +32,6 @@ std::shared_ptr<ServicePort> Player(int32_t index) {
   return port;
 }
 
-// The layer's delegate as a host action: a failure is logged with its managed trace and goes
-// no further, so the player's event loop and the frame go on.
-std::function<void()> HostAction(ScriptDelegate action, std::string what) {
-  if (!action) return {};
-  return [action = std::move(action), what = std::move(what)] {
-    if (!action) return;  // its domain was unloaded
-    try {
-      action.Invoke();
-    } catch (const ScriptError& e) {
-      const std::string failure = e.IsManaged() ? e.ManagedType() + ": " + e.ManagedMessage() : std::string(e.what());
-      Debug::Write(LogType::Exception, "the game layer's " + what + " failed: " + failure, e.ManagedStackTrace());
-    }
-  };
-}
-
 }  // namespace
 
 void ServiceHost::SetPort(std::shared_ptr<ServicePort> port) { Slot() = std::move(port); }
@@ -74,10 +59,10 @@ void ServiceHost::SetPlayerHook(int32_t index, int32_t hook, ScriptDelegate acti
   if (hook < 0 || hook > 2) throw std::runtime_error("no video player hook " + std::to_string(hook));
   std::shared_ptr<ServicePort> port = Player(index);
   port->SetPlayerHook(index, static_cast<PlayerHook>(hook),
-                      HostAction(std::move(action), std::string(kNames[hook]) + " of video player " + std::to_string(index)));
+                      MakeHostAction<>(std::move(action), std::string(kNames[hook]) + " of video player " + std::to_string(index)));
 }
 void ServiceHost::SetOrientationAction(ScriptDelegate action) {
-  Port()->SetOrientationAction(HostAction(std::move(action), "OrientationAction"));
+  Port()->SetOrientationAction(MakeHostAction<>(std::move(action), "OrientationAction"));
 }
 std::string ServiceHost::StreamingAssetsPath() { return Application::StreamingAssetsPath(); }
 

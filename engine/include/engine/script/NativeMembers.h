@@ -10,13 +10,15 @@
 // double, std::string / const std::string& (string, converted by its length: NULs are kept),
 // const T& (ref T, read), T& (ref T, read and written), T* (out T, written) for T =
 // engine::Vector2, Vector3, Quaternion, Color, Rect, ScriptDelegate (System.Action; null gives an empty
-// holder, so a member can take null as "clear"); T* for a scene object or component type T
+// holder, so a member can take null as "clear"), ScriptAction<A...> (System.Action<A...>) and
+// ScriptFunc<R> (System.Func<R>) for A and R among the types above; T* for a scene object or component type T
 // (long: the object's reference, see SceneRefs.h; null is refused) and OrNull<T> (the same,
 // null allowed); std::span<const uint8_t> (byte[], read) and std::span<uint8_t> (byte[], read
 // and written in place; both valid during the call only, null refused); ScriptObject (object:
 // any managed reference, held by the member as long as it keeps the holder; null refused).
 // Results: void, bool, int32_t, int64_t, float, double, std::string, std::vector<uint8_t> (a
-// new byte[]), and T* of a scene object or component type (its reference; 0 for null).
+// new byte[]), a delegate type above (the delegate held; null for none), and T* of a scene
+// object or component type (its reference; 0 for null).
 //
 // Members from the folders above the engine are sections added to the table by the host
 // (AddSection), before or after the runtime starts; the generator prints every section.
@@ -232,6 +234,37 @@ struct IcallArg<T*> {
   static T* From(type v) { return v; }
 };
 
+// The C# name of a type a typed delegate passes or gives.
+template <class T>
+struct DelegateTypeName {
+  static inline const std::string cs = IcallArg<T>::cs;
+};
+template <class T>
+  requires requires { ValueName<T>::cs; }
+struct DelegateTypeName<T> {
+  static inline const std::string cs = ValueName<T>::cs;
+};
+
+template <class... A>
+struct IcallArg<ScriptAction<A...>> {
+  using type = MonoObject*;
+  static inline const std::string cs = [] {
+    std::string name = "global::System.Action<";
+    ((name += DelegateTypeName<A>::cs + ", "), ...);
+    name.resize(name.size() - 2);
+    return name + ">";
+  }();
+  static bool IsNull(type) { return false; }
+  static ScriptAction<A...> From(type v) { return ScriptAction<A...>(CurrentDelegate(v)); }
+};
+template <class R>
+struct IcallArg<ScriptFunc<R>> {
+  using type = MonoObject*;
+  static inline const std::string cs = "global::System.Func<" + DelegateTypeName<R>::cs + ">";
+  static bool IsNull(type) { return false; }
+  static ScriptFunc<R> From(type v) { return ScriptFunc<R>(CurrentDelegate(v)); }
+};
+
 // Scene objects and components cross as their reference (SceneRefs).
 template <class T>
   requires std::is_base_of_v<Object, T>
@@ -279,6 +312,17 @@ struct IcallResult<std::vector<uint8_t>> {
   using type = MonoArray*;
   static constexpr const char* cs = "byte[]";
   static type To(const std::vector<uint8_t>& v) { return NewCurrentByteArray(v); }
+};
+
+// A delegate the host holds, given back as the managed delegate (null when empty, or when it
+// belongs to another domain than the caller's).
+MonoObject* DelegateResult(const ScriptDelegate& d);
+template <class D>
+  requires std::is_base_of_v<ScriptDelegate, D>
+struct IcallResult<D> {
+  using type = MonoObject*;
+  static inline const std::string cs = IcallArg<D>::cs;
+  static type To(const D& v) { return DelegateResult(v); }
 };
 
 template <class T>
@@ -348,7 +392,7 @@ NativeMember Member(std::string className, std::string name, std::string_view pa
                     MemberAccess access = MemberAccess::Internal) {
   using Entry = detail::IcallEntry<Fn, Threads>;
   return detail::MakeMember(std::move(className), std::move(name), paramNames, access,
-                            detail::IcallResult<typename Entry::NativeResult>::cs, Entry::ParamTypes(),
+                            std::string(detail::IcallResult<typename Entry::NativeResult>::cs).c_str(), Entry::ParamTypes(),
                             reinterpret_cast<const void*>(&Entry::Call));
 }
 

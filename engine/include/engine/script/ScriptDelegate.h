@@ -4,6 +4,10 @@
 // Thread rules: main thread only.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "engine/script/ScriptMethod.h"
 #include "engine/script/ScriptObject.h"
 
@@ -30,5 +34,60 @@ class ScriptDelegate {
   ScriptObject object_;
   ScriptMethod invoke_;
 };
+
+// A delegate of the arguments A (System.Action<A...>) or, for ScriptFunc, of the result R
+// (System.Func<R>), as native members take them.
+template <class... A>
+class ScriptAction : public ScriptDelegate {
+ public:
+  ScriptAction() = default;
+  explicit ScriptAction(ScriptDelegate d) : ScriptDelegate(std::move(d)) {}
+};
+template <class R>
+class ScriptFunc : public ScriptDelegate {
+ public:
+  ScriptFunc() = default;
+  explicit ScriptFunc(ScriptDelegate d) : ScriptDelegate(std::move(d)) {}
+};
+
+// Logs a failure of the game layer's `what` as an exception with its managed trace.
+void LogScriptFailure(const std::string& what, const std::exception& failure);
+
+// The layer's delegate as a host action for an event that passes A: a failure is logged with
+// its managed trace ("the game layer's WHAT failed: ...") and goes no further, so the event's
+// source and the frame go on. A delegate of an unloaded domain is not called. Kept in a
+// std::function, it gives the delegate back (DelegateOf), so a member can read it again.
+template <class... A>
+class HostAction {
+ public:
+  HostAction(ScriptDelegate action, std::string what) : action_(std::move(action)), what_(std::move(what)) {}
+  void operator()(A... args) const {
+    if (!action_) return;  // its domain was unloaded
+    try {
+      action_.Invoke(args...);
+    } catch (const std::exception& e) {
+      LogScriptFailure(what_, e);
+    }
+  }
+  const ScriptDelegate& Delegate() const { return action_; }
+
+ private:
+  ScriptDelegate action_;
+  std::string what_;
+};
+
+// The host action of `action` (an empty function for an empty delegate).
+template <class... A>
+std::function<void(A...)> MakeHostAction(ScriptDelegate action, std::string what) {
+  if (!action) return {};
+  return HostAction<A...>(std::move(action), std::move(what));
+}
+
+// The delegate a function made by MakeHostAction holds; empty for any other function.
+template <class... A>
+ScriptDelegate DelegateOf(const std::function<void(A...)>& f) {
+  const auto* held = f.template target<HostAction<A...>>();
+  return held ? held->Delegate() : ScriptDelegate();
+}
 
 }  // namespace engine
