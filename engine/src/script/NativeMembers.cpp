@@ -156,6 +156,12 @@ MonoArray* NewCurrentByteArray(std::span<const uint8_t> bytes) {
   return array;
 }
 
+void CopyArray(MonoArray* array, size_t elementSize, void* (*grow)(void* out, size_t count), void* out) {
+  const size_t count = mono_array_length(array);
+  if (count == 0) return;
+  std::memcpy(grow(out, count), mono_array_addr_with_size(array, static_cast<int>(elementSize), 0), count * elementSize);
+}
+
 MonoObject* DelegateResult(const ScriptDelegate& d) {
   if (!d) return nullptr;
   const std::shared_ptr<DomainState> current = CurrentDomainState();

@@ -9,9 +9,10 @@
 // C++ parameter types and their C# forms: bool, int32_t (int), int64_t (long), float,
 // double, std::string / const std::string& (string, converted by its length: NULs are kept),
 // const T& (ref T, read), T& (ref T, read and written), T* (out T, written) for T =
-// engine::Vector2, Vector3, Quaternion, Color, Rect, ScriptDelegate (System.Action; null gives an empty
+// engine::Vector2, Vector3, Quaternion, Color, Color32, Rect, ScriptDelegate (System.Action; null gives an empty
 // holder, so a member can take null as "clear"), ScriptAction<A...> (System.Action<A...>) and
-// ScriptFunc<R> (System.Func<R>) for A and R among the types above; T* for a scene object or component type T
+// ScriptFunc<R> (System.Func<R>) for A and R among the types above, std::vector<T> (T[], a
+// copy) for T = Color32 and the value types above; T* for a scene object or component type T
 // (long: the object's reference, see SceneRefs.h; null is refused) and OrNull<T> (the same,
 // null allowed); std::span<const uint8_t> (byte[], read) and std::span<uint8_t> (byte[], read
 // and written in place; both valid during the call only, null refused); ScriptObject (object:
@@ -54,6 +55,7 @@
 #include "engine/script/SceneRefs.h"
 #include "engine/script/ScriptDelegate.h"
 #include "engine/script/ScriptError.h"
+#include "engine/ui/UIVertex.h"
 
 typedef struct _MonoString MonoString;
 typedef struct _MonoArray MonoArray;
@@ -208,6 +210,33 @@ template <>
 struct ValueName<Rect> {
   static constexpr const char* cs = "global::Engine.Rect";
 };
+template <>
+struct ValueName<Color32> {
+  static constexpr const char* cs = "global::Engine.Color32";
+};
+
+// The elements of a managed array of a value type, copied out (`elementSize` bytes each).
+void CopyArray(MonoArray* array, size_t elementSize, void* (*grow)(void* out, size_t count), void* out);
+
+// An array of a value type (Engine.Color32[] ...) crosses as a copy of its elements.
+template <class T>
+  requires requires { ValueName<T>::cs; }
+struct IcallArg<std::vector<T>> {
+  using type = MonoArray*;
+  static inline const std::string cs = std::string(ValueName<T>::cs) + "[]";
+  static bool IsNull(type v) { return v == nullptr; }
+  static std::vector<T> From(type v) {
+    std::vector<T> out;
+    CopyArray(v, sizeof(T), [](void* o, size_t n) -> void* {
+      auto& list = *static_cast<std::vector<T>*>(o);
+      list.resize(n);
+      return list.data();
+    }, &out);
+    return out;
+  }
+};
+template <class T>
+struct IcallArg<const std::vector<T>&> : IcallArg<std::vector<T>> {};
 
 template <class T>
   requires requires { ValueName<T>::cs; }
