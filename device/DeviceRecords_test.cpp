@@ -56,6 +56,35 @@ TEST(DeviceRecords, KeysInAnyOrderFindTheirFieldsAndARepeatedKeyKeepsItsLastValu
   EXPECT_NE(error.find("\"accel[1].x\""), std::string::npos) << error;
 }
 
+TEST(DeviceRecords, AKeyThatDiffersInOneLetterOrInLengthIsAnotherKey) {
+  // Keys of every length the comparison tells apart by words or by letters, each missed at the
+  // front, inside and at the end.
+  const struct {
+    const char* key;
+    bool matches;
+  } cases[] = {
+      {"MANUFACTURER", true}, {"XANUFACTURER", false}, {"MANUFXCTURER", false}, {"MANUFACTURES", false},
+      {"MANUFACTURE", false}, {"MANUFACTURERS", false}, {"manufacturer", false},
+  };
+  for (const auto& c : cases) {
+    const auto info = AndroidDeviceInfo::FromJson(std::string("{\"") + c.key + "\":\"v\",\"BRAND\":\"b\",\"DEVICE\":\"d\"}");
+    ASSERT_TRUE(info) << c.key;
+    EXPECT_EQ(info->MANUFACTURER, c.matches ? "v" : "") << c.key;
+    EXPECT_EQ(info->BRAND, "b");
+    EXPECT_EQ(info->DEVICE, "d");
+  }
+  for (const char* near : {"BRANX", "XRAND", "BRXND", "DEVICX", "XEVICE"}) {
+    const auto info = AndroidDeviceInfo::FromJson(std::string("{\"") + near + "\":\"v\"}");
+    ASSERT_TRUE(info) << near;
+    EXPECT_EQ(info->BRAND + info->DEVICE, "") << near;
+  }
+  for (const char* near : {"sey", "xex", "sx"}) {
+    const auto account = QuendaAccountInfo::FromJson(std::string("{\"sex\":\"2\",\"") + near + "\":\"1\"}");
+    ASSERT_TRUE(account) << near;
+    EXPECT_EQ(account->sex, "2") << near;
+  }
+}
+
 TEST(DeviceRecords, EmptyObjectAndNullsKeepTheDefaults) {
   for (const char* text : {"{}", R"({"kcal":null,"heart":null})", " \n{ }\t"}) {
     const auto r = HealthData::FromJson(text);

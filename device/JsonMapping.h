@@ -21,6 +21,7 @@
 #include <simdjson.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -205,12 +206,24 @@ class Mapping {
   }
 
  private:
-  // The keys are a few letters: compared in place, not through a library call.
+  // The keys are a few letters: compared in place, not through a library call, as two words
+  // that overlap for the lengths between (every load stays inside both keys).
   static bool SameKey(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (a[i] != b[i]) return false;
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (n >= 8 && n <= 16) return Word<uint64_t>(x) == Word<uint64_t>(y) && Word<uint64_t>(x + n - 8) == Word<uint64_t>(y + n - 8);
+    if (n >= 4 && n < 8) return Word<uint32_t>(x) == Word<uint32_t>(y) && Word<uint32_t>(x + n - 4) == Word<uint32_t>(y + n - 4);
+    for (size_t i = 0; i < n; ++i)
+      if (x[i] != y[i]) return false;
     return true;
+  }
+  template <class W>
+  static W Word(const char* p) {
+    W w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
   }
 
   struct FieldEntry {

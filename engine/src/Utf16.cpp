@@ -1,6 +1,8 @@
 #include "engine/Utf16.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace engine {
 
@@ -61,6 +63,34 @@ std::pair<char32_t, size_t> Decode(const unsigned char* s, size_t n, size_t i) {
   return {c, extra + 1};
 }
 
+// Narrows the run of ASCII characters that starts `s` onto the end of `out`; returns its length.
+// Sixteen characters at a time: tested as four words, narrowed as one vector.
+size_t AppendAsciiRun(std::string& out, const char16_t* s, size_t n) {
+  const size_t at = out.size();
+  size_t i = 0;
+#if defined(__GNUC__)
+  using Units = uint16_t __attribute__((vector_size(32)));
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+  constexpr uint64_t kNotAscii = 0xFF80FF80FF80FF80u;
+  if (n >= 16) {
+    out.resize(at + n - n % 16);
+    char* to = out.data() + at;
+    for (; i + 16 <= n; i += 16) {
+      Units units;
+      std::memcpy(&units, s + i, sizeof units);
+      uint64_t words[4];
+      std::memcpy(words, &units, sizeof words);
+      if ((words[0] | words[1] | words[2] | words[3]) & kNotAscii) break;
+      const Bytes bytes = __builtin_convertvector(units, Bytes);
+      std::memcpy(to + i, &bytes, sizeof bytes);
+    }
+    out.resize(at + i);
+  }
+#endif
+  for (; i < n && s[i] < 0x80; ++i) out += static_cast<char>(s[i]);
+  return i;
+}
+
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view text, BadText bad) {
@@ -89,6 +119,9 @@ std::string Utf16ToUtf8(std::u16string_view text, BadText bad) {
   out.reserve(text.size());
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
+    // Runs of ASCII, all of most texts, are narrowed as a whole.
+    i += AppendAsciiRun(out, text.data() + i, n - i);
+    if (i == n) break;
     char32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDFFF) {
       if (c <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {

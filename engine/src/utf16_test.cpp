@@ -19,6 +19,9 @@ TEST(Utf16, WellFormedTextsRoundTripWithTheirNuls) {
       {"拳击", u"拳击"},
       {"\xF0\x9F\xA5\x8A", u"\U0001F94A"},  // outside the basic plane: a surrogate pair
       {"\xEF\xBF\xBF", u"\uFFFF"},
+      // Long ASCII runs, which are narrowed a block at a time, around characters that are not.
+      {std::string(40, 'a') + "拳" + std::string(15, 'b') + std::string("\0", 1) + "\xF0\x9F\xA5\x8A" + std::string(33, 'c'),
+       std::u16string(40, u'a') + u"拳" + std::u16string(15, u'b') + std::u16string(1, u'\0') + u"\U0001F94A" + std::u16string(33, u'c')},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8ToUtf16(c.utf8, BadText::Refuse), c.utf16) << c.utf8;
@@ -55,6 +58,8 @@ TEST(Utf16, BadInputIsReplacedPerUnitOrRefusedSayingWhere) {
       {std::u16string(u"ok") + char16_t(0xD800) + u"x", "ok\xEF\xBF\xBDx", "a lone surrogate (U+D800) at character 2 of 4"},
       {std::u16string(1, char16_t(0xDC00)), "\xEF\xBF\xBD", "(U+DC00) at character 0"},
       {std::u16string(u"a") + char16_t(0xDBFF), "a\xEF\xBF\xBD", "(U+DBFF) at character 1"},
+      {std::u16string(40, u'x') + char16_t(0xDC01) + std::u16string(16, u'y'), std::string(40, 'x') + "\xEF\xBF\xBD" + std::string(16, 'y'),
+       "(U+DC01) at character 40 of 57"},
   };
   for (const auto& c : units) {
     EXPECT_EQ(Utf16ToUtf8(c.utf16, BadText::Replace), c.replaced);

@@ -2,6 +2,8 @@
 
 #include <jni.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -196,27 +198,58 @@ class JniClass : public PluginClass {
 
 // ---- the way back -------------------------------------------------------------------------
 
-void JNICALL Send(JNIEnv* env, jclass, jstring receiver, jstring method, jbyteArray text) {
+// One message from the plugin's Java side: its receiver, callback and text one after the other
+// in a char array that the Java side reuses, each with its length (-1 for a null). The array
+// is read in place, under a critical section that only converts the three.
+void JNICALL Send(JNIEnv* env, jclass, jcharArray chars, jint receiverLength, jint methodLength, jint textLength) {
   // Runs on a Java thread: no engine state is touched here, the message is only queued.
   try {
-    std::optional<std::string> to = Utf8(env, receiver), name = Utf8(env, method);
-    if (!to || !name) {
-      PluginMessages::Refuse(to.value_or("(null)"), name.value_or("(null)"), "the receiver or the callback name is null");
+    const jsize capacity = chars ? env->GetArrayLength(chars) : 0;
+    int64_t total = 0;
+    for (const jint length : {receiverLength, methodLength, textLength}) total += std::max<jint>(length, 0);
+    if (receiverLength < -1 || methodLength < -1 || textLength < -1 || total > capacity) {
+      PluginMessages::Refuse("(unknown)", "(unknown)",
+                             "the message's parts (" + std::to_string(receiverLength) + ", " + std::to_string(methodLength) + " and " +
+                                 std::to_string(textLength) + " characters) do not fit its array of " + std::to_string(capacity));
       return;
     }
-    std::optional<std::string> body;
-    if (text) {
-      const jsize size = env->GetArrayLength(text);
-      if (static_cast<size_t>(size) > PluginMessages::kMaxTextBytes) {
-        PluginMessages::Refuse(*to, *name,
-                               "a message of " + std::to_string(size) + " bytes is larger than any the plugin sends (at most " +
-                                   std::to_string(PluginMessages::kMaxTextBytes) + ")");
+    // Every character is at least one byte: a text longer than the queue takes is not converted.
+    const bool tooLong = static_cast<size_t>(std::max<jint>(textLength, 0)) > PluginMessages::kMaxTextBytes;
+    std::optional<std::string> to, name, text;
+    {
+      struct Critical {
+        JNIEnv* env;
+        jcharArray array;
+        void* chars;
+        ~Critical() {
+          if (chars) env->ReleasePrimitiveArrayCritical(array, chars, JNI_ABORT);
+        }
+      } critical{env, chars, chars && total > 0 ? env->GetPrimitiveArrayCritical(chars, nullptr) : nullptr};
+      if (total > 0 && !critical.chars) {
+        PluginMessages::Refuse("(unknown)", "(unknown)", "the JVM does not hand out the message (" + TakeException(env) + ")");
         return;
       }
-      body.emplace(static_cast<size_t>(size), '\0');
-      env->GetByteArrayRegion(text, 0, size, reinterpret_cast<jbyte*>(body->data()));
+      const auto* at = static_cast<const char16_t*>(critical.chars);
+      auto part = [&](jint length, bool convert) -> std::optional<std::string> {
+        if (length < 0) return std::nullopt;
+        std::optional<std::string> out;
+        if (convert) out = Utf16ToUtf8(std::u16string_view(at, static_cast<size_t>(length)), BadText::Replace);
+        at += length;
+        return out;
+      };
+      to = part(receiverLength, true);
+      name = part(methodLength, true);
+      text = part(textLength, !tooLong);
     }
-    PluginMessages::Post(std::move(*to), std::move(*name), std::move(body));
+    if (!to || !name) {
+      PluginMessages::Refuse(to.value_or("(null)"), name.value_or("(null)"), "the receiver or the callback name is null");
+    } else if (tooLong) {
+      PluginMessages::Refuse(*to, *name,
+                             "a message of " + std::to_string(textLength) + " characters is larger than any the plugin sends (at most " +
+                                 std::to_string(PluginMessages::kMaxTextBytes) + " bytes)");
+    } else {
+      PluginMessages::Post(std::move(*to), std::move(*name), std::move(text));
+    }
   } catch (...) {
     // Nothing may unwind into the JVM.
   }
@@ -282,10 +315,9 @@ void JniBackend::RegisterMessenger(const std::string& className) {
   LocalFrame frame(env, 4);
   jclass messenger = env->FindClass(SlashName(className).c_str());
   if (!messenger) throw PluginError("the plugin's messenger class " + className + " is missing: " + TakeException(env));
-  JNINativeMethod send{const_cast<char*>("sendUtf8"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;[B)V"),
-                       reinterpret_cast<void*>(&Send)};
+  JNINativeMethod send{const_cast<char*>("sendChars"), const_cast<char*>("([CIII)V"), reinterpret_cast<void*>(&Send)};
   if (env->RegisterNatives(messenger, &send, 1) != 0) {
-    throw PluginError("the plugin's messenger class " + className + " has no native sendUtf8(String, String, byte[]): " + TakeException(env));
+    throw PluginError("the plugin's messenger class " + className + " has no native sendChars(char[], int, int, int): " + TakeException(env));
   }
 }
 

@@ -1,7 +1,6 @@
 #include "engine/plugin/PluginMessages.h"
 
 #include <chrono>
-#include <deque>
 #include <mutex>
 
 #include "engine/GameObject.h"
@@ -13,7 +12,10 @@ namespace {
 
 struct Queue {
   std::mutex mutex;
-  std::deque<PluginMessage> messages;
+  std::vector<PluginMessage> messages;
+  // The storage of the last messages delivered, emptied: the next messages are queued into it
+  // instead of growing a new list for each frame.
+  std::vector<PluginMessage> spare;
   // Refusals are reported at most once a second, with the count held back.
   std::chrono::steady_clock::time_point lastRefusal{};
   bool refusedBefore = false;
@@ -67,9 +69,19 @@ void PluginMessages::Refuse(const std::string& receiver, const std::string& meth
 std::vector<PluginMessage> PluginMessages::Take() {
   Queue& q = TheQueue();
   std::lock_guard<std::mutex> lock(q.mutex);
-  std::vector<PluginMessage> out(std::make_move_iterator(q.messages.begin()), std::make_move_iterator(q.messages.end()));
-  q.messages.clear();
+  std::vector<PluginMessage> out;
+  out.swap(q.messages);
+  q.messages.swap(q.spare);
   return out;
+}
+
+void PluginMessages::GiveBack(std::vector<PluginMessage>&& delivered) {
+  delivered.clear();
+  // A list that grew for a stalled main thread is not kept.
+  if (delivered.capacity() > kKeptCapacity) return;
+  Queue& q = TheQueue();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  if (delivered.capacity() > q.spare.capacity()) q.spare.swap(delivered);
 }
 
 void PluginMessages::Clear() {
@@ -85,7 +97,8 @@ size_t PluginMessages::Pending() {
 }
 
 void PluginDelivery::DeliverPending() {
-  for (const PluginMessage& m : PluginMessages::Take()) {
+  std::vector<PluginMessage> messages = PluginMessages::Take();
+  for (const PluginMessage& m : messages) {
     GameObject* target = GameObject::Find(m.receiver);
     PluginReceiver* receiver = target ? target->GetComponent<PluginReceiver>() : nullptr;
     if (!receiver) {
@@ -99,6 +112,7 @@ void PluginDelivery::DeliverPending() {
       Debug::LogError("plugin message " + m.receiver + "." + m.method + " failed: " + Debug::FailureText(std::current_exception()));
     }
   }
+  PluginMessages::GiveBack(std::move(messages));
 }
 
 void PluginDelivery::EnsureInstalled() {

@@ -5,10 +5,14 @@
 //   auto jvm = JniBackend::StartEmbedded({.classPath = jar}); // signal handlers, the JVM chains
 //   Plugin::SetBackend(jvm);
 //
-// The messenger class's static native method sendUtf8(String receiver, String method, byte[]
-// text) is the plugin's one way back (its Java side encodes the text as UTF-8, which for the
-// band's ASCII payloads is one copy): it runs on Java threads, takes the bytes as they are (NUL
-// and characters beyond the basic plane included) and only posts them to PluginMessages. Calls from native code check for a pending Java exception after every step,
+// The messenger class's static native method sendChars(char[] chars, int receiverLength, int
+// methodLength, int textLength) is the plugin's one way back: its Java side copies the
+// receiver's name, the callback's name and the text one after the other into a char array it
+// keeps per thread (a length of -1 for a null), so a message costs no new Java object and one
+// native call. It runs on Java threads, reads the array in place (NUL and characters beyond the
+// basic plane included; a lone surrogate becomes U+FFFD), refuses lengths that do not fit the
+// array, and only posts the message to PluginMessages. Calls from native code check for a
+// pending Java exception after every step,
 // clear it and throw PluginError with the exception's text; each call frees its local
 // references. One JVM per process: a JVM cannot be started again after it was destroyed, so
 // the embedded one lives until the process ends.
@@ -41,7 +45,7 @@ namespace engine::plugin {
 struct JniOptions {
   std::string classPath;                 // the plugin's jar(s), ":"-separated
   std::vector<std::string> extraOptions = {};  // further JVM options ("-Xmx64m")
-  // The class whose static native method sendUtf8(String, String, byte[]) carries messages back.
+  // The class whose static native method sendChars(char[], int, int, int) carries messages back.
   std::string messengerClass = "tavrel.plugin.HostMessenger";
 };
 

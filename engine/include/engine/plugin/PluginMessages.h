@@ -31,6 +31,7 @@ class PluginMessages {
  public:
   static constexpr size_t kMaxTextBytes = 1 << 20;
   static constexpr size_t kMaxQueued = 100'000;
+  static constexpr size_t kKeptCapacity = 4096;  // messages a given-back list may hold to be kept
 
   // False (with a warning, at most one a second) when the message is refused.
   static bool Post(std::string receiver, std::string method, std::optional<std::string> text);
@@ -38,6 +39,8 @@ class PluginMessages {
   static void Refuse(const std::string& receiver, const std::string& method, const std::string& why);
   // Every message waiting now, in arrival order.
   static std::vector<PluginMessage> Take();
+  // The list Take gave, once delivered: its storage takes the next messages.
+  static void GiveBack(std::vector<PluginMessage>&& delivered);
   static void Clear();
   static size_t Pending();
 };
