@@ -1,6 +1,5 @@
-// The log and video services as the game layer sees them: the log collector's user name, the
-// warm-up video display, and the video registry's players with their operations and their
-// three completion hooks, and the action run when the screen size changes. The host sets the
+// The log and video services as the game layer sees them: the log collector's user name, and
+// the video registry's players with their operations and their three completion hooks, and the action run when the screen size changes. The host sets the
 // hooks of the first player itself (it turns them into the commands "OnReadyToPlay",
 // "OnFirstFrameReady" and "OnFinishPlaying"); a hook the layer sets there takes their place.
 // Hooks run on the main thread; one that throws is logged and runs again at its next event.
@@ -16,20 +15,6 @@ namespace Engine {
 }
 
 namespace Tavrel {
-  public static partial class HotFixMgr {
-    static readonly LogCollector collector = new LogCollector();
-
-    // The host's log collector; null before the host made one.
-    public static LogCollector logCollector { get { return NativeHasLogCollector() ? collector : null; } }
-
-    // The warm-up video display; null when the scene has none.
-    public static Engine.Transform MWarmupVideo {
-      get {
-        return Engine.Object.FromRef(NativeWarmupVideo(), id => new Engine.Transform(id));
-      }
-    }
-  }
-
   public sealed partial class LogCollector {
     internal LogCollector() {}
 
