@@ -1,6 +1,6 @@
 // The host members of the log and video services that the host API offers the game layer:
 // the log collector's user name, the video registry's players by their index, and scene
-// references by id (a transform the host hands the layer, such as the warm-up video display).
+// references (SceneRefs.h: a transform the host hands the layer, such as the warm-up video display).
 // The engine does not know these services: the host installs a ServicePort. Without one the
 // layer sees no log collector, no warm-up display and no player, and the other members fail in
 // the layer with a System.Exception saying the services are not there.
@@ -8,7 +8,7 @@
 //   C# (host API)                                        port
 //   HotFixMgr.logCollector != null                       HasLogCollector()
 //   HotFixMgr.logCollector.UserName (get, set)           UserName(), SetUserName()
-//   HotFixMgr.MWarmupVideo                               WarmupVideoId() (0: none)
+//   HotFixMgr.MWarmupVideo                               WarmupVideoId() (its reference, SceneRefs.h; 0: none)
 //   MediaPlayerMgr.Instance.MediaPlayers.Count           MediaPlayerCount()
 //   MediaPlayerMgr.Instance.MediaPlayers[i].Open(...)    Open(i, ...) and the other operations
 //   MediaPlayers[i].OnReadyToPlay = ... (and the other   SetPlayerHook(i, PlayerHook, action)
