@@ -1,6 +1,9 @@
-// The main-thread helper's hooks and the device records, bound before the rest of the interface.
+// The main-thread helper's hooks and the device records, bound before the rest of the
+// interface, and the protocol-buffers containers over the message adaptor (not in the table).
 using System;
+using System.Collections.Generic;
 using Common;
+using Protobuf;
 using Tavrel;
 
 namespace Reach {
@@ -25,6 +28,44 @@ namespace Reach {
       t.Row("QuendaAccountInfo", "sex", "field (get, set)", () => { var a = new QuendaAccountInfo(); a.sex = a.sex + "s"; });
       t.Row("QuendaAccountInfo", "name", "field (get, set)", () => { var a = new QuendaAccountInfo(); a.name = a.name + "n"; });
       t.Row("QuendaAccountInfo", "icon", "field (get, set)", () => { var a = new QuendaAccountInfo(); a.icon = a.icon + "i"; });
+
+      MessageParser<MessageAdaptor> parser = MessageAdaptor.ParserOver(() => new ReachMessage());
+      FieldCodec<MessageAdaptor> codec = FieldCodec.ForMessage(WireFormat.MakeTag(1, WireType.LengthDelimited), parser);
+      t.Row("MessageParser<MessageAdaptor>", "ParseFrom", "operation", () => {
+        if (((ReachMessage)parser.ParseFrom(new byte[] { 8, 5 }).Instance).Value != 5) throw new Exception("not read");
+      });
+      t.Row("RepeatedField<MessageAdaptor>", "WriteTo", "operation", () => {
+        var field = new RepeatedField<MessageAdaptor> { new MessageAdaptor(new ReachMessage { Value = 1 }) };
+        var bytes = new byte[field.CalculateSize(codec)];
+        field.WriteTo(new CodedOutputStream(bytes), codec);
+        if (bytes.Length != 4) throw new Exception(bytes.Length + " bytes");
+      });
+      t.Row("List<MessageAdaptor>", "Add", "operation", () => new List<MessageAdaptor>().Add(new MessageAdaptor(new ReachMessage())));
+      t.Row("Action<MessageAdaptor>", "Invoke", "operation", () => {
+        Action<MessageAdaptor> act = m => m.CalculateSize();
+        act(new MessageAdaptor(new ReachMessage()));
+      });
     }
+  }
+
+  // A message of the layer's own, with one int32 field, reached through the adaptor.
+  public sealed class ReachMessage {
+    public int Value;
+    public void MergeFrom(CodedInputStream input) {
+      uint tag;
+      while ((tag = input.ReadTag()) != 0) {
+        if (tag == 8) {
+          Value = input.ReadInt32();
+        } else {
+          input.SkipLastField();
+        }
+      }
+    }
+    public void WriteTo(CodedOutputStream output) {
+      if (Value == 0) return;
+      output.WriteTag(1, WireType.Varint);
+      output.WriteInt32(Value);
+    }
+    public int CalculateSize() { return Value == 0 ? 0 : 1 + CodedOutputStream.ComputeInt32Size(Value); }
   }
 }

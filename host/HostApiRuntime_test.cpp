@@ -1,0 +1,233 @@
+// The layer's runtimes in the host API: the protocol-buffers runtime (encodings against vectors
+// worked out by hand from the wire format, round trips, malformed and hostile input, refused
+// writes) and the message adaptor, from C# and driven by the host's native adaptor. Runs in a
+// domain with the host API and the Runtimes test layer, under the JIT and in the interpreter.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/script/Adapt_IMessage.h"
+#include "engine/script/ScriptDomain.h"
+#include "engine/script/ScriptError.h"
+#include "engine/script/ScriptRuntime.h"
+#include "host/HostApi.h"
+
+namespace {
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Varint(uint64_t v) {
+  static const char* digits = "0123456789abcdef";
+  std::string hex;
+  do {
+    const uint8_t b = static_cast<uint8_t>((v & 0x7f) | (v >= 0x80 ? 0x80 : 0));
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+    v >>= 7;
+  } while (v);
+  return hex;
+}
+
+std::string Repeat(const std::string& part, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+// A chain of `depth` nodes, each the child (field 1) of the one before.
+std::string Nodes(int depth) {
+  std::vector<std::string> headers;
+  size_t inner = 0;  // bytes of the innermost levels so far
+  for (int i = 1; i < depth; ++i) {
+    headers.push_back("0a" + Varint(inner));
+    inner += headers.back().size() / 2;
+  }
+  std::string hex;
+  for (auto it = headers.rbegin(); it != headers.rend(); ++it) hex += *it;
+  return hex;
+}
+
+class ProtobufRuntime : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!engine::ScriptRuntime::Current()) {
+      const char* execution = std::getenv("TAVREL_SCRIPT_EXECUTION");
+      engine::ScriptRuntimeOptions options;
+      if (execution && std::string_view(execution) == "interpreter") options.execution = engine::ScriptExecution::Interpreter;
+      engine::ScriptRuntime::Start(options);
+    }
+    Tavrel::RegisterHostApi();
+    domain_ = std::make_unique<engine::ScriptDomain>("runtimes");
+    const std::string dir = TAVREL_SCRIPT_BUILD_DIR;
+    domain_->LoadAssembly("HostApi.dll", ReadFile(dir + "/HostApi.dll"), ReadFile(dir + "/HostApi.dll.mdb"), engine::ScriptAssemblyRole::Host);
+    domain_->LoadAssembly("Runtimes.dll", ReadFile(dir + "/TestLayers/Runtimes.dll"), ReadFile(dir + "/TestLayers/Runtimes.dll.mdb"));
+    probe_ = domain_->FindClass("Runtimes.Probe");
+    ASSERT_TRUE(probe_);
+  }
+
+  template <class R = std::string, class... A>
+  R Probe(const char* method, const A&... args) {
+    return probe_.FindMethod(method, int(sizeof...(A))).template CallStatic<R>(args...);
+  }
+
+  std::unique_ptr<engine::ScriptDomain> domain_;
+  engine::ScriptClass probe_;
+};
+
+TEST_F(ProtobufRuntime, EachKindIsEncodedAsTheWireFormatSays) {
+  const struct {
+    const char* kind;
+    const char* value;
+    const char* hex;
+  } cases[] = {
+      {"int32", "150", "089601"},
+      {"int32", "-1", "08ffffffffffffffffff01"},  // a negative int32 takes ten bytes
+      {"int64", "-2", "08feffffffffffffffff01"},
+      {"uint64", "18446744073709551615", "08ffffffffffffffffff01"},
+      {"sint32", "-1", "0801"},
+      {"sint32", "1", "0802"},
+      {"sint32", "-2147483648", "08ffffffff0f"},
+      {"sint64", "-64", "087f"},
+      {"sint64", "64", "088001"},
+      {"bool", "true", "0801"},
+      {"fixed32", "1", "0d01000000"},
+      {"sfixed32", "-2", "0dfeffffff"},
+      {"fixed64", "1", "090100000000000000"},
+      {"float", "1", "0d0000803f"},
+      {"float", "-2.5", "0d000020c0"},
+      {"double", "1", "09000000000000f03f"},
+      {"string", "testing", "0a0774657374696e67"},
+      {"string", "\xc3\xa9", "0a02c3a9"},
+      {"string", "a\\0b", "0a03610062"},
+      {"string", "", "0a00"},
+      {"bytes", "00ff", "0a0200ff"},
+      {"packed", "3,270,86942", "0a06038e029ea705"},
+      {"message", "", "0a00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Probe("Encode", c.kind, c.value), c.hex) << c.kind << " " << c.value;
+}
+
+TEST_F(ProtobufRuntime, AMessageOfEveryFieldKindRoundTripsThroughArraysStreamsAndLengthPrefixes) {
+  const std::string result = Probe("RoundTrip");
+  ASSERT_EQ(result.rfind("ok ", 0), 0u) << result;
+  // The second message after the first and the byte after both were left in the stream.
+  EXPECT_NE(result.find("then round 9, then byte 127: "), std::string::npos) << result;
+  EXPECT_NE(result.find("id=-2147483648 name=\"boxer \\u00e9\\u62f3\\u0000\\ud83e\\udd4a\""), std::string::npos) << result;
+  EXPECT_NE(result.find("punches=0,-1,1,2147483647,-2147483648,300 tags=\"\",\"jab\",\"\\u0000\""), std::string::npos) << result;
+  EXPECT_NE(result.find("rounds=(1 180000)(2 360000)(3 540000) big=18446744073709551615 shift=-1 best=(3 -5)"), std::string::npos) << result;
+}
+
+TEST_F(ProtobufRuntime, MalformedAndHostileInputFailsWithAClearErrorFromArraysAndStreams) {
+  const std::string kTruncated = "Protobuf.InvalidProtocolBufferException: the input ended in the middle of a field";
+  const std::string kSizeLimit = "Protobuf.InvalidProtocolBufferException: the input is larger than the size limit of 67108864 bytes";
+  const struct {
+    const char* what;
+    std::string hex;
+    std::string fromArray;   // the start of the result
+    std::string fromStream;  // the same when empty
+  } cases[] = {
+      {"empty", "", "ok id=0 name=\"\"", ""},
+      {"unknown fields skipped", "a00605" "aa060161" "0d01020304" "0a0100", "ok id=0 name=\"\"", ""},
+      {"varint cut", "08", kTruncated, ""},
+      {"varint of 11 bytes", "08ffffffffffffffffffff01", "Protobuf.InvalidProtocolBufferException: a varint of more than 10 bytes", ""},
+      {"text longer than the input", "1205616263", kTruncated, ""},
+      {"length beyond 31 bits", "12ffffffff0f", "Protobuf.InvalidProtocolBufferException: a length of 4294967295 bytes", ""},
+      {"2 GiB length, 1 byte", "12ffffffff07" "00", kTruncated, ""},
+      {"256 MiB length", "12" + Varint(256u << 20) + "00", kTruncated, kSizeLimit},
+      {"32 MiB length, 3 bytes", "12" + Varint(32u << 20) + "616263", kTruncated, ""},
+      {"text not UTF-8", "1202c328", "Protobuf.InvalidProtocolBufferException: a text field that is not UTF-8", ""},
+      {"field number 0", "00", "Protobuf.InvalidProtocolBufferException: a tag with field number 0", ""},
+      {"wire type 7", "0f", "Protobuf.InvalidProtocolBufferException: a tag of wire type 7 (field 1)", ""},
+      {"wire type 6", "0e", "Protobuf.InvalidProtocolBufferException: a tag of wire type 6 (field 1)", ""},
+      {"tag beyond 32 bits", "80808080f001", "Protobuf.InvalidProtocolBufferException: a tag of more than 32 bits", ""},
+      {"end group without start", "0c", "Protobuf.InvalidProtocolBufferException: an end-group tag (field 1) without its start", ""},
+      {"group never ended", "0b" "0801", kTruncated, ""},
+      {"group ended by another field", "0b14", "Protobuf.InvalidProtocolBufferException: the group of field 1 ends with the end tag of field 2", ""},
+      {"groups nested 5000 deep", Repeat("0b", 5000) + Repeat("0c", 5000), "Protobuf.InvalidProtocolBufferException: groups nested deeper than 100", ""},
+      {"packed value cut at its length", "5a01ff", kTruncated, ""},
+      {"embedded message longer than the input", "6a050801", kTruncated, ""},
+      {"embedded message with a stray end group", "6a010c", "Protobuf.InvalidProtocolBufferException: an end-group tag (field 1) without its start", ""},
+      {"fixed64 cut", "19000000", kTruncated, ""},
+  };
+  for (const auto& c : cases) {
+    for (const bool fromStream : {false, true}) {
+      const std::string& expected = fromStream && !c.fromStream.empty() ? c.fromStream : c.fromArray;
+      const std::string result = Probe("Parse", c.hex, fromStream);
+      EXPECT_EQ(result.rfind(expected, 0), 0u) << c.what << (fromStream ? " (stream)" : " (array)") << ": " << result;
+    }
+  }
+}
+
+TEST_F(ProtobufRuntime, NestingIsBoundedByTheRecursionLimit) {
+  EXPECT_EQ(Probe("ParseNodes", Nodes(101)), "ok 101");
+  EXPECT_EQ(Probe("ParseNodes", Nodes(102)), "Protobuf.InvalidProtocolBufferException: messages nested deeper than 100");
+  EXPECT_EQ(Probe("ParseNodes", Nodes(20000)), "Protobuf.InvalidProtocolBufferException: messages nested deeper than 100");
+}
+
+TEST_F(ProtobufRuntime, WritesWithoutAWireFormAreRefused) {
+  const struct {
+    const char* what;
+    const char* expected;
+  } cases[] = {
+      {"small array", "Protobuf.OutOfSpaceException: the output array has 1 bytes left; 8 more are needed"},
+      {"lone surrogate", "System.ArgumentException: the text has no UTF-8 form (a lone surrogate at 1)"},
+      {"null element", "System.ArgumentNullException: a repeated field holds no null"},
+      {"field number 0", "System.ArgumentOutOfRangeException: a field number is 1 to 536870911, not 0"},
+      {"over-writing message", "System.InvalidOperationException: the message Protobuf.MessageAdaptor wrote 3 bytes but its CalculateSize said 2"},
+      {"packed tag for strings", "System.ArgumentException: the tag's wire type Varint does not carry values of wire type LengthDelimited"},
+  };
+  for (const auto& c : cases) {
+    const std::string result = Probe("Refused", c.what);
+    EXPECT_EQ(result.rfind(c.expected, 0), 0u) << c.what << ": " << result;
+  }
+}
+
+TEST_F(ProtobufRuntime, LookAlikeMessagesAreWrittenReadAndCollectedThroughTheAdaptor) {
+  EXPECT_EQ(Probe("Adapted"), "082a12096c65667420686f6f6b|42 left hook|loose 42 left hook after 1 merge|loose 1 a,loose 2 b");
+  const struct {
+    const char* what;
+    const char* expected;
+  } failures[] = {
+      {"no CalculateSize", "System.MissingMethodException: can't find the method: Runtimes.SizeLess.CalculateSize:, paramCount=0"},
+      {"truncated", "Protobuf.InvalidProtocolBufferException: the input ended in the middle of a field"},
+      {"null instance", "System.ArgumentNullException: "},
+  };
+  for (const auto& c : failures) {
+    const std::string result = Probe("AdaptedFailure", c.what);
+    EXPECT_EQ(result.rfind(c.expected, 0), 0u) << c.what << ": " << result;
+  }
+}
+
+TEST_F(ProtobufRuntime, TheNativeAdaptorDrivesAScriptedMessageWithTheRuntimesStreams) {
+  const engine::ScriptObject loose = Probe<engine::ScriptObject>("NewLoose", 7, "jab");
+  auto adaptor = engine::Adapt_IMessage::Create(loose);
+  EXPECT_EQ(adaptor->CalculateSize(), 7);
+  const engine::ScriptObject output = Probe<engine::ScriptObject>("NewOutput");
+  adaptor->WriteTo(output);
+  EXPECT_EQ(Probe("Written", output), "08071203" "6a6162");
+
+  adaptor->MergeFrom(Probe<engine::ScriptObject>("NewInput", "0863" "1204" "686f6f6b"));
+  EXPECT_EQ(adaptor->CalculateSize(), 8);
+  EXPECT_EQ(loose.Field<int32_t>("Id"), 99);
+  EXPECT_EQ(loose.Field<std::string>("Name"), "hook");
+
+  try {
+    adaptor->MergeFrom(Probe<engine::ScriptObject>("NewInput", "1205ab"));
+    ADD_FAILURE() << "a truncated input was read";
+  } catch (const engine::ScriptError& e) {
+    EXPECT_EQ(e.ManagedType(), "Protobuf.InvalidProtocolBufferException") << e.what();
+  }
+}
+
+}  // namespace

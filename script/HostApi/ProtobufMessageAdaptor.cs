@@ -1,0 +1,49 @@
+// A message of the layer's own making as the protocol-buffers runtime sees it: any object with
+// the three message methods (MergeFrom(CodedInputStream), WriteTo(CodedOutputStream),
+// CalculateSize()), whether or not its type implements IMessage, driven through the host's
+// message adaptor, which finds each method on the object's type. A type that lacks one fails
+// at its first call with a MissingMethodException naming the type and the method; a failure
+// inside the scripted method reaches the caller with its type (the runtime's
+// InvalidProtocolBufferException, or a core-library exception) and message.
+//
+// The containers over the adaptor are the runtime's own generic types: a List or
+// RepeatedField of MessageAdaptor, the parser of ParserOver (and FieldCodec.ForMessage over
+// it, for a repeated field of such messages), and an Action<MessageAdaptor>.
+using System;
+
+namespace Protobuf {
+  public sealed partial class MessageAdaptor : IMessage {
+    const string InvalidInput = "Protobuf.InvalidProtocolBufferException: ";
+    readonly object instance;
+
+    public MessageAdaptor(object instance) {
+      if (instance == null) throw new ArgumentNullException("instance");
+      this.instance = instance;
+    }
+
+    // The scripted message.
+    public object Instance { get { return instance; } }
+
+    public void MergeFrom(CodedInputStream input) {
+      if (input == null) throw new ArgumentNullException("input");
+      try {
+        NativeMergeFrom(instance, input);
+      } catch (Exception e) when (e.GetType() == typeof(Exception) && e.Message.StartsWith(InvalidInput, StringComparison.Ordinal)) {
+        throw new InvalidProtocolBufferException(e.Message.Substring(InvalidInput.Length), e);
+      }
+    }
+
+    public void WriteTo(CodedOutputStream output) {
+      if (output == null) throw new ArgumentNullException("output");
+      NativeWriteTo(instance, output);
+    }
+
+    public int CalculateSize() { return NativeCalculateSize(instance); }
+
+    // Parses into adaptors over new scripted messages from `factory`.
+    public static MessageParser<MessageAdaptor> ParserOver(Func<object> factory) {
+      if (factory == null) throw new ArgumentNullException("factory");
+      return new MessageParser<MessageAdaptor>(() => new MessageAdaptor(factory()));
+    }
+  }
+}
