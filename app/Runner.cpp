@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/Application.h"
+#include "engine/CryptoApi.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -181,6 +182,9 @@ void RunSteppedFrames(engine::Engine& e, const RunnerFlags& flags, long frames, 
 }
 
 int RunHost(const RunnerFlags& flags, const std::string& programDir) {
+  // The game layer's signature check needs libcrypto before the layer starts: it loads and
+  // sets up on a thread of its own while the settings load and the script runtime starts.
+  const std::jthread prepareCrypto(engine::crypto::Prepare);
   const std::string settingsFile = flags.settingsFile.empty() ? programDir + "/config/tavrel.toml" : flags.settingsFile;
   try {
     Common::DeploymentSettings settings = Common::DeploymentSettings::Load(settingsFile);

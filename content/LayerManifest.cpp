@@ -1,13 +1,12 @@
 #include "content/LayerManifest.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
 #include "content/PublisherSignature.h"
 #include "content/ContentSubstitution.h"
+#include "engine/CryptoApi.h"
 
 namespace Tavrel {
 

@@ -1,11 +1,9 @@
 #include "content/PublisherSignature.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
-
 #include <memory>
 
 #include "content/ContentSubstitution.h"
+#include "engine/CryptoApi.h"
 
 namespace Tavrel {
 

@@ -1,7 +1,7 @@
 #include "services/SignedPut.h"
 
 #include "engine/web/CurlApi.h"
-#include <openssl/sha.h>
+#include "engine/CryptoApi.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,6 @@
 #include "update/UpdateCheck.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include "content/ContentSubstitution.h"
 #include "content/VersionFile.h"
 #include "device/AndroidPlatformTools.h"
+#include "engine/CryptoApi.h"
 #include "engine/Log.h"
 #include "engine/plugin/PluginChannel.h"
 #include "engine/Routine.h"

@@ -1,8 +1,5 @@
 #include "util/UtilityScript.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -12,6 +9,7 @@
 #include <stdexcept>
 
 #include "device/HandleSDK.h"
+#include "engine/CryptoApi.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 
@@ -25,7 +23,6 @@ void UtilityScript::AppQuit() {
   engine::Debug::LogWarning("AppQuit: there is no device bridge (HandleSDK) to open the health app; the app ends");
   engine::Application::Quit();
 }
-
 
 namespace fs = std::filesystem;
 

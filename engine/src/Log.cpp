@@ -3,10 +3,12 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -55,16 +57,56 @@ const char* LogTypeName(LogType type) {
   return "Log";
 }
 
+// Naming a frame searches its module's whole symbol table, which for a program linked to
+// name its functions is thousands of entries: the names found are kept, since the errors of
+// one run are mostly logged from the same few places. Kept for code addresses only, which
+// stay valid (libraries once loaded stay loaded); bounded all the same.
+namespace {
+
+class FrameNames {
+ public:
+  // One line per frame of `frames`, in order.
+  std::vector<std::string> Lines(void* const* frames, int n) {
+    std::vector<std::string> lines(static_cast<size_t>(n));
+    std::vector<void*> unknown;
+    std::lock_guard<std::mutex> guard(lock_);
+    for (int i = 0; i < n; ++i) {
+      if (auto found = names_.find(frames[i]); found != names_.end()) {
+        lines[i] = found->second;
+      } else {
+        unknown.push_back(frames[i]);
+      }
+    }
+    if (unknown.empty()) return lines;
+    char** symbols = backtrace_symbols(unknown.data(), static_cast<int>(unknown.size()));
+    if (!symbols) return {};
+    if (names_.size() + unknown.size() > kMaxNames) names_.clear();
+    for (size_t i = 0; i < unknown.size(); ++i) names_.emplace(unknown[i], Demangle(symbols[i]));
+    std::free(symbols);
+    for (int i = 0; i < n; ++i)
+      if (lines[i].empty()) lines[i] = names_.at(frames[i]);
+    return lines;
+  }
+
+ private:
+  static constexpr size_t kMaxNames = 4096;
+  std::mutex lock_;
+  std::unordered_map<void*, std::string> names_;
+};
+
+}  // namespace
+
 std::string Debug::CaptureStackTrace(int skip) {
   void* frames[48];
   const int n = backtrace(frames, 48);
-  char** symbols = backtrace_symbols(frames, n);
+  skip = std::max(skip, 0);
+  if (skip >= n) return {};
+  static FrameNames* names = new FrameNames();  // never destroyed: workers may log during exit
   std::string out;
-  for (int i = skip; i < n && symbols; ++i) {
-    out += Demangle(symbols[i]);
+  for (const std::string& line : names->Lines(frames + skip, n - skip)) {
+    out += line;
     out += '\n';
   }
-  std::free(symbols);
   return out;
 }
 

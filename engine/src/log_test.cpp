@@ -28,6 +28,37 @@ TEST(Log, KindsAndStackTraces) {
   EXPECT_NE(entries[4].stackTrace.find("KindsAndStackTraces"), std::string::npos) << "an exception carries the thrower's stack";
 }
 
+// Two places that take a trace; exported (and not tail calls) so that each is a named frame.
+static volatile int g_traceSink = 0;
+[[gnu::noinline]] std::string LogTestTraceFromFirstPlace() {
+  std::string trace = Debug::CaptureStackTrace(1);
+  g_traceSink = g_traceSink + 1;
+  return trace;
+}
+[[gnu::noinline]] std::string LogTestTraceFromSecondPlace() {
+  std::string trace = Debug::CaptureStackTrace(1);
+  g_traceSink = g_traceSink + 1;
+  return trace;
+}
+
+std::string FirstLine(const std::string& trace) { return trace.substr(0, trace.find('\n')); }
+
+// Frame names are kept from one trace to the next: a repeated trace, one from another place
+// and one from another thread each name their own frames, beginning with the caller.
+TEST(Log, RepeatedStackTracesNameTheirOwnFrames) {
+  const std::string first = LogTestTraceFromFirstPlace();
+  EXPECT_NE(FirstLine(first).find("LogTestTraceFromFirstPlace"), std::string::npos) << first;
+  EXPECT_NE(first.find("RepeatedStackTracesNameTheirOwnFrames"), std::string::npos) << first;
+  const std::string again = LogTestTraceFromFirstPlace();
+  EXPECT_EQ(FirstLine(again), FirstLine(first));
+  const std::string second = LogTestTraceFromSecondPlace();
+  EXPECT_NE(FirstLine(second).find("LogTestTraceFromSecondPlace"), std::string::npos) << second;
+  std::string onThread;
+  std::thread([&] { onThread = LogTestTraceFromSecondPlace(); }).join();
+  EXPECT_EQ(FirstLine(onThread), FirstLine(second));
+  EXPECT_TRUE(Debug::CaptureStackTrace(1000).empty());
+}
+
 TEST(Log, ListenerRemovedHearsNothingMore) {
   int heard = 0;
   const int id = Debug::AddListener([&](const std::string&, const std::string&, LogType) { ++heard; });

@@ -7,11 +7,65 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/SharedLibrary.h"
 #include "engine/ui/Texture.h"
 
 namespace engine {
 
 namespace {
+
+// libzip is loaded when the first pack is read or written, not linked: it brings libcrypto,
+// whose symbol bindings every start would otherwise pay before main. Each function used below
+// is a macro for its loaded entry point.
+#define TAVREL_ZIP_FUNCTIONS(X) \
+  X(zip_close) \
+  X(zip_discard) \
+  X(zip_error_fini) \
+  X(zip_error_init) \
+  X(zip_error_init_with_code) \
+  X(zip_error_strerror) \
+  X(zip_fclose) \
+  X(zip_file_add) \
+  X(zip_file_strerror) \
+  X(zip_fopen_index) \
+  X(zip_fread) \
+  X(zip_name_locate) \
+  X(zip_open) \
+  X(zip_open_from_source) \
+  X(zip_source_buffer) \
+  X(zip_source_buffer_create) \
+  X(zip_source_free) \
+  X(zip_stat_index) \
+  X(zip_stat_init) \
+  X(zip_strerror)
+
+struct ZipApi {
+  TAVREL_ZIP_FUNCTIONS(TAVREL_ENTRY_POINT)
+};
+
+const ZipApi& Zip() { TAVREL_LOAD_ENTRY_POINTS(ZipApi, TAVREL_ZIP_FUNCTIONS, "libzip.so.4"); }
+
+#define TAVREL_ZIP_MACRO(name) Zip().name
+#define zip_close TAVREL_ZIP_MACRO(zip_close)
+#define zip_discard TAVREL_ZIP_MACRO(zip_discard)
+#define zip_error_fini TAVREL_ZIP_MACRO(zip_error_fini)
+#define zip_error_init TAVREL_ZIP_MACRO(zip_error_init)
+#define zip_error_init_with_code TAVREL_ZIP_MACRO(zip_error_init_with_code)
+#define zip_error_strerror TAVREL_ZIP_MACRO(zip_error_strerror)
+#define zip_fclose TAVREL_ZIP_MACRO(zip_fclose)
+#define zip_file_add TAVREL_ZIP_MACRO(zip_file_add)
+#define zip_file_strerror TAVREL_ZIP_MACRO(zip_file_strerror)
+#define zip_fopen_index TAVREL_ZIP_MACRO(zip_fopen_index)
+#define zip_fread TAVREL_ZIP_MACRO(zip_fread)
+#define zip_name_locate TAVREL_ZIP_MACRO(zip_name_locate)
+#define zip_open TAVREL_ZIP_MACRO(zip_open)
+#define zip_open_from_source TAVREL_ZIP_MACRO(zip_open_from_source)
+#define zip_source_buffer TAVREL_ZIP_MACRO(zip_source_buffer)
+#define zip_source_buffer_create TAVREL_ZIP_MACRO(zip_source_buffer_create)
+#define zip_source_free TAVREL_ZIP_MACRO(zip_source_free)
+#define zip_stat_index TAVREL_ZIP_MACRO(zip_stat_index)
+#define zip_stat_init TAVREL_ZIP_MACRO(zip_stat_init)
+#define zip_strerror TAVREL_ZIP_MACRO(zip_strerror)
 
 // An archive opened over bytes in memory (which must outlive it).
 class ZipReader {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <dirent.h>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <cstdint>
@@ -18,6 +17,7 @@
 #include "FaultServer.h"
 #include "NginxServer.h"
 #include "TestSupport.h"
+#include "engine/CryptoApi.h"
 
 namespace tavrel::test::web {
 
