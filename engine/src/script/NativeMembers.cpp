@@ -129,6 +129,12 @@ namespace detail {
 
 MonoString* NewCurrentString(std::string_view text) { return NewString(mono_domain_get(), text); }
 
+MonoArray* NewCurrentRefArray(const std::vector<int64_t>& ids) {
+  MonoArray* array = mono_array_new(mono_domain_get(), mono_get_int64_class(), ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) mono_array_set(array, int64_t, i, ids[i]);
+  return array;
+}
+
 ScriptDelegate CurrentDelegate(MonoObject* action) {
   if (!action) return {};
   std::shared_ptr<DomainState> domain = CurrentDomainState();

@@ -18,8 +18,8 @@
 // and written in place; both valid during the call only, null refused); ScriptObject (object:
 // any managed reference, held by the member as long as it keeps the holder; null refused).
 // Results: void, bool, int32_t, int64_t, float, double, std::string, std::vector<uint8_t> (a
-// new byte[]), a delegate type above (the delegate held; null for none), and T* of a scene
-// object or component type (its reference; 0 for null).
+// new byte[]), a delegate type above (the delegate held; null for none), T* of a scene
+// object or component type (its reference; 0 for null) and std::vector<T*> of them (long[]).
 //
 // Members from the folders above the engine are sections added to the table by the host
 // (AddSection), before or after the runtime starts; the generator prints every section.
@@ -110,6 +110,8 @@ MonoException* NamedFailure(const char* managedType, const char* message);
 [[noreturn]] void RaiseManaged(MonoException* exception);
 std::string StringToUtf8(MonoString* text);
 MonoString* NewCurrentString(std::string_view text);
+// A managed long[] of these references.
+MonoArray* NewCurrentRefArray(const std::vector<int64_t>& ids);
 // A holder of the managed caller's delegate (empty for null).
 ScriptDelegate CurrentDelegate(MonoObject* action);
 // A holder of a managed object of the caller's domain.
@@ -352,6 +354,20 @@ struct IcallResult<D> {
   using type = MonoObject*;
   static inline const std::string cs = IcallArg<D>::cs;
   static type To(const D& v) { return DelegateResult(v); }
+};
+
+// Scene objects and components as an array of their references.
+template <class T>
+  requires std::is_base_of_v<Object, T>
+struct IcallResult<std::vector<T*>> {
+  using type = MonoArray*;
+  static constexpr const char* cs = "long[]";
+  static type To(const std::vector<T*>& objects) {
+    std::vector<int64_t> ids;
+    ids.reserve(objects.size());
+    for (T* object : objects) ids.push_back(SceneRefs::Export(object));
+    return NewCurrentRefArray(ids);
+  }
 };
 
 template <class T>
