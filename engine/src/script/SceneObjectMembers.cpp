@@ -1,7 +1,5 @@
 #include "SceneObjectMembers.h"
 
-#include <typeinfo>
-
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
@@ -24,8 +22,8 @@ void SetName(Object* object, const std::string& name) {
   if (auto* c = dynamic_cast<Component*>(object)) return c->GetGameObject().SetName(name);
 }
 void Destroy(Object* object) { GameObject::Destroy(object); }
-// The engine's name of the object's kind, so the managed side wraps it as that kind.
-std::string KindName(Object* object) { return SceneRefs::KindName(typeid(*object)); }
+// The managed class of the object's kind, so the managed side wraps it as that kind.
+std::string KindName(Object* object) { return SceneRefs::ManagedKindName(*object); }
 
 GameObject* Create(const std::string& name) { return GameObject::Create(name); }
 GameObject* Find(const std::string& nameOrPath) { return GameObject::Find(nameOrPath); }

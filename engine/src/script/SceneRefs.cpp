@@ -79,6 +79,20 @@ std::string SceneRefs::KindName(const std::type_info& type) {
   return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
+namespace {
+SceneRefs::KindNamer g_kindNamer = nullptr;
+}  // namespace
+
+void SceneRefs::SetKindNamer(KindNamer namer) { g_kindNamer = namer; }
+
+std::string SceneRefs::ManagedKindName(const Object& object) {
+  if (g_kindNamer) {
+    std::string name = g_kindNamer(object);
+    if (!name.empty()) return name;
+  }
+  return "Engine." + KindName(typeid(object));
+}
+
 std::string SceneRefs::KindMismatch(const Object& object, const std::type_info& expected) {
   return "expected a " + KindName(expected) + " but the reference names a " + Describe(object);
 }

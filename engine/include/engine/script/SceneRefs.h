@@ -49,6 +49,12 @@ class SceneRefs {
   static bool Alive(int64_t id);
   // A readable name of an engine type ("Image" for engine::Image), for messages.
   static std::string KindName(const std::type_info& type);
+  // The managed class of an object's kind ("Engine.Image"), so managed code wraps a reference
+  // as its kind: what the namer set by the host gives, else "Engine." and the KindName.
+  static std::string ManagedKindName(const Object& object);
+  // The host's namer of the kinds it knows (an empty result falls back); null clears it.
+  using KindNamer = std::string (*)(const Object& object);
+  static void SetKindNamer(KindNamer namer);
   // References handed out whose objects are still alive (for tests and leak checks).
   static size_t LiveCount();
 

@@ -1,0 +1,76 @@
+// Components by kind: a kind is the C# class the layer names (GetComponent<Image>()), which the
+// host looks up once per class in its kind table; a class the engine carries no kind of fails
+// with ArgumentException. Results are wrapped as the kind of the object found.
+using System;
+
+namespace Engine {
+  public partial class Component {
+    // The host's number of the kind T (once per class).
+    static class KindOf<T> where T : Component {
+      internal static readonly int Index = NativeKindIndex(typeof(T).FullName);
+    }
+
+    internal static int Kind<T>() where T : Component {
+      int index = KindOf<T>.Index;
+      if (index < 0) throw new ArgumentException(typeof(T).FullName + " is not a component kind the engine carries");
+      return index;
+    }
+
+    public T GetComponent<T>() where T : Component { return gameObject.GetComponent<T>(); }
+    public T GetComponentInChildren<T>() where T : Component { return gameObject.GetComponentInChildren<T>(); }
+    public T GetComponentInChildren<T>(bool includeInactive) where T : Component { return gameObject.GetComponentInChildren<T>(includeInactive); }
+    public T[] GetComponents<T>() where T : Component { return gameObject.GetComponents<T>(); }
+    public T[] GetComponentsInChildren<T>() where T : Component { return gameObject.GetComponentsInChildren<T>(); }
+    public T[] GetComponentsInChildren<T>(bool includeInactive) where T : Component { return gameObject.GetComponentsInChildren<T>(includeInactive); }
+  }
+
+  public sealed partial class GameObject {
+    // A new object with a rectangle transform when the types name RectTransform (the other
+    // types are added as components).
+    public GameObject(string name, params Type[] components) : base(MakeWith(name, components)) {
+      Remember(this);
+      foreach (Type type in components) {
+        if (type == null) throw new ArgumentNullException("components");
+        if (typeof(Transform).IsAssignableFrom(type)) continue;
+        AddComponent(type);
+      }
+    }
+
+    static long MakeWith(string name, Type[] components) {
+      if (components == null) throw new ArgumentNullException("components");
+      name = name ?? "New Game Object";
+      return Array.IndexOf(components, typeof(RectTransform)) >= 0 ? NativeCreateWithRect(name) : NativeCreate(name);
+    }
+
+    // The object's first component of kind T, null when it has none.
+    public T GetComponent<T>() where T : Component { return AsKind<T>(NativeGetComponent(id, Component.Kind<T>())); }
+    // A new component of kind T (a transform or a base kind cannot be added).
+    public T AddComponent<T>() where T : Component { return AsKind<T>(NativeAddComponent(id, Component.Kind<T>())); }
+    public Component AddComponent(Type componentType) {
+      if (componentType == null) throw new ArgumentNullException("componentType");
+      int kind = Component.NativeKindIndex(componentType.FullName);
+      if (kind < 0) throw new ArgumentException(componentType.FullName + " is not a component kind the engine carries");
+      return AsKind<Component>(NativeAddComponent(id, kind));
+    }
+    // The first component of kind T on this object or below it, depth first; inactive objects
+    // only when asked.
+    public T GetComponentInChildren<T>() where T : Component { return GetComponentInChildren<T>(false); }
+    public T GetComponentInChildren<T>(bool includeInactive) where T : Component {
+      return AsKind<T>(NativeGetComponentInChildren(id, Component.Kind<T>(), includeInactive));
+    }
+    public T[] GetComponents<T>() where T : Component { return AsKinds<T>(NativeGetComponents(id, Component.Kind<T>(), false, true)); }
+    public T[] GetComponentsInChildren<T>() where T : Component { return GetComponentsInChildren<T>(false); }
+    public T[] GetComponentsInChildren<T>(bool includeInactive) where T : Component {
+      return AsKinds<T>(NativeGetComponents(id, Component.Kind<T>(), true, includeInactive));
+    }
+  }
+
+  public partial class Behaviour {
+    public bool enabled {
+      get { return NativeEnabled(id); }
+      set { NativeSetEnabled(id, value); }
+    }
+    // Enabled, and its object active in the hierarchy.
+    public bool isActiveAndEnabled { get { return NativeIsActiveAndEnabled(id); } }
+  }
+}
