@@ -300,14 +300,14 @@ Transform* GetBoneTransform(const std::string& name, Transform* parent) { return
 void UpdateBones(engine::SkinnedMeshRenderer* renderer, Transform* bonesRoot) { UtilitySceneObjects::UpdateBones(renderer, bonesRoot); }
 void ImmediateReBuildUI(RectTransform* rect) { UtilitySceneObjects::ImmediateReBuildUI(rect); }
 
-void RegisterBtn(engine::Button* btn, engine::ScriptAction<> ac) {
-  UtilitySceneObjects::RegisterBtn(btn, ac.Guarded("click action of '" + btn->ObjectName() + "'"));
+void RegisterBtn(engine::Button* btn, engine::ScriptDelegate ac) {
+  UtilitySceneObjects::RegisterBtn(btn, engine::MakeHostAction<>(std::move(ac), "click action of '" + btn->ObjectName() + "'"));
 }
 void RegisterToggle(engine::Toggle* toggle, engine::ScriptAction<bool> ac) {
-  UtilitySceneObjects::RegisterToggle(toggle, ac.Guarded("toggle action of '" + toggle->ObjectName() + "'"));
+  UtilitySceneObjects::RegisterToggle(toggle, engine::MakeHostAction<bool>(std::move(ac), "toggle action of '" + toggle->ObjectName() + "'"));
 }
 void RegisterSlider(engine::Slider* slider, engine::ScriptAction<float> ac) {
-  UtilitySceneObjects::RegisterSlider(slider, ac.Guarded("slider action of '" + slider->ObjectName() + "'"));
+  UtilitySceneObjects::RegisterSlider(slider, engine::MakeHostAction<float>(std::move(ac), "slider action of '" + slider->ObjectName() + "'"));
 }
 void StrToColor(const std::string& text, float alpha, Color* out) { *out = UtilitySceneObjects::StrToColor(text, alpha); }
 
