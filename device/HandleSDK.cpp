@@ -109,6 +109,10 @@ void HandleSDK::OnDestroy() {
 
 // ---- start-up and app services ------------------------------------------------------------
 
+void HandleSDK::OnMainThread(const char* operation) const {
+  if (!_mainThread.OnMainThread()) _mainThread.Require((std::string("HandleSDK.") + operation).c_str());
+}
+
 PluginClass& HandleSDK::HostClass(const char* operation) {
   if (!_hostClass) throw std::logic_error(std::string("HandleSDK.") + operation + ": the plugin's host class is not created yet");
   return *_hostClass;
@@ -122,6 +126,7 @@ PluginClass& HandleSDK::WearClass(const char* operation) {
 }
 
 void HandleSDK::InitHostToAndroidClass() {
+  OnMainThread("InitHostToAndroidClass");
   if (_hostClass) return;
   auto host = Plugin::FindClass(kHostClass);
   host->Call("Init", kReceiverName);
@@ -129,12 +134,14 @@ void HandleSDK::InitHostToAndroidClass() {
 }
 
 void HandleSDK::InitLoginURLSDK() {
+  OnMainThread("InitLoginURLSDK");
   _loginClass = Plugin::FindClass(kLoginClass);
   const Secret& credential = DeploymentSettings::Current().loginCredential;
   _loginClass->Call("init", kReceiverName, credential.Reveal(), kLoginAppTag);
 }
 
 void HandleSDK::InitQuendaSDK(const std::string&) {
+  OnMainThread("InitQuendaSDK");
   _wearClass = Plugin::FindClass(kWearClass);
   _wearClass->Call("init", kReceiverName, kWearServiceId, false);
   StartCoroutine(CoroutineHelper::DelayFunc(kBandListenDelaySeconds, [this] {
@@ -144,25 +151,40 @@ void HandleSDK::InitQuendaSDK(const std::string&) {
   }));
 }
 
-void HandleSDK::InitCrashReport() { HostClass("InitCrashReport").Call("InitCrashReport"); }
+void HandleSDK::InitCrashReport() {
+  OnMainThread("InitCrashReport");
+  HostClass("InitCrashReport").Call("InitCrashReport");
+}
 
-void HandleSDK::GetDeviceInfo() { HostClass("GetDeviceInfo").Call("GetDeviceInfo"); }
+void HandleSDK::GetDeviceInfo() {
+  OnMainThread("GetDeviceInfo");
+  HostClass("GetDeviceInfo").Call("GetDeviceInfo");
+}
 
 void HandleSDK::RequestPermission(const std::string& permission, int32_t requestcode) {
+  OnMainThread("RequestPermission");
   HostClass("RequestPermission").Call("RequestPermission", permission, requestcode);
 }
 
-void HandleSDK::GetTelePhonePermission() { RequestPermission("android.permission.READ_PHONE_STATE", 101); }
+void HandleSDK::GetTelePhonePermission() {
+  OnMainThread("GetTelePhonePermission");
+  RequestPermission("android.permission.READ_PHONE_STATE", 101);
+}
 
 void HandleSDK::OpenURL(const std::string& title, const std::string& url) {
+  OnMainThread("OpenURL");
   LogIf("打开url：", url);
   if (!_loginClass) InitLoginURLSDK();
   _loginClass->Call("accessBrowser", title, url, false);
 }
 
-void HandleSDK::AppFinish() { HostClass("AppFinish").Call("Finish"); }
+void HandleSDK::AppFinish() {
+  OnMainThread("AppFinish");
+  HostClass("AppFinish").Call("Finish");
+}
 
 void HandleSDK::QuitTo() {
+  OnMainThread("QuitTo");
   // Leaving for the health app needs the band class; leaving the app does not.
   if (_wearClass) {
     _wearClass->Call("startLocalApp", kHealthAppPackage);
@@ -173,12 +195,17 @@ void HandleSDK::QuitTo() {
 }
 
 void HandleSDK::DestroyAPP() {
+  OnMainThread("DestroyAPP");
   if (_wearClass) _wearClass->Call("unregisterQuendaService");
 }
 
-void HandleSDK::RegisterAndroidSettingsAC(TextAction ac) { _settingsAC = std::move(ac); }
+void HandleSDK::RegisterAndroidSettingsAC(TextAction ac) {
+  OnMainThread("RegisterAndroidSettingsAC");
+  _settingsAC = std::move(ac);
+}
 
 void HandleSDK::_SetScreenOrientation(bool isOpen) {
+  OnMainThread("_SetScreenOrientation");
   using engine::Screen;
   if (isOpen) {
     Screen::SetOrientation(engine::ScreenOrientation::AutoRotation);
@@ -193,6 +220,7 @@ void HandleSDK::_SetScreenOrientation(bool isOpen) {
 }
 
 void HandleSDK::ToggleWriteAxisDataFile(bool isOpen) {
+  OnMainThread("ToggleWriteAxisDataFile");
   if (_writer) _writer->Toggle(isOpen);
 }
 
@@ -207,11 +235,13 @@ void HandleSDK::Replace(TextAction& slot, TextAction given) {
 }
 
 void HandleSDK::GetQuendaAccountInfo(bool isExecute, TextAction callback) {
+  OnMainThread("GetQuendaAccountInfo");
   Replace(_accountInfoAC, std::move(callback));
   if (isExecute) WearClass("GetQuendaAccountInfo").Call("GetQuendaAccountInfo");
 }
 
 void HandleSDK::GetQuendaDeviceState(bool isExecute, TextAction callback, TextAction callback2) {
+  OnMainThread("GetQuendaDeviceState");
   if (!_deviceStateAC) {
     if (callback) _deviceStateAC = std::move(callback);
     if (callback2) _deviceState2AC = std::move(callback2);
@@ -219,18 +249,24 @@ void HandleSDK::GetQuendaDeviceState(bool isExecute, TextAction callback, TextAc
   if (isExecute) WearClass("GetQuendaDeviceState").Call("GetQuendaDeviceState");
 }
 
-void HandleSDK::SetQuendaHealthDataCallback(TextAction callback) { _healthDataAC = std::move(callback); }
+void HandleSDK::SetQuendaHealthDataCallback(TextAction callback) {
+  OnMainThread("SetQuendaHealthDataCallback");
+  _healthDataAC = std::move(callback);
+}
 
 void HandleSDK::QuendaShake(bool isExecute, TextAction) {
+  OnMainThread("QuendaShake");
   if (isExecute) WearClass("QuendaShake").Call("QuendaShake");
 }
 
 void HandleSDK::SetQuendaDeviceVibrate(bool isExecute, int32_t vibrateId, bool, TextAction callback) {
+  OnMainThread("SetQuendaDeviceVibrate");
   Replace(_vibrateAC, std::move(callback));
   if (isExecute) WearClass("SetQuendaDeviceVibrate").Call("QuendaShake", vibrateId);
 }
 
 void HandleSDK::QuendaStartGame(bool isExecute, int64_t courseId, TextAction callback) {
+  OnMainThread("QuendaStartGame");
   FirstWins(_startAC, std::move(callback));
   if (!isExecute) return;
   PluginClass& wear = WearClass("QuendaStartGame");
@@ -239,21 +275,25 @@ void HandleSDK::QuendaStartGame(bool isExecute, int64_t courseId, TextAction cal
 }
 
 void HandleSDK::QuendaPauseGame(bool isExecute, TextAction callback) {
+  OnMainThread("QuendaPauseGame");
   FirstWins(_pauseAC, std::move(callback));
   if (isExecute) WearClass("QuendaPauseGame").Call("QuendaPauseGame");
 }
 
 void HandleSDK::QuendaResumeGame(bool isExecute, TextAction callback) {
+  OnMainThread("QuendaResumeGame");
   FirstWins(_resumeAC, std::move(callback));
   if (isExecute) WearClass("QuendaResumeGame").Call("QuendaResumeGame");
 }
 
 void HandleSDK::QuendaRestartGame(bool isExecute) {
+  OnMainThread("QuendaRestartGame");
   if (isExecute) WearClass("QuendaRestartGame").Call("QuendaRestartGame");
 }
 
 void HandleSDK::QuendaEndGame(bool isExecute, TextAction callback, int32_t maxCombNum, int32_t totalBoxingNum, int32_t perfectNum,
                               int32_t goodNum, int32_t missNum, float maxBoxingPower, float hitRate, int64_t courseId) {
+  OnMainThread("QuendaEndGame");
   FirstWins(_endAC, std::move(callback));
   if (!isExecute) return;
   // The plugin's order: power first, course id last.
@@ -261,44 +301,55 @@ void HandleSDK::QuendaEndGame(bool isExecute, TextAction callback, int32_t maxCo
 }
 
 void HandleSDK::GetQuendaBattery(bool isExecute, TextAction callback) {
+  OnMainThread("GetQuendaBattery");
   FirstWins(_batteryAC, std::move(callback));
   if (isExecute) WearClass("GetQuendaBattery").Call("GetQuendaBattery");
 }
 
 void HandleSDK::GetQuendaSupportGame(bool isExecute, TextAction callback) {
+  OnMainThread("GetQuendaSupportGame");
   FirstWins(_supportAC, std::move(callback));
   if (isExecute) WearClass("GetQuendaSupportGame").Call("GetQuendaSupportGame");
 }
 
 void HandleSDK::GetQuendaHasOnSport(bool isExecute, TextAction callback) {
+  OnMainThread("GetQuendaHasOnSport");
   FirstWins(_onSportAC, std::move(callback));
   if (isExecute) WearClass("GetQuendaHasOnSport").Call("GetQuendaDeviceHasOnSport");
 }
 
 void HandleSDK::GetQuendaDeviceModel(bool isExecute, TextAction callback) {
+  OnMainThread("GetQuendaDeviceModel");
   Replace(_deviceModelAC, std::move(callback));
   if (isExecute) WearClass("GetQuendaDeviceModel").Call("GetCurDeviceMode");
 }
 
 void HandleSDK::QuendaDeviceModelChange(bool isExecute, TextAction callback) {
+  OnMainThread("QuendaDeviceModelChange");
   Replace(_deviceModelChangeAC, std::move(callback));
   if (isExecute) WearClass("QuendaDeviceModelChange").Call("SwitchCurDeviceMode", 0);
 }
 
 void HandleSDK::GetQuendaDeviceInfo(bool isExecute, TextAction callback) {
+  OnMainThread("GetQuendaDeviceInfo");
   Replace(_deviceInfoAC, std::move(callback));
   if (isExecute) WearClass("GetQuendaDeviceInfo").Call("GetQuendaDeviceInfo");
 }
 
 void HandleSDK::AbnormalFinish(bool isExecute) {
+  OnMainThread("AbnormalFinish");
   if (isExecute) WearClass("AbnormalFinish").Call("AbnormalFinish");
 }
 
-void HandleSDK::AddQeWearableListener() { WearClass("AddQeWearableListener").Call("addQeWearableListener"); }
+void HandleSDK::AddQeWearableListener() {
+  OnMainThread("AddQeWearableListener");
+  WearClass("AddQeWearableListener").Call("addQeWearableListener");
+}
 
 // ---- callbacks ----------------------------------------------------------------------------
 
 void HandleSDK::OnPluginMessage(const std::string& method, const Text& text) {
+  OnMainThread("OnPluginMessage");
   for (const CallbackEntry& entry : kCallbacks) {
     if (entry.name == method) {
       (this->*entry.callback)(text);

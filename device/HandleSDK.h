@@ -15,7 +15,11 @@
 // info. First frame: the host class, then the login class. Destroyed: the writer stops, then
 // the band service is unregistered. Without a plugin in the run (no backend) the first frame
 // warns once and every plugin operation fails with that reason.
-// Thread rules: main thread only; the plugin's messages reach OnPluginMessage between frames.
+// Thread rules: main thread only (the thread that made the bridge). Every operation, and
+// OnPluginMessage, called from another thread throws engine::WrongThreadError naming it before
+// it touches anything (no slot stored, no plugin call); the host API raises that in the game
+// layer as System.InvalidOperationException. The plugin's messages reach OnPluginMessage
+// between frames, on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +33,7 @@
 #include "device/DeviceDataFormat.h"
 #include "device/DeviceRecords.h"
 #include "engine/Component.h"
+#include "engine/MainThread.h"
 #include "engine/Math.h"
 #include "engine/plugin/PluginChannel.h"
 #include "engine/plugin/PluginMessages.h"
@@ -83,8 +88,8 @@ class HandleSDK : public engine::Behaviour, public engine::plugin::PluginReceive
   void QuitTo();
   void DestroyAPP();
   void RegisterAndroidSettingsAC(TextAction ac);
-  void RegisterBluetoothState(TextAction callback) {}
-  void Prepare() {}
+  void RegisterBluetoothState(TextAction callback) { OnMainThread("RegisterBluetoothState"); }
+  void Prepare() { OnMainThread("Prepare"); }
   void _SetScreenOrientation(bool isOpen);
   void ToggleWriteAxisDataFile(bool isOpen);
 
@@ -153,8 +158,12 @@ class HandleSDK : public engine::Behaviour, public engine::plugin::PluginReceive
   // then the slot's action; a null text does nothing.
   static void PassOn(const char* logPrefix, const TextAction& slot, const Text& text);
   static void Replace(TextAction& slot, TextAction given);
+  // Throws engine::WrongThreadError off the main thread, naming "HandleSDK.<operation>".
+  void OnMainThread(const char* operation) const;
 
   static inline HandleSDK* _instance = nullptr;
+
+  engine::MainThreadCheck _mainThread;
 
   std::unique_ptr<engine::plugin::PluginClass> _hostClass;
   std::unique_ptr<engine::plugin::PluginClass> _loginClass;

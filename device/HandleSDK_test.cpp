@@ -2,6 +2,9 @@
 // callback through the message queue, failures, and the lifecycle.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "HandleSDKTestCases.h"
 #include "device/AndroidPlatformTools.h"
 #include "engine/Application.h"
@@ -263,6 +266,60 @@ TEST_F(HandleSDKFake, PluginFailuresReachTheCaller) {
   Step();
   EXPECT_EQ(scene->log.Count(LogType::Error, "boom"), 1);
   EXPECT_EQ(scene->TakeActions(), Strings{"battery=70"});
+}
+
+TEST_F(HandleSDKFake, EveryOperationFromAnotherThreadFailsNamingItAndTouchesNothing) {
+  InitBand();
+  engine::Screen::SetAutorotateToLandscapeLeft(false);
+  struct Operation {
+    std::string name;
+    std::function<void(HandleSDK&)> run;
+  };
+  std::vector<Operation> operations;
+  for (const OperationCase& c : OperationCases()) operations.push_back({c.name, c.run});
+  // The operations that start classes, store callbacks or set state without a plugin call.
+  const std::vector<Operation> more = {
+      {"InitHostToAndroidClass", [](HandleSDK& s) { s.InitHostToAndroidClass(); }},
+      {"InitLoginURLSDK", [](HandleSDK& s) { s.InitLoginURLSDK(); }},
+      {"InitQuendaSDK", [](HandleSDK& s) { s.InitQuendaSDK(""); }},
+      {"GetQuendaBattery", [this](HandleSDK& s) { s.GetQuendaBattery(false, scene->Slot("battery")); }},
+      {"QuendaStartGame", [this](HandleSDK& s) { s.QuendaStartGame(false, 1, scene->Slot("start")); }},
+      {"SetQuendaHealthDataCallback", [this](HandleSDK& s) { s.SetQuendaHealthDataCallback(scene->Slot("health")); }},
+      {"RegisterAndroidSettingsAC", [this](HandleSDK& s) { s.RegisterAndroidSettingsAC(scene->Slot("settings")); }},
+      {"RegisterBluetoothState", [this](HandleSDK& s) { s.RegisterBluetoothState(scene->Slot("bluetooth")); }},
+      {"Prepare", [](HandleSDK& s) { s.Prepare(); }},
+      {"_SetScreenOrientation", [](HandleSDK& s) { s._SetScreenOrientation(true); }},
+      {"ToggleWriteAxisDataFile", [](HandleSDK& s) { s.ToggleWriteAxisDataFile(true); }},
+      {"OnPluginMessage", [](HandleSDK& s) { s.OnPluginMessage("OnBackPressed", ""); }},
+  };
+  operations.insert(operations.end(), more.begin(), more.end());
+  for (const Operation& op : operations) {
+    auto call = std::async(std::launch::async, [&] {
+      try {
+        op.run(sdk());
+        return std::string("no failure");
+      } catch (const engine::WrongThreadError& e) {
+        return std::string(e.what());
+      } catch (const std::exception& e) {
+        return std::string("another failure: ") + e.what();
+      }
+    });
+    ASSERT_EQ(call.wait_for(std::chrono::seconds(10)), std::future_status::ready) << op.name;
+    EXPECT_EQ(call.get(), "HandleSDK." + op.name + " may be called from the main thread only; it was called from another thread and did nothing");
+  }
+  // Nothing reached the plugin, no callback was stored, no state changed.
+  EXPECT_TRUE(fake->Calls().empty());
+  EXPECT_FALSE(sdk().IsWriteAxisData());
+  EXPECT_FALSE(engine::Screen::AutorotateToLandscapeLeft());
+  for (const char* callback : {"QuendaBatteryDataCallback", "QuendaStartGameCallback", "QuendaHealthDataCallback", "AndroidSettingsOpen"}) {
+    Deliver(callback, R"({"kcal":1})");
+  }
+  EXPECT_TRUE(scene->TakeActions().empty());
+  // On the main thread the same operations work as before.
+  sdk().GetQuendaBattery(true, scene->Slot("battery"));
+  Deliver("QuendaBatteryDataCallback", "61");
+  EXPECT_EQ(fake->Calls(), Strings{kWear + "GetQuendaBattery()"});
+  EXPECT_EQ(scene->TakeActions(), Strings{"battery=61"});
 }
 
 TEST_F(HandleSDKFake, ServiceLostQuitsTheApp) {

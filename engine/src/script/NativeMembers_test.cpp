@@ -2,7 +2,9 @@
 // reach the host's hooks and the log, and host failures reach the layer as exceptions.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
+#include <memory>
 #include <set>
 
 #include <mono/metadata/attrdefs.h>
@@ -14,6 +16,7 @@
 
 #include "ScriptTestSupport.h"
 #include "TestSupport.h"
+#include "engine/MainThread.h"
 #include "engine/script/NativeMembers.h"
 #include "engine/script/ScriptDomain.h"
 #include "engine/script/ScriptError.h"
@@ -81,6 +84,18 @@ TEST_F(NativeMembersTest, EmptyHooksDoNothing) {
   EXPECT_NO_THROW(layer.Call("Start"));
   EXPECT_EQ(layer.Call<int32_t>("QueuedCount"), 0);
   EXPECT_EQ(layer.Call<std::string>("CallCloseActionCatching"), "no failure");
+}
+
+TEST_F(NativeMembersTest, AHostEntryPointRefusingTheThreadReachesTheLayerAsInvalidOperation) {
+  // A member that calls a main-thread entry point of the host from a thread it was not made on.
+  ScriptHost::Hooks().handleAc = [] {
+    const auto check = std::async(std::launch::async, [] { return std::make_unique<MainThreadCheck>(); }).get();
+    check->Require("Bridge.Operation");
+  };
+  const LoadedLayer layer("TestLayers/SendsCommands.dll");
+  EXPECT_EQ(layer.Call<std::string>("CallCloseActionCatching"),
+            "System.InvalidOperationException: Bridge.Operation may be called from the main thread only; it was called from "
+            "another thread and did nothing");
 }
 
 TEST_F(NativeMembersTest, HostFailureReachesTheLayerAsAnExceptionAndTheHostGoesOn) {

@@ -33,6 +33,8 @@
 //   a destroyed scene object or component     System.ObjectDisposedException
 //   a reference of another kind than expected System.ArgumentException
 //   a MemberFailure thrown by the member      the exception type it names, with its message
+//   an engine::WrongThreadError thrown by the member (a main-thread entry point of the host
+//   that it called refused the thread)        System.InvalidOperationException, same message
 //   a C++ exception thrown by the member      System.Exception with the same message
 // Thread rules: a member is main-thread only (the default: it touches host state that only the
 // main thread may touch) or, marked MemberThreads::Any, safe on any thread (the log, pure math).
@@ -50,6 +52,7 @@
 
 #include <mono/metadata/object-forward.h>
 
+#include "engine/MainThread.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/script/SceneRefs.h"
@@ -414,6 +417,8 @@ struct IcallEntry<Fn, Threads, R (*)(A...)> {
       failure = NamedFailure(e.Gone() ? "System.ObjectDisposedException" : "System.ArgumentException", e.what());
     } catch (const MemberFailure& e) {
       failure = NamedFailure(e.ManagedType(), e.what());
+    } catch (const WrongThreadError& e) {
+      failure = NamedFailure("System.InvalidOperationException", e.what());
     } catch (const std::exception& e) {
       failure = HostFailure(e.what());
     } catch (...) {
