@@ -6,7 +6,8 @@
 //
 // Driven by the game's frames (Update with the scaled frame time) and by punches; it holds no
 // host object, so the presenters listen to its events. Pause reasons stack: the workout runs
-// again when the last one is gone.
+// again when the last one is gone. The back button's hold also ends with a punch, so a player
+// with a band on each hand need not reach for the screen.
 using System;
 
 namespace HotFixDomain {
@@ -133,8 +134,13 @@ namespace HotFixDomain {
       }
     }
 
-    // A punch, from the band or from a key. Only the round's punches count.
+    // A punch, from the band or from a key. Only the round's punches count; while the back
+    // button alone holds the workout, a punch lets it go on (and counts for nothing).
     public void Punch(Punch punch) {
+      if (_paused == PauseReason.BackButton) {
+        Resume(PauseReason.BackButton);
+        return;
+      }
       if (_phase != WorkoutPhase.Round || Paused) return;
       ++Punches;
       if (punch.Power > MaxPower) MaxPower = punch.Power;

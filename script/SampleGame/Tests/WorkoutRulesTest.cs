@@ -279,6 +279,17 @@ namespace HotFixDomain.Tests {
       Equal(left, workout.RoundLeft, "frame times that are no time are ignored");
 
       workout.Pause(PauseReason.BackButton);
+      workout.Pause(PauseReason.Call);
+      workout.Punch(Thrown(PunchKind.Hook));
+      Check(workout.Paused, "a punch does not lift a call's hold");
+      workout.Resume(PauseReason.Call);
+      int hitsBefore = workout.Hits, punchesBefore = workout.Punches;
+      workout.Punch(Thrown(PunchKind.Hook));
+      Check(!workout.Paused, "a punch lifts the back button's hold");
+      Equal(punchesBefore, workout.Punches, "the punch that lifts the hold counts for nothing");
+      Equal(hitsBefore, workout.Hits, "nor scores");
+
+      workout.Pause(PauseReason.BackButton);
       workout.Stop();
       Equal(WorkoutPhase.Results, workout.Phase, "leaving ends the round");
       Check(!workout.Paused, "and lifts the hold, so the results show");
