@@ -4,7 +4,7 @@ namespace Tavrel {
 
 void RegisterHostApi() {
   for (auto section : {&HostApiControlMembers, &HostApiDeviceMembers, &HostApiWebMembers, &HostApiDownloadMembers, &HostApiSceneMembers,
-                       &HostApiWidgetMembers, &HostApiRuntimeMembers})
+                       &HostApiWidgetMembers, &HostApiRuntimeMembers, &HostApiInputMembers})
     engine::NativeMembers::AddSection(section());
 }
 
