@@ -6,8 +6,8 @@
 // member is one entry in the table (NativeMembers.cpp), plus a C# wrapper when the member
 // should look different to the game layer.
 //
-// C++ parameter types and their C# forms: bool, int32_t (int), int64_t (long), float,
-// double, std::string / const std::string& (string, converted by its length: NULs are kept),
+// C++ parameter types and their C# forms: bool, int32_t (int), int64_t (long), uint64_t
+// (ulong), float, double, std::string / const std::string& (string, converted by its length: NULs are kept),
 // const T& (ref T, read), T& (ref T, read and written), T* (out T, written) for T =
 // engine::Vector2, Vector3, Quaternion, Color, Color32, Rect, ScriptDelegate (System.Action; null gives an empty
 // holder, so a member can take null as "clear"), ScriptAction<A...> (System.Action<A...>) and
@@ -17,9 +17,10 @@
 // null allowed); std::span<const uint8_t> (byte[], read) and std::span<uint8_t> (byte[], read
 // and written in place; both valid during the call only, null refused); ScriptObject (object:
 // any managed reference, held by the member as long as it keeps the holder; null refused).
-// Results: void, bool, int32_t, int64_t, float, double, std::string, std::vector<uint8_t> (a
-// new byte[]), a delegate type above (the delegate held; null for none), T* of a scene
-// object or component type (its reference; 0 for null) and std::vector<T*> of them (long[]).
+// Results: void, bool, int32_t, int64_t, uint64_t, float, double, std::string,
+// std::vector<uint8_t> (a new byte[]), a delegate type above (the delegate held; null for
+// none), T* of a scene object or component type (its reference; 0 for null) and
+// std::vector<T*> of them (long[]).
 //
 // Members from the folders above the engine are sections added to the table by the host
 // (AddSection), before or after the runtime starts; the generator prints every section.
@@ -141,6 +142,10 @@ struct IcallArg<int32_t> : IcallPlain<int32_t> {
 template <>
 struct IcallArg<int64_t> : IcallPlain<int64_t> {
   static constexpr const char* cs = "long";
+};
+template <>
+struct IcallArg<uint64_t> : IcallPlain<uint64_t> {
+  static constexpr const char* cs = "ulong";
 };
 template <>
 struct IcallArg<float> : IcallPlain<float> {

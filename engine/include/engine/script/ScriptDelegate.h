@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -60,20 +61,26 @@ void LogScriptFailure(const std::string& what, const std::exception& failure);
 template <class... A>
 class HostAction {
  public:
-  HostAction(ScriptDelegate action, std::string what) : action_(std::move(action)), what_(std::move(what)) {}
+  HostAction(ScriptDelegate action, std::string what) : held_(std::make_shared<const Held>(Held{std::move(action), std::move(what)})) {}
   void operator()(A... args) const {
-    if (!action_) return;  // its domain was unloaded
+    // The delegate may replace the very slot that holds this action while it runs (a one-shot
+    // handler that clears itself): the call keeps what it needs alive on its own.
+    const std::shared_ptr<const Held> held = held_;
+    if (!held->action) return;  // its domain was unloaded
     try {
-      action_.Invoke(args...);
+      held->action.Invoke(args...);
     } catch (const std::exception& e) {
-      LogScriptFailure(what_, e);
+      LogScriptFailure(held->what, e);
     }
   }
-  const ScriptDelegate& Delegate() const { return action_; }
+  const ScriptDelegate& Delegate() const { return held_->action; }
 
  private:
-  ScriptDelegate action_;
-  std::string what_;
+  struct Held {
+    ScriptDelegate action;
+    std::string what;
+  };
+  std::shared_ptr<const Held> held_;
 };
 
 // The host action of `action` (an empty function for an empty delegate).
