@@ -24,6 +24,8 @@
 
 #include "HotFixTestSupport.h"
 #include "TestSupport.h"
+#include "device/HandleSDK.h"
+#include "engine/plugin/RecordingBackend.h"
 #include "engine/script/NativeMembers.h"
 #include "engine/script/ScriptDomain.h"
 
@@ -100,12 +102,17 @@ const char* Execution() {
   return e && *e ? e : "jit";
 }
 
-// Boots the host controller with the published Reach layer and runs its Start.
+// Boots the host controller with the published Reach layer and runs its Start. The scene has
+// the bridge to the platform plugin, as the main scene does, its band class made; the plugin
+// is a recording fake.
 class HostApiReach : public testing::Test {
  protected:
+  ~HostApiReach() override { engine::plugin::Plugin::SetBackend(nullptr); }
   ReachRun BootReach() {
     HostWorld::PlaceLayer("Reach", world_.PackageFolder());
+    engine::plugin::Plugin::SetBackend(std::make_shared<engine::plugin::RecordingBackend>());
     world_.Boot();
+    engine::GameObject::Create(Common::HandleSDK::kReceiverName)->AddComponent<Common::HandleSDK>()->InitQuendaSDK("");
     world_.ContentIsCurrent();
     EXPECT_TRUE(world_.StepUntilStarted()) << "the Reach layer did not start";
     ReachRun run;

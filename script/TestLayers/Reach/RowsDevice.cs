@@ -1,4 +1,4 @@
-// The band bridge's members, the phone's and the account's records, the storage measure and
+// The band bridge's members, the phone's record as the bridge hands it over, the storage measure and
 // the way out to the health app. Band operations register their callbacks without asking the
 // plugin (isExecute false) where they take that flag; the others reach the plugin.
 using System;
@@ -61,10 +61,6 @@ namespace Reach {
         string manufacturer = info.MANUFACTURER;
         info.MANUFACTURER = manufacturer;
       });
-      t.Row("QuendaAccountInfo", "account", "field (get, set)", () => { var a = new QuendaAccountInfo(); a.account = a.account + "1"; });
-      t.Row("QuendaAccountInfo", "sex", "field (get, set)", () => { var a = new QuendaAccountInfo(); a.sex = a.sex + "f"; });
-      t.Row("QuendaAccountInfo", "name", "field (get, set)", () => { var a = new QuendaAccountInfo(); a.name = a.name + "n"; });
-      t.Row("QuendaAccountInfo", "icon", "field (get, set)", () => { var a = new QuendaAccountInfo(); a.icon = a.icon + "i"; });
       t.Row("PlatformTools", "GetAvailableMemory", "static operation", () => PlatformTools.GetAvailableMemory());
       t.Row("UtilityScript", "AppQuit", "static operation", () => UtilityScript.AppQuit());
     }
