@@ -1,6 +1,7 @@
 // The host controller's and the configuration's members of the host interface: the host
 // controller's scene references, AppConfig, the helper class's paths, platform code and random
-// integers. The C# side is script/HostApi/Control*.cs.
+// integers; joined with the platform's members and the main-thread helper's operations
+// (HostApiControlParts.h). The C# side is script/HostApi/Control*.cs.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "engine/Camera.h"
 #include "engine/Transform.h"
 #include "host/HostApi.h"
+#include "host/HostApiControlParts.h"
 #include "host/HotFixMgr.h"
 #include "settings/AppConfig.h"
 #include "util/AppDevice.h"
@@ -101,7 +103,7 @@ void SetLogCollector(bool present) {
 }  // namespace
 
 std::vector<engine::NativeMember> HostApiControlMembers() {
-  return {
+  std::vector<engine::NativeMember> members = {
       // AppConfig: read-only properties.
       Member<&BuildChannel>("Common.AppConfig", "NativeBuildChannel", ""),
       Member<&AppConfig::IsBluePermission>("Common.AppConfig", "NativeIsBluePermission", ""),
@@ -166,6 +168,8 @@ std::vector<engine::NativeMember> HostApiControlMembers() {
       Member<&Common::AppPaths::GetCurrentPlatform, MemberThreads::Any>("Common.UtilityScript", "NativeCurrentPlatform", ""),
       Member<&Common::AppDevice::GetRandomInt>("Common.UtilityScript", "NativeGetRandomInt", "min, max"),
   };
+  for (const auto& part : {HostApiPlatformMembers(), HostApiCoroutineMembers()}) members.insert(members.end(), part.begin(), part.end());
+  return members;
 }
 
 }  // namespace Tavrel

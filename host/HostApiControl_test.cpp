@@ -4,14 +4,19 @@
 // with a clear exception while the host's values stay as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "HotFixTestSupport.h"
 #include "TestSupport.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
+#include "engine/Time.h"
 #include "engine/script/ScriptClass.h"
+#include "host/HostApiControlPrefs.h"
 #include "host/HotFixMgr.h"
 #include "settings/AppConfig.h"
 #include "settings/DeploymentSettings.h"
@@ -19,14 +24,21 @@
 using namespace tavrel::hosttest;
 using Common::AppConfig;
 using Tavrel::HotFixMgr;
+using tavrel::test::LogRecorder;
+
+namespace fs = std::filesystem;
 
 namespace {
+
+bool PrefsHas(const std::string& key) { return Tavrel::PrefsStore::Current().HasKey(key); }
 
 // A host on `platform` whose started layer is the HostControl test layer; Call runs one of its
 // entry methods and gives what it returned.
 class LayerControl {
  public:
-  explicit LayerControl(int platform = 0) : w(platform) {
+  // `prefs`: the stored settings file the data root holds before the host starts.
+  explicit LayerControl(int platform = 0, std::optional<std::vector<uint8_t>> prefs = {}) : w(platform) {
+    if (prefs) WriteAll(PrefsFile(), *prefs);
     // Android and iOS read the layer from the local content folder, the desktop from the package.
     HostWorld::PlaceLayer("HostControl", platform == 0 ? w.PackageFolder() : w.DownloadFolder());
     w.Boot();
@@ -38,6 +50,8 @@ class LayerControl {
     const engine::ScriptObject& entry = HotFixMgrTestAccess::Entry(*w.Host());
     return entry.Class().FindMethod(method, int(sizeof...(A))).template Call<std::string>(entry, args...);
   }
+
+  fs::path PrefsFile() const { return w.Dir().Path() / "data" / "PlayerPrefs.txt"; }
 
   HostWorld w;
   bool started = false;
@@ -105,6 +119,7 @@ TEST(HostApiControl, BadArgumentsFailInTheLayerWithAClearExceptionAndChangeNothi
   const std::string key = AppConfig::secretKey;
   engine::Transform* other = HotFixMgr::OtherTrans.Get();
   ASSERT_NE(other, nullptr);
+  const engine::ScreenOrientation orientation = engine::Screen::Orientation();
 
   struct Case {
     const char* name;
@@ -121,6 +136,21 @@ TEST(HostApiControl, BadArgumentsFailInTheLayerWithAClearExceptionAndChangeNothi
       {"made-up reference", "System.ArgumentException", "987654321"},
       {"config from another thread", "System.InvalidOperationException", "Common.AppConfig.NativeSetServerIndex may be called from the main thread only"},
       {"scene reference from another thread", "System.InvalidOperationException", "Tavrel.HotFixMgr.NativeGetOtherTrans may be called from the main thread only"},
+      {"delay function from another thread", "System.InvalidOperationException", "Common.CoroutineHelper.NativeStartDelayFunc may be called from the main thread only"},
+      {"delay of no number", "System.ArgumentException", "CoroutineHelper.StartDelayFunc(\"nan\"): the delay is not a number"},
+      {"delay without a name", "System.ArgumentNullException", "name"},
+      {"no routine", "System.ArgumentNullException", "routine"},
+      {"bytes from another thread", "System.InvalidOperationException", "Common.CoroutineHelper.NativeLoadBytes may be called from the main thread only"},
+      {"time scale below zero", "System.ArgumentOutOfRangeException", "Time.timeScale: a time scale cannot be negative"},
+      {"time scale of no number", "System.ArgumentException", "Time.timeScale: the value is not a finite number"},
+      {"no such orientation", "System.ArgumentOutOfRangeException", "Screen.orientation: 9 is no screen orientation"},
+      {"random range of no number", "System.ArgumentException", "Random.Range: the value is not a finite number"},
+      {"prefs key of null", "System.ArgumentNullException", "key"},
+      {"prefs text of null", "System.ArgumentNullException", "value"},
+      {"prefs key too long", "System.ArgumentOutOfRangeException", "is 1025 bytes; at most 1024 are kept"},
+      {"prefs text too long", "System.ArgumentOutOfRangeException", "the text of key \"big\" is 262145 bytes; at most 262144 are kept"},
+      {"prefs past the store", "System.ArgumentOutOfRangeException", "setting key \"fill7\" would make the settings"},
+      {"prefs from another thread", "System.InvalidOperationException", "Engine.PlayerPrefs.NativeGetInt may be called from the main thread only"},
   };
   for (const Case& c : cases) {
     const std::string got = layer.Call("Try", std::string(c.name));
@@ -135,6 +165,10 @@ TEST(HostApiControl, BadArgumentsFailInTheLayerWithAClearExceptionAndChangeNothi
   EXPECT_EQ(HotFixMgr::MUICamera.Get(), nullptr);
   EXPECT_EQ(HotFixMgr::MainLight.Get(), nullptr);
   EXPECT_EQ(HotFixMgr::OtherTrans.Get(), other);
+  EXPECT_EQ(engine::Time::TimeScale(), 1.0f);
+  EXPECT_EQ(engine::Screen::Orientation(), orientation);
+  EXPECT_FALSE(PrefsHas("big"));
+  EXPECT_FALSE(PrefsHas("fill7")) << "the set that would pass the bound changed nothing";
 }
 
 TEST(HostApiControl, PathsAndPlatformFollowTheRootsAndRandomIntegersStayInTheirRange) {
@@ -148,6 +182,130 @@ TEST(HostApiControl, PathsAndPlatformFollowTheRootsAndRandomIntegersStayInTheirR
     EXPECT_EQ(layer.Call("RandomInts", 3, 6, 200), "3,4,5") << "min inclusive, max exclusive";
     EXPECT_EQ(layer.Call("RandomInts", 4, 4, 5), "4") << "an empty range gives its start";
   }
+}
+
+TEST(HostApiControl, DelayFunctionsAndRoutinesStepWithTheFramesAndAThrowingActionIsLoggedAndTheRestGoOn) {
+  LogRecorder log;
+  LayerControl layer;
+  ASSERT_TRUE(layer.started);
+  const size_t mark = log.Entries().size();
+  // Armed first, the thrower is visited before the others in every pass.
+  EXPECT_EQ(layer.Call("ArmDelay", std::string("thrower"), true, 0.0f), "armed thrower");
+  EXPECT_EQ(layer.Call("ArmDelay", std::string("once"), false, 0.1f), "armed once");
+  EXPECT_EQ(layer.Call("ArmDelay", std::string("loop"), true, 0.04f), "armed loop");
+  layer.w.Step(10, 0.02);
+  EXPECT_EQ(layer.Call("Fired"), "loop=3 once=1 thrower=10") << "the thrower ran every frame and never stopped the pass";
+  EXPECT_EQ(log.Count(engine::LogType::Exception, "delay function failed"), 10);
+  const auto entries = log.Entries();
+  const auto failure = std::find_if(entries.begin() + static_cast<std::ptrdiff_t>(mark), entries.end(),
+                                    [](const auto& e) { return e.type == engine::LogType::Exception; });
+  ASSERT_NE(failure, entries.end());
+  EXPECT_NE(failure->message.find("delay function \"thrower\""), std::string::npos) << failure->message;
+  EXPECT_NE(failure->stackTrace.find("HFHotFixMgr"), std::string::npos) << "with the managed trace: " << failure->stackTrace;
+
+  EXPECT_EQ(layer.Call("StopDelay", std::string("thrower")), "stopped thrower");
+  EXPECT_EQ(layer.Call("StopDelay", std::string("never armed")), "stopped never armed");
+  layer.w.Step(4, 0.02);
+  EXPECT_EQ(layer.Call("Fired"), "loop=4 once=1 thrower=10");
+
+  // Frames of 1/64 s and waits of 1/8 s, both exact in binary: each wait is eight frames.
+  const size_t routine = log.Entries().size();
+  const int64_t start = engine::Time::FrameCount();
+  EXPECT_EQ(layer.Call("RunRoutine", 0.125f), "started");
+  layer.w.Step(24, 1.0 / 64);
+  std::vector<std::string> steps;
+  for (const std::string& line : RecorderLines(log, routine)) {
+    if (!line.starts_with("step ")) continue;
+    const size_t space = line.rfind(' ');
+    steps.push_back(line.substr(0, space) + " +" + std::to_string(std::stoll(line.substr(space + 1)) - start));
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"step start +0", "step next +1", "step waited +9", "step delayed +17", "step end +17"}));
+  const auto after = log.Entries();
+  const auto ended = std::find_if(after.begin() + static_cast<std::ptrdiff_t>(routine), after.end(),
+                                  [](const auto& e) { return e.message.find("routine failed at its end") != std::string::npos; });
+  ASSERT_NE(ended, after.end()) << "the routine's failure is logged";
+  EXPECT_EQ(ended->type, engine::LogType::Error);
+  EXPECT_NE((ended->message + ended->stackTrace).find("Steps"), std::string::npos) << "with the managed trace: " << ended->message << ended->stackTrace;
+  EXPECT_EQ(log.Count(engine::LogType::Error, "routine failed at its end"), 1) << "and it ends the routine";
+}
+
+TEST(HostApiControl, LoadBytesHandsTheWholeBodyToTheActionAndAFailedReadOnlyWarns) {
+  LogRecorder log;
+  LayerControl layer;
+  ASSERT_TRUE(layer.started);
+  const fs::path file = layer.w.Dir().Path() / "data" / "bytes.bin";
+  WriteAll(file, {0x00, 0x41, 0xff, 0x00, 0x0a});
+  const size_t mark = log.Entries().size();
+  EXPECT_EQ(layer.Call("LoadFile", "file://" + file.string()), "loading");
+  EXPECT_EQ(layer.Call("LoadFile", "file://" + (layer.w.Dir().Path() / "data" / "missing.bin").string()), "loading");
+  layer.w.Step(3);
+  EXPECT_EQ(RecorderLines(log, mark), (std::vector<std::string>{"loaded 5 00-41-FF-00-0A"}));
+  EXPECT_EQ(log.Count(engine::LogType::Warning, "missing.bin"), 1) << "a failed read is one warning";
+}
+
+TEST(HostApiControl, TimeScreenRandomAndTheApplicationAreTheEnginesOwn) {
+  LayerControl layer;
+  ASSERT_TRUE(layer.started);
+  layer.w.Step(3, 0.02);
+  const std::string frame = std::to_string(engine::Time::FrameCount());
+  const std::string now = std::to_string(engine::Time::TimeSinceStart());
+  EXPECT_EQ(layer.Call("SetTimeScale", 0.5f), "scale=0.5");
+  layer.w.Step(1, 0.02);
+  const std::string clock = layer.Call("Clock");
+  EXPECT_NE(clock.find(" delta=0.01 unscaled=0.02 frame=" + std::to_string(engine::Time::FrameCount()) + " scale=0.5 real=True"), std::string::npos) << clock;
+  EXPECT_EQ(layer.Call("SetTimeScale", 1.0f), "scale=1");
+
+  EXPECT_EQ(layer.Call("ScreenAndApp"), "1920x1080 LandscapeLeft Desktop " + engine::Application::PersistentDataPath() + " version=");
+  EXPECT_EQ(engine::Screen::Orientation(), engine::ScreenOrientation::LandscapeLeft);
+
+  EXPECT_FALSE(engine::Application::QuitRequested());
+  EXPECT_EQ(layer.Call("Quit"), "quit");
+  EXPECT_TRUE(engine::Application::QuitRequested());
+}
+
+TEST(HostApiControl, TheSameSeedDrawsTheSameRandomNumbersInEveryRun) {
+  std::vector<std::string> runs;
+  for (int run = 0; run < 2; ++run) {
+    LayerControl layer;
+    ASSERT_TRUE(layer.started);
+    layer.w.Step(3, 0.02);
+    runs.push_back(layer.Call("Draws", 5));
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  EXPECT_NE(runs[0].substr(0, runs[0].find(' ')), runs[0].substr(runs[0].rfind(' ') + 1)) << "the draws differ from each other: " << runs[0];
+}
+
+TEST(HostApiControl, StoredSettingsOutliveARestartAndADamagedFileIsKeptAsideAndStartsEmpty) {
+  const std::string written = "count=-42 volume=0.75 name=拳手<t>\"one\"<n>line\\two<0>end empty=True gone=False other-kind=5 missing=dflt";
+  const std::string none = "count=0 volume=-1 name=none empty=False gone=False other-kind=5 missing=dflt";
+  std::vector<uint8_t> stored;
+  {
+    LayerControl first;
+    ASSERT_TRUE(first.started);
+    EXPECT_EQ(first.Call("ReadPrefs"), none);
+    EXPECT_EQ(first.Call("WritePrefs", true), written);
+    stored = ReadAll(first.PrefsFile());
+    ASSERT_FALSE(stored.empty()) << "Save wrote the file";
+    EXPECT_FALSE(fs::exists(first.PrefsFile().string() + ".tmp"));
+  }
+  {
+    // The next run of the app finds the same file under its data root.
+    LayerControl restarted(0, stored);
+    ASSERT_TRUE(restarted.started);
+    EXPECT_EQ(restarted.Call("ReadPrefs"), written);
+  }
+
+  LogRecorder log;
+  std::vector<uint8_t> damaged = stored;
+  damaged.resize(damaged.size() / 2);  // cut off in the middle of a line
+  LayerControl broken(0, damaged);
+  ASSERT_TRUE(broken.started);
+  EXPECT_EQ(broken.Call("ReadPrefs"), none) << "a damaged file starts empty";
+  EXPECT_EQ(log.Count(engine::LogType::Error, "PlayerPrefs: the settings file " + broken.PrefsFile().string() + " is damaged"), 1);
+  EXPECT_EQ(ReadAll(broken.PrefsFile().string() + ".damaged"), damaged) << "the damaged file is kept aside whole";
+  EXPECT_FALSE(fs::exists(broken.PrefsFile()));
+  EXPECT_EQ(broken.Call("WritePrefs", true), written);
+  EXPECT_EQ(ReadAll(broken.PrefsFile()), stored) << "the next save writes a fresh file";
 }
 
 }  // namespace

@@ -49,6 +49,13 @@ namespace Reach {
       t.Row("AppConfig", "QuendaVideoVersion", StaticField, () => AppConfig.QuendaVideoVersion = AppConfig.QuendaVideoVersion);
       t.Row("AppConfig", "secretKey", StaticField, () => { NotNull(AppConfig.secretKey, "secretKey"); AppConfig.secretKey = AppConfig.secretKey; });
 
+      CoroutineHelper helper = CoroutineHelper.Instance;
+      t.Row("CoroutineHelper", "DelayFunc", "operation", () => NotNull(helper.DelayFunc(0.5f, () => {}), "the routine"));
+      t.Row("CoroutineHelper", "DoCoroutine", "operation", () => helper.DoCoroutine(helper.DelayFunc(0f, null)));
+      t.Row("CoroutineHelper", "LoadBytes", "operation", () => helper.LoadBytes(UtilityScript.GetPersistentDataFilePath + "/reach-none.bin", bytes => {}));
+      t.Row("CoroutineHelper", "StartDelayFunc", "operation", () => helper.StartDelayFunc("reach", false, 1f, () => {}));
+      t.Row("CoroutineHelper", "StopDelayFunc", "operation", () => helper.StopDelayFunc("reach"));
+
       t.Row("UtilityScript", "GetCurrentPlatform", StaticGet, () => { int p = UtilityScript.GetCurrentPlatform; });
       t.Row("UtilityScript", "GetPersistentDataFilePath", StaticGet, () => NotNull(UtilityScript.GetPersistentDataFilePath, "the path"));
       t.Row("UtilityScript", "ResURLPath", StaticGet, () => NotNull(UtilityScript.ResURLPath, "the path"));
