@@ -4,6 +4,8 @@
 // domain with the host API and the Runtimes test layer, under the JIT and in the interpreter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,11 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/CryptoApi.h"
 #include "engine/script/Adapt_IMessage.h"
 #include "engine/script/ScriptDomain.h"
 #include "engine/script/ScriptError.h"
 #include "engine/script/ScriptRuntime.h"
 #include "host/HostApi.h"
+#include "settings/AppConfig.h"
 
 namespace {
 
@@ -58,7 +62,44 @@ std::string Nodes(int depth) {
   return hex;
 }
 
-class ProtobufRuntime : public testing::Test {
+// Base64url without padding, and a token signed with an HMAC built here on OpenSSL's SHA-256:
+// the encoder's result worked out by another implementation.
+std::string Base64Url(const std::string& bytes) {
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t n = static_cast<uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<uint8_t>(bytes[i + 2]);
+    const size_t chars = std::min<size_t>(4, bytes.size() - i + 1);
+    for (size_t c = 0; c < chars; ++c) out += alphabet[(n >> (18 - 6 * c)) & 63];
+  }
+  return out;
+}
+
+std::string Sha256(const std::string& data) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest);
+  return std::string(reinterpret_cast<const char*>(digest), sizeof digest);
+}
+
+std::string HmacSha256(std::string key, const std::string& message) {
+  if (key.size() > 64) key = Sha256(key);
+  key.resize(64, '\0');
+  std::string inner(64, '\0'), outer(64, '\0');
+  for (size_t i = 0; i < 64; ++i) {
+    inner[i] = static_cast<char>(key[i] ^ 0x36);
+    outer[i] = static_cast<char>(key[i] ^ 0x5c);
+  }
+  return Sha256(outer + Sha256(inner + message));
+}
+
+std::string OtherToken(const std::string& claims, const std::string& key) {
+  const std::string unsigned_ = Base64Url(R"({"alg":"HS256","typ":"JWT"})") + "." + Base64Url(claims);
+  return unsigned_ + "." + Base64Url(HmacSha256(key, unsigned_));
+}
+
+class LayerRuntimes : public testing::Test {
  protected:
   void SetUp() override {
     if (!engine::ScriptRuntime::Current()) {
@@ -85,7 +126,7 @@ class ProtobufRuntime : public testing::Test {
   engine::ScriptClass probe_;
 };
 
-TEST_F(ProtobufRuntime, EachKindIsEncodedAsTheWireFormatSays) {
+TEST_F(LayerRuntimes, EachKindIsEncodedAsTheWireFormatSays) {
   const struct {
     const char* kind;
     const char* value;
@@ -118,7 +159,7 @@ TEST_F(ProtobufRuntime, EachKindIsEncodedAsTheWireFormatSays) {
   for (const auto& c : cases) EXPECT_EQ(Probe("Encode", c.kind, c.value), c.hex) << c.kind << " " << c.value;
 }
 
-TEST_F(ProtobufRuntime, AMessageOfEveryFieldKindRoundTripsThroughArraysStreamsAndLengthPrefixes) {
+TEST_F(LayerRuntimes, AMessageOfEveryFieldKindRoundTripsThroughArraysStreamsAndLengthPrefixes) {
   const std::string result = Probe("RoundTrip");
   ASSERT_EQ(result.rfind("ok ", 0), 0u) << result;
   // The second message after the first and the byte after both were left in the stream.
@@ -128,7 +169,7 @@ TEST_F(ProtobufRuntime, AMessageOfEveryFieldKindRoundTripsThroughArraysStreamsAn
   EXPECT_NE(result.find("rounds=(1 180000)(2 360000)(3 540000) big=18446744073709551615 shift=-1 best=(3 -5)"), std::string::npos) << result;
 }
 
-TEST_F(ProtobufRuntime, MalformedAndHostileInputFailsWithAClearErrorFromArraysAndStreams) {
+TEST_F(LayerRuntimes, MalformedAndHostileInputFailsWithAClearErrorFromArraysAndStreams) {
   const std::string kTruncated = "Protobuf.InvalidProtocolBufferException: the input ended in the middle of a field";
   const std::string kSizeLimit = "Protobuf.InvalidProtocolBufferException: the input is larger than the size limit of 67108864 bytes";
   const struct {
@@ -169,13 +210,13 @@ TEST_F(ProtobufRuntime, MalformedAndHostileInputFailsWithAClearErrorFromArraysAn
   }
 }
 
-TEST_F(ProtobufRuntime, NestingIsBoundedByTheRecursionLimit) {
+TEST_F(LayerRuntimes, NestingIsBoundedByTheRecursionLimit) {
   EXPECT_EQ(Probe("ParseNodes", Nodes(101)), "ok 101");
   EXPECT_EQ(Probe("ParseNodes", Nodes(102)), "Protobuf.InvalidProtocolBufferException: messages nested deeper than 100");
   EXPECT_EQ(Probe("ParseNodes", Nodes(20000)), "Protobuf.InvalidProtocolBufferException: messages nested deeper than 100");
 }
 
-TEST_F(ProtobufRuntime, WritesWithoutAWireFormAreRefused) {
+TEST_F(LayerRuntimes, WritesWithoutAWireFormAreRefused) {
   const struct {
     const char* what;
     const char* expected;
@@ -193,7 +234,7 @@ TEST_F(ProtobufRuntime, WritesWithoutAWireFormAreRefused) {
   }
 }
 
-TEST_F(ProtobufRuntime, LookAlikeMessagesAreWrittenReadAndCollectedThroughTheAdaptor) {
+TEST_F(LayerRuntimes, LookAlikeMessagesAreWrittenReadAndCollectedThroughTheAdaptor) {
   EXPECT_EQ(Probe("Adapted"), "082a12096c65667420686f6f6b|42 left hook|loose 42 left hook after 1 merge|loose 1 a,loose 2 b");
   const struct {
     const char* what;
@@ -209,7 +250,7 @@ TEST_F(ProtobufRuntime, LookAlikeMessagesAreWrittenReadAndCollectedThroughTheAda
   }
 }
 
-TEST_F(ProtobufRuntime, TheNativeAdaptorDrivesAScriptedMessageWithTheRuntimesStreams) {
+TEST_F(LayerRuntimes, TheNativeAdaptorDrivesAScriptedMessageWithTheRuntimesStreams) {
   const engine::ScriptObject loose = Probe<engine::ScriptObject>("NewLoose", 7, "jab");
   auto adaptor = engine::Adapt_IMessage::Create(loose);
   EXPECT_EQ(adaptor->CalculateSize(), 7);
@@ -228,6 +269,101 @@ TEST_F(ProtobufRuntime, TheNativeAdaptorDrivesAScriptedMessageWithTheRuntimesStr
   } catch (const engine::ScriptError& e) {
     EXPECT_EQ(e.ManagedType(), "Protobuf.InvalidProtocolBufferException") << e.what();
   }
+}
+
+// With the host's redirections as the library's defaults, the value types are written as their
+// components and read back from them, in any case; texts that are not such an object fail.
+TEST_F(LayerRuntimes, JsonWritesAndReadsTheHostsValueTypesAsTheirComponents) {
+  domain_->FindClass("Common.JsonRedirections").FindMethod("Register", 0).CallStatic();
+  const std::string written =
+      "{\"anchor\":{\"x\":0.5,\"y\":-1.0},\"position\":{\"x\":1.0,\"y\":2.5,\"z\":-3.0},"
+      "\"rotation\":{\"x\":0.0,\"y\":0.0,\"z\":0.7071068,\"w\":0.7071068},\"tint\":{\"r\":1.0,\"g\":0.5,\"b\":0.0,\"a\":0.25},"
+      "\"badge\":{\"r\":255,\"g\":128,\"b\":0,\"a\":1},\"target\":null,"
+      "\"path\":[{\"x\":0.0,\"y\":1.0,\"z\":0.0},{\"x\":\"NaN\",\"y\":0.0,\"z\":0.0}]}";
+  EXPECT_EQ(domain_->FindClass("Runtimes.JsonProbe").FindMethod("Write", 0).CallStatic<std::string>(), written);
+
+  const auto read = [&](const std::string& json) {
+    return domain_->FindClass("Runtimes.JsonProbe").FindMethod("Read", 1).CallStatic<std::string>(json);
+  };
+  EXPECT_EQ(read(written), "ok " + written) << "a round trip gives the same text";
+  const std::string kVector = "Newtonsoft.Json.JsonSerializationException: ";
+  const struct {
+    const char* what;
+    std::string json;
+    std::string expected;  // the start of the result
+  } cases[] = {
+      {"names in any case, unknown ones skipped, missing ones 0",
+       R"({"position":{"X":1,"z":2,"magnitude":{"deep":[1,2]}},"target":{"y":4}})",
+       R"(ok {"anchor":{"x":0.0,"y":0.0},"position":{"x":1.0,"y":0.0,"z":2.0},)"},
+      {"a vector as a number", R"({"position":5})", kVector + "a Vector3 is an object of its components, not Integer (path 'position')"},
+      {"a vector as null", R"({"position":null})", kVector + "null is not a Vector3 (path 'position')"},
+      {"a component as a text", R"({"position":{"x":"left"}})", kVector + "the component x of a Vector3 is not a number: \"left\" (path 'position.x')"},
+      {"a component as an object", R"({"tint":{"r":{}}})", kVector + "the component r of a Color is not a number but StartObject (path 'tint.r')"},
+      {"a byte component out of range", R"({"badge":{"r":256}})", kVector + "the component r of a Color32 is 0 to 255, not 256 (path 'badge.r')"},
+      {"an object not closed", R"({"position":{"x":1)", "Newtonsoft.Json."},
+  };
+  for (const auto& c : cases) {
+    const std::string result = read(c.json);
+    EXPECT_EQ(result.rfind(c.expected, 0), 0u) << c.what << ": " << result;
+  }
+}
+
+TEST_F(LayerRuntimes, TokensAreSignedWithHmacSha256AsAnotherImplementationSignsThem) {
+  const auto encode = [&](const std::string& claims, const std::string& key) {
+    return domain_->FindClass("Runtimes.TokenProbe").FindMethod("EncodeJson", 2).CallStatic<std::string>(claims, key);
+  };
+  const auto decode = [&](const std::string& token, const std::string& key) {
+    return domain_->FindClass("Runtimes.TokenProbe").FindMethod("Decode", 2).CallStatic<std::string>(token, key);
+  };
+  // The token the format's own description gives for these claims and key.
+  EXPECT_EQ(encode(R"({"sub":"1234567890","name":"John Doe","iat":1516239022})", "your-256-bit-secret"),
+            "eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiIxMjM0NTY3ODkwIiwibmFtZSI6IkpvaG4gRG9lIiwiaWF0IjoxNTE2MjM5MDIyfQ."
+            "SflKxwRJSMeKKF2QT4fwpMeJf36POk6yJV_adQssw5c");
+  const struct {
+    std::string claims, key;
+  } cases[] = {
+      {R"({"sub":"boxer-7"})", "k"},
+      {R"({"name":"\u62f3 \u00e9","rounds":[1,2,3]})", "a 25-character deploy key"},
+      {"{\"name\":\"\xe6\x8b\xb3\"}", "\xc3\xa9t\xc3\xa9 key"},  // UTF-8 claims and key
+      {"{}", std::string(200, 'x')},                                  // a key longer than the hash's block
+  };
+  for (const auto& c : cases) {
+    const std::string token = encode(c.claims, c.key);
+    EXPECT_EQ(token, OtherToken(c.claims, c.key)) << c.claims;
+    EXPECT_EQ(decode(token, c.key), "ok " + c.claims);
+  }
+
+  const std::string good = OtherToken(R"({"sub":"boxer-7"})", "k");
+  const std::string forged = OtherToken(R"({"sub":"admin"})", "not the key");
+  const struct {
+    const char* what;
+    std::string token, key, expected;
+  } refused[] = {
+      {"another key", good, "K", "System.Security.Cryptography.CryptographicException: the token's signature does not match"},
+      {"forged claims", forged.substr(0, forged.rfind('.')) + good.substr(good.rfind('.')), "k",
+       "System.Security.Cryptography.CryptographicException: the token's signature does not match"},
+      {"no signature part", good.substr(0, good.rfind('.')), "k", "System.FormatException: a token has three parts separated by dots, not 2"},
+      {"unsigned header", Base64Url(R"({"alg":"none","typ":"JWT"})") + good.substr(good.find('.')), "k", "System.FormatException: the token's header is not HS256"},
+      {"padded base64", good + "=", "k", "System.FormatException: not base64url without padding"},
+      {"empty key", good, "", "System.ArgumentException: a token is signed with a key that is not empty"},
+  };
+  for (const auto& c : refused) {
+    const std::string result = decode(c.token, c.key);
+    EXPECT_EQ(result.rfind(c.expected, 0), 0u) << c.what << ": " << result;
+  }
+  EXPECT_EQ(encode("{}", "").rfind("System.ArgumentException: a token is signed with a key that is not empty", 0), 0u);
+}
+
+TEST_F(LayerRuntimes, WithoutAKeyTheEncoderSignsWithTheConfiguredSecret) {
+  const std::string saved = Common::AppConfig::secretKey;
+  Common::AppConfig::secretKey = "configured-secret-0123456";
+  const std::string result = domain_->FindClass("Runtimes.TokenProbe").FindMethod("EncodeWithConfiguredKey", 0).CallStatic<std::string>();
+  const std::string claims = R"({"sub":"boxer-7","iat":1766534400,"rounds":[3,1]})";
+  EXPECT_EQ(result, OtherToken(claims, "configured-secret-0123456") + "|boxer-7 1766534400 3,1");
+  Common::AppConfig::secretKey = "";
+  EXPECT_EQ(domain_->FindClass("Runtimes.TokenProbe").FindMethod("EncodeWithConfiguredKey", 0).CallStatic<std::string>().rfind("System.ArgumentException: ", 0), 0u)
+      << "no configured key, no token";
+  Common::AppConfig::secretKey = saved;
 }
 
 }  // namespace

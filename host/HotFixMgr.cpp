@@ -603,11 +603,24 @@ void HotFixMgr::InitializeScriptDomain() {
   // 2. Adaptors: scripted iterators, messages and async state machines are wrapped on use
   //    (CoroutineAdapter, Adapt_IMessage, IAsyncStateMachineAdapter); the runtime resolves
   //    scripted overrides of host types itself.
-  // 3. The JSON reader and writer: none is offered to the layer by the host yet.
+  // 3. The JSON reader and writer (the layer's JSON library): from here on its default
+  //    settings write and read the host's value types (vectors, rotations, colours) as their
+  //    components (Common.JsonRedirections in the host API). Without them the library would
+  //    write every public property, and a vector's normalised copy is a vector again, so it
+  //    would never end. A domain where the library cannot load still runs the layer.
+  try {
+    appdomain->RunHostSetup("Common.JsonRedirections", "Register");
+  } catch (const engine::ScriptError& e) {
+    Debug::LogError(std::string("the JSON reader and writer's redirections are not registered: ") + e.what());
+  }
   // 4. Value binders (Vector3, Quaternion, Vector2): native members of the host API,
   //    registered when the runtime starts.
-  // 5. Delegates: the runtime calls a managed delegate of any signature; one handed to the
-  //    host is held by a GC handle (ScriptDelegate) and invoked on the main thread.
+  // 5. Delegates: this runtime calls a managed delegate of any signature itself, so no
+  //    signature needs registering, and scripted functions of every listed signature (actions,
+  //    functions, task callbacks and factories) are plain delegates of the standard library.
+  //    The converters' work, turning a scripted function into the host's callback type, is
+  //    done at the boundary of each native member that takes one: the delegate is held by a
+  //    GC handle (ScriptDelegate, ScriptAction, ScriptFunc) and invoked on the main thread.
   // 6. The host API's bindings: the native member table (the engine's entries registered when
   //    the runtime started, the host's sections added here), whose declarations are compiled
   //    into HostApi.dll, which _ParseFile loaded into this domain.

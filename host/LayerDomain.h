@@ -54,6 +54,10 @@ class LayerDomain {
   virtual std::unique_ptr<LayerEntry> MakeEntry(const std::string& entryType) = 0;
   // Unloads the domain (the entry must be gone); throws engine::ScriptError when refused.
   virtual void Unload() = 0;
+  // Runs the parameterless static method `method` of the host API's type `type` (a step of
+  // the domain's initialisation); throws engine::ScriptError when there is none or it fails.
+  // A domain without the host API's code (the stand-in) has nothing to run.
+  virtual void RunHostSetup(const std::string& type, const std::string& method) {}
 };
 
 // Makes the domain a layer is loaded into.

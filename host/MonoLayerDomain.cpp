@@ -95,6 +95,12 @@ std::unique_ptr<LayerEntry> MonoLayerDomain::MakeEntry(const std::string& entryT
   return std::make_unique<MonoLayerEntry>(type, type.New());
 }
 
+void MonoLayerDomain::RunHostSetup(const std::string& type, const std::string& method) {
+  const engine::ScriptClass setup = domain_->FindClass(type);
+  if (!setup) throw engine::ScriptError("the host API has no type " + type);
+  setup.FindMethod(method, 0).CallStatic();
+}
+
 void MonoLayerDomain::Unload() {
   domain_->Unload();
   // The engine keeps no cache of unreferenced assets to release; the managed heap is collected.

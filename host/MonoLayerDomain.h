@@ -23,6 +23,7 @@ class MonoLayerDomain final : public LayerDomain {
   std::unique_ptr<LayerEntry> MakeEntry(const std::string& entryType) override;
   // Unloads the domain and collects the managed heap.
   void Unload() override;
+  void RunHostSetup(const std::string& type, const std::string& method) override;
 
   engine::ScriptDomain& Script() const { return *domain_; }
   // The managed entry object of an entry this domain made (tests read its fields).

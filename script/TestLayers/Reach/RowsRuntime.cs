@@ -1,8 +1,11 @@
 // The main-thread helper's hooks and the device records, bound before the rest of the
-// interface, and the protocol-buffers containers over the message adaptor (not in the table).
+// interface; the protocol-buffers containers over the message adaptor and the JSON library's
+// default settings, which the host sets when the domain initialises (neither in the table).
 using System;
 using System.Collections.Generic;
 using Common;
+using Engine;
+using Newtonsoft.Json;
 using Protobuf;
 using Tavrel;
 
@@ -28,6 +31,11 @@ namespace Reach {
       t.Row("QuendaAccountInfo", "sex", "field (get, set)", () => { var a = new QuendaAccountInfo(); a.sex = a.sex + "s"; });
       t.Row("QuendaAccountInfo", "name", "field (get, set)", () => { var a = new QuendaAccountInfo(); a.name = a.name + "n"; });
       t.Row("QuendaAccountInfo", "icon", "field (get, set)", () => { var a = new QuendaAccountInfo(); a.icon = a.icon + "i"; });
+
+      t.Row("JsonConvert", "DefaultSettings", "property (get)", () => {
+        string json = JsonConvert.SerializeObject(new Vector3(1f, 2f, 3f));
+        if (JsonConvert.DefaultSettings == null || json != "{\"x\":1.0,\"y\":2.0,\"z\":3.0}") throw new Exception("the host's redirections are not the defaults: " + json);
+      });
 
       MessageParser<MessageAdaptor> parser = MessageAdaptor.ParserOver(() => new ReachMessage());
       FieldCodec<MessageAdaptor> codec = FieldCodec.ForMessage(WireFormat.MakeTag(1, WireType.LengthDelimited), parser);
