@@ -4,6 +4,7 @@
 // break the scene (a point or rotation that is not finite, a parent below the object itself, a
 // child index out of range) fail in the managed caller instead.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/Camera.h"
@@ -42,7 +43,10 @@ using Common::UtilitySceneObjects;
 
 [[noreturn]] void Fail(const char* type, const std::string& message) { throw MemberFailure(type, message); }
 
+// As C# prints it.
 std::string Show(float v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   char text[32];
   std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
   return text;
@@ -160,7 +164,7 @@ Component* GetComponentOfKind(GameObject* go, int32_t kind) { return SceneKinds:
 Component* AddComponentOfKind(GameObject* go, int32_t kind) {
   const SceneKind& k = SceneKinds::At(kind);
   if (!k.add) {
-    Fail("System.ArgumentException", "a " + k.managedName + " cannot be added to '" + go->Name() + "' " +
+    Fail("System.ArgumentException", k.managedName + " cannot be added to '" + go->Name() + "' " +
                                          (k.managedName.ends_with("Transform") ? "(an object has exactly one transform)"
                                                                                  : "(it is a base kind; add one of the kinds derived from it)"));
   }
