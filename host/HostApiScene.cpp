@@ -166,7 +166,8 @@ Component* AddComponentOfKind(GameObject* go, int32_t kind) {
   if (!k.add) {
     Fail("System.ArgumentException", k.managedName + " cannot be added to '" + go->Name() + "' " +
                                          (k.managedName.ends_with("Transform") ? "(an object has exactly one transform)"
-                                                                                 : "(it is a base kind; add one of the kinds derived from it)"));
+                                          : k.managedName.starts_with("Engine.") ? "(it is a base kind; add one of the kinds derived from it)"
+                                                                                 : "(the host keeps the one there is)"));
   }
   return k.add(*go);
 }

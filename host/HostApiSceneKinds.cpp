@@ -30,6 +30,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 #include "engine/video/VideoPlayer.h"
+#include "device/HandleSDK.h"
 #include "ui/ButtonExtend.h"
 #include "ui/ButtonExtend2.h"
 #include "ui/CanvasGroupNew.h"
@@ -65,21 +66,29 @@ void Collect(const GameObject& go, bool children, bool inactive, std::vector<Com
   for (Transform* child : go.GetTransform().Children()) Collect<T>(child->GetGameObject(), true, inactive, out);
 }
 
-template <class T>
+// A kind's row; a host service's component (the one band bridge) can be found but not added.
+template <class T, bool Addable = true>
 SceneKind Kind(const char* managedName) {
   SceneKind kind;
   kind.managedName = managedName;
   kind.is = [](const engine::Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
   kind.get = [](const GameObject& go) -> Component* { return go.GetComponent<T>(); };
-  if constexpr (!std::is_base_of_v<Transform, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
+  if constexpr (Addable && !std::is_base_of_v<Transform, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
     kind.add = [](GameObject& go) -> Component* { return go.AddComponent<T>(); };
   } else {
     kind.add = nullptr;
   }
   kind.collect = &Collect<T>;
-  kind.utilityGet = [](std::string_view path, Transform* parent) -> Component* {
-    return Common::UtilitySceneObjects::GetComponent<T>(path, parent);
-  };
+  if constexpr (Addable) {
+    kind.utilityGet = [](std::string_view path, Transform* parent) -> Component* {
+      return Common::UtilitySceneObjects::GetComponent<T>(path, parent);
+    };
+  } else {
+    kind.utilityGet = [](std::string_view path, Transform* parent) -> Component* {
+      GameObject* go = Common::UtilitySceneObjects::GetSceneObject(path, parent);
+      return go ? go->GetComponent<T>() : nullptr;
+    };
+  }
   kind.utilityGetAll = [](std::string_view path, Transform* parent) {
     std::vector<T*> found = Common::UtilitySceneObjects::GetComponentsInChildren<T>(path, parent);
     return std::vector<Component*>(found.begin(), found.end());
@@ -114,6 +123,7 @@ const Table& TheTable() {
         Kind<CustomEFParent>("Tavrel.CustomEFParent"),
         Kind<EFDelay>("Tavrel.EFDelay"),
         Kind<EFRotate>("Tavrel.EFRotate"),
+        Kind<Common::HandleSDK, false>("Common.HandleSDK"),
         // The engine's.
         Kind<engine::RectTransform>("Engine.RectTransform"),
         Kind<engine::Transform>("Engine.Transform"),

@@ -28,7 +28,8 @@ struct SceneKind {
   // Every component of this kind on the object and, with `children`, below it (active objects
   // only unless `inactive`), in hierarchy order.
   void (*collect)(const engine::GameObject& go, bool children, bool inactive, std::vector<engine::Component*>& out);
-  // UtilityScript.GetComponent and GetComponentsInChildren of this kind.
+  // UtilityScript.GetComponent (adding a missing one where `add` could) and
+  // GetComponentsInChildren of this kind.
   engine::Component* (*utilityGet)(std::string_view path, engine::Transform* parent);
   std::vector<engine::Component*> (*utilityGetAll)(std::string_view path, engine::Transform* parent);
 };
