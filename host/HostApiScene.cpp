@@ -16,6 +16,7 @@
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SceneObjectCopy.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "host/HostApi.h"
@@ -186,6 +187,42 @@ GameObject* CreateWithRect(const std::string& name) { return GameObject::CreateW
 bool Enabled(engine::Behaviour* b) { return b->Enabled(); }
 void SetEnabled(engine::Behaviour* b, bool on) { b->SetEnabled(on); }
 bool IsActiveAndEnabled(engine::Behaviour* b) { return b->IsActiveAndEnabled(); }
+
+// ---- copies ----------------------------------------------------------------------------
+
+// A copy of `original` (a scene object, or a component: then the same component of the copy of
+// its object) named as the platform names copies, placed under `parent` if given.
+engine::Object* Instantiate(engine::Object* original, OrNull<Transform> parent, bool worldPositionStays) {
+  auto* component = dynamic_cast<Component*>(original);
+  GameObject* source = component ? &component->GetGameObject() : dynamic_cast<GameObject*>(original);
+  if (!source) Fail("System.ArgumentException", "only scene objects and components can be copied");
+  GameObject* copy = engine::SceneObjectCopy::Copy(*source);
+  copy->SetName(source->Name() + "(Clone)");
+  if (parent.object) copy->GetTransform().SetParent(parent.object, worldPositionStays);
+  if (!component) return copy;
+  // The component of the same kind at the same place among those of its kind.
+  const std::type_info& kind = typeid(*component);
+  int nth = 0;
+  for (const auto& c : source->Components()) {
+    if (c.get() == component) break;
+    if (typeid(*c) == kind) ++nth;
+  }
+  for (const auto& c : copy->Components())
+    if (typeid(*c) == kind && nth-- == 0) return c.get();
+  Fail("System.InvalidOperationException", "the copy of '" + source->Name() + "' has no " + engine::SceneRefs::KindName(kind) +
+                                               " (the kind has no copier)");
+}
+// The same at a world pose, checked before anything is copied.
+engine::Object* InstantiateAt(engine::Object* original, const Vector3& position, const Quaternion& rotation, OrNull<Transform> parent) {
+  const Vector3 p = Finite(position, "position");
+  const Quaternion q = Unit(rotation, "rotation");
+  engine::Object* copy = Instantiate(original, parent, false);
+  auto* go = dynamic_cast<GameObject*>(copy);
+  Transform& t = go ? go->GetTransform() : dynamic_cast<Component&>(*copy).GetTransform();
+  t.SetPosition(p);
+  t.SetRotation(q);
+  return copy;
+}
 
 // ---- plain settings of cameras, canvases, scalers, raycasters -----------------------------
 
@@ -380,6 +417,8 @@ std::vector<engine::NativeMember> HostApiSceneMembers() {
       Member<&GetCorner>(R, "NativeGetCorner", "obj, world, index, value"),
       Member<&ForceUpdateRectTransforms>(R, "NativeForceUpdateRectTransforms", "obj"),
 
+      Member<&Instantiate>("Engine.Object", "NativeInstantiate", "original, parent, worldPositionStays"),
+      Member<&InstantiateAt>("Engine.Object", "NativeInstantiateAt", "original, position, rotation, parent"),
       Member<&KindIndex>("Engine.Component", "NativeKindIndex", "managedName"),
       Member<&GetComponentOfKind>("Engine.GameObject", "NativeGetComponent", "obj, kind"),
       Member<&AddComponentOfKind>("Engine.GameObject", "NativeAddComponent", "obj, kind"),

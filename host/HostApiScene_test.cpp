@@ -156,6 +156,16 @@ TEST_F(HostApiScene, UtilityLookupsByPathAddOnceAndReportAbsenceAsEmpty) {
   EXPECT_EQ(plain_->GetTransform().Parent(), nullptr);
 }
 
+TEST_F(HostApiScene, CopiesOfObjectsAndComponentsAreNamedAndPlacedAsAsked) {
+  child_->SetLocalPosition({1, 2, 3});
+  EXPECT_EQ(Call<std::string>("Copies"),
+            "button:Button(Clone):True:True under:Child(Clone):Fixture:(1,2,3) posed:Plain(Clone):(7,8,9)");
+  GameObject* copy = GameObject::Find("Button(Clone)");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->GetComponent<engine::Button>(), nullptr);
+  EXPECT_NE(copy->GetComponent<engine::Button>(), button_);
+}
+
 TEST_F(HostApiScene, RegisteredActionsReplaceEachOtherAndAThrowingOneIsLoggedAndGoesNoFurther) {
   Call("RegisterActions");
   button_->onClick.Invoke();
@@ -215,6 +225,8 @@ TEST_F(HostApiScene, BadArgumentsFailInTheCallerWithAClearException) {
       {"not finite", "System.ArgumentException", "position must be finite, not (NaN, 0, 0)"},
       {"zero rotation", "System.ArgumentException", "rotation must be a finite rotation"},
       {"render mode", "System.ArgumentOutOfRangeException", "render mode 7"},
+      {"copy of nothing", "System.ArgumentNullException", "original"},
+      {"copy at no place", "System.ArgumentException", "position must be finite, not (Infinity, 0, 0)"},
       {"short corners", "System.ArgumentException", "the corners need 4"},
       {"lone surrogate path", "System.ArgumentException", ""},
       {"nul path", "no exception", ""},
@@ -229,7 +241,8 @@ TEST_F(HostApiScene, BadArgumentsFailInTheCallerWithAClearException) {
     EXPECT_NE(found->second.find(c.detail), std::string::npos) << c.name << ": " << found->second;
   }
   EXPECT_EQ(seen.size(), std::size(cases)) << report;
-  // Nothing moved: the refused calls changed no transform.
+  // Nothing moved or was made: the refused calls changed no transform and copied nothing.
+  EXPECT_EQ(GameObject::Find("Plain(Clone)"), nullptr);
   EXPECT_EQ(Root()->Parent(), nullptr);
   EXPECT_TRUE(std::isfinite(child_->Position().x));
 }

@@ -74,3 +74,26 @@ namespace Engine {
     public bool isActiveAndEnabled { get { return NativeIsActiveAndEnabled(id); } }
   }
 }
+
+namespace Engine {
+  public partial class Object {
+    // A copy of a scene object with everything below it, or of a component (then the same
+    // component of the copy of its object), named "NAME(Clone)", at the scene root or under
+    // `parent` (keeping its local pose unless worldPositionStays).
+    public static T Instantiate<T>(T original) where T : Object { return Copy(original, null, false); }
+    public static T Instantiate<T>(T original, Transform parent) where T : Object { return Copy(original, parent, false); }
+    public static T Instantiate<T>(T original, Transform parent, bool worldPositionStays) where T : Object {
+      return Copy(original, parent, worldPositionStays);
+    }
+    public static T Instantiate<T>(T original, Vector3 position, Quaternion rotation) where T : Object {
+      return Instantiate(original, position, rotation, null);
+    }
+    public static T Instantiate<T>(T original, Vector3 position, Quaternion rotation, Transform parent) where T : Object {
+      return AsKind<T>(NativeInstantiateAt(RefOf(original, "original"), ref position, ref rotation, RefOrZero(parent)));
+    }
+
+    static T Copy<T>(T original, Transform parent, bool worldPositionStays) where T : Object {
+      return AsKind<T>(NativeInstantiate(RefOf(original, "original"), RefOrZero(parent), worldPositionStays));
+    }
+  }
+}

@@ -95,6 +95,19 @@ namespace HotFixDomain {
       return string.Join(" ", seen.ToArray());
     }
 
+    // Copies of an object and of a component, placed in turn at the root, under a parent and
+    // at a world pose.
+    public string Copies() {
+      Transform f = Fixture();
+      Button original = f.Find("Button").GetComponent<Button>();
+      Button copied = Object.Instantiate(original);
+      GameObject under = Object.Instantiate(f.Find("Child").gameObject, f);
+      GameObject posed = GameObject.Instantiate(GameObject.Find("Plain"), new Vector3(7f, 8f, 9f), Quaternion.Identity);
+      return "button:" + copied.name + ":" + (copied.transform.parent == null) + ":" + (copied != original) +
+             " under:" + under.name + ":" + under.transform.parent.name + ":" + V(under.transform.localPosition) +
+             " posed:" + posed.name + ":" + V(posed.transform.position);
+    }
+
     // Registers two click actions in turn on "Fixture/Button" (only the second should stay), a
     // toggle action, and a click action that throws on "Fixture/Throws".
     public void RegisterActions() {
@@ -131,6 +144,8 @@ namespace HotFixDomain {
         { "not finite", () => child.position = new Vector3(float.NaN, 0f, 0f) },
         { "zero rotation", () => child.rotation = new Quaternion(0f, 0f, 0f, 0f) },
         { "render mode", () => canvas.renderMode = (RenderMode)7 },
+        { "copy of nothing", () => Object.Instantiate<GameObject>(null) },
+        { "copy at no place", () => Object.Instantiate(plain, new Vector3(float.PositiveInfinity, 0f, 0f), Quaternion.Identity) },
         { "short corners", () => f.GetComponent<RectTransform>().GetWorldCorners(new Vector3[3]) },
         { "lone surrogate path", () => f.Find("Child\uD800") },
         { "nul path", () => { if (f.Find("Child\0") != null) throw new Exception("found a child named with a NUL"); } },
