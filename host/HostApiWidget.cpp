@@ -128,10 +128,10 @@ SpriteRef* SpriteCreate(TextureRef* texture, const Rect& rect, const Vector2& pi
   const engine::Texture& t = *texture->texture;
   if (!(rect.x >= 0 && rect.y >= 0 && rect.width > 0 && rect.height > 0 && rect.XMax() <= static_cast<float>(t.Width()) &&
         rect.YMax() <= static_cast<float>(t.Height())))
-    BadArgument("the sprite's rectangle (" + std::to_string(rect.x) + ", " + std::to_string(rect.y) + ", " + std::to_string(rect.width) +
-                " x " + std::to_string(rect.height) + ") does not lie inside the " + std::to_string(t.Width()) + " x " +
+    BadArgument("the sprite's rectangle (" + NumberText(rect.x) + ", " + NumberText(rect.y) + ", " + NumberText(rect.width) +
+                " x " + NumberText(rect.height) + ") does not lie inside the " + std::to_string(t.Width()) + " x " +
                 std::to_string(t.Height()) + " texture");
-  if (!(pixelsPerUnit > 0)) OutOfRange("a sprite's pixels per unit must be above 0, not " + std::to_string(pixelsPerUnit));
+  if (!(pixelsPerUnit > 0)) OutOfRange("a sprite's pixels per unit must be above 0, not " + NumberText(pixelsPerUnit));
   auto sprite = engine::Sprite::Create(texture->texture);
   sprite->rect = rect;
   sprite->pivot = pivot;
@@ -405,7 +405,7 @@ bool VideoLooping(engine::VideoPlayer* v) { return v->Looping(); }
 void VideoSetLooping(engine::VideoPlayer* v, bool on) { v->SetLooping(on); }
 double VideoRate(engine::VideoPlayer* v) { return v->PlaybackRate(); }
 void VideoSetRate(engine::VideoPlayer* v, double rate) {
-  if (!(rate >= 0 && rate <= 100)) OutOfRange("a playback rate is 0 to 100, not " + std::to_string(rate));
+  if (!(rate >= 0 && rate <= 100)) OutOfRange("a playback rate is 0 to 100, not " + NumberText(rate));
   v->SetPlaybackRate(rate);
 }
 float VideoVolume(engine::VideoPlayer* v) { return v->Volume(); }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Object.h"
@@ -43,6 +44,9 @@ SpriteRef* MakeSpriteRef(std::shared_ptr<engine::Sprite> sprite);
 void ReleaseAssetRef(int64_t id);
 // Holders alive (for tests and leak checks).
 size_t AssetRefCount();
+
+// A number as a message shows it: "-1", "0.25", "nan", "inf".
+std::string NumberText(double value);
 
 // The tween section and the widget section proper, joined by HostApiWidgetMembers.
 std::vector<engine::NativeMember> HostApiTweenMembers();

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 
@@ -48,6 +49,12 @@ void ReleaseAssetRef(int64_t id) {
   Holders& s = State();
   std::lock_guard<std::mutex> lock(s.releasedLock);
   s.released.push_back(id);
+}
+
+std::string NumberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
 }
 
 size_t AssetRefCount() {

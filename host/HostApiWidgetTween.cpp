@@ -86,7 +86,7 @@ auto With(int64_t id, F&& f) {
 
 void CheckDuration(float duration) {
   if (!(duration >= 0) || std::isinf(duration))
-    throw MemberFailure("System.ArgumentOutOfRangeException", "a duration is a finite number of seconds, 0 or more, not " + std::to_string(duration));
+    throw MemberFailure("System.ArgumentOutOfRangeException", "a duration is a finite number of seconds, 0 or more, not " + NumberText(duration));
 }
 engine::Ease EaseOf(int32_t ease) {
   if (ease < 0 || ease > static_cast<int32_t>(engine::Ease::InOutBounce))

@@ -1,0 +1,155 @@
+// A layer that builds a small interface from Start (a canvas with a button and a toggle),
+// listens to their events and logs what reaches it ("rec: ..."); the button's first listener
+// throws. Commands:
+//   "tweens"  starts the facade's animations (durations off the 1/8 s frame grid, so each ends
+//             in a known frame) (an anchored move, a free value, a vector, a
+//             sequence of two moves, and a scale of an object the host then destroys), each
+//             logging its values or completion;
+//   "bad"     calls members with bad arguments, one line a case: "rec: bad CASE: TYPE: MESSAGE"
+//             (or "rec: bad CASE: none");
+//   "thread"  calls a widget member from a thread of its own and logs what it met.
+using System;
+using System.Collections.Generic;
+using System.Threading;
+using Common;
+using Engine;
+using Tavrel;
+
+namespace HotFixDomain {
+  public class HFHotFixMgr {
+    int mainThread;
+    Button button;
+    Toggle toggle;
+    Image doomedImage;
+
+    static void Rec(string line) { Debug.Log("rec: " + line); }
+
+    string Thread() { return System.Threading.Thread.CurrentThread.ManagedThreadId == mainThread ? "main" : "other"; }
+
+    static RectTransform Rect(string name, Transform parent, Vector2 position, Vector2 size, params Type[] components) {
+      List<Type> types = new List<Type>(components);
+      types.Insert(0, typeof(RectTransform));
+      GameObject go = new GameObject(name, types.ToArray());
+      RectTransform rt = (RectTransform)go.transform;
+      if (parent != null) rt.SetParent(parent, false);
+      rt.sizeDelta = size;
+      rt.anchoredPosition = position;
+      return rt;
+    }
+
+    public void Start() {
+      mainThread = System.Threading.Thread.CurrentThread.ManagedThreadId;
+      RectTransform canvas = Rect("WidgetsCanvas", null, Vector2.Zero, Vector2.Zero, typeof(Canvas), typeof(GraphicRaycaster));
+
+      button = Rect("WidgetsButton", canvas, Vector2.Zero, new Vector2(200f, 100f), typeof(Image), typeof(Button)).GetComponent<Button>();
+      button.onClick.AddListener(() => { throw new InvalidOperationException("listener failed on purpose"); });
+      button.onClick.AddListener(() => Rec("click " + Thread()));
+      Action removed = () => Rec("removed listener ran");
+      button.onClick.AddListener(removed);
+      button.onClick.RemoveListener(removed);
+
+      toggle = Rect("WidgetsToggle", canvas, new Vector2(400f, 0f), new Vector2(100f, 100f), typeof(Image), typeof(Toggle)).GetComponent<Toggle>();
+      toggle.onValueChanged.AddListener(on => Rec("toggle " + on + " " + Thread()));
+
+      doomedImage = Rect("DoomedImage", canvas, Vector2.Zero, new Vector2(10f, 10f), typeof(Image)).GetComponent<Image>();
+      Engine.Object.Destroy(doomedImage.gameObject);
+      Rec("ready " + button.onClick.GetRuntimeListenerCount());
+    }
+
+    void StartTweens() {
+      RectTransform panel = Rect("TweenPanel", null, Vector2.Zero, new Vector2(10f, 10f));
+      Tweener move = UtilityScript.DOAnchorPos(panel, new Vector2(100f, 50f), 1f);
+      UtilityScript.SetTweenEase(move, Ease.Linear).OnComplete(() => Rec("anchor complete " + Thread()));
+
+      UtilityScript.SetTweenEase(UtilityScript.TweenTo(v => Rec("value " + v.ToString("F3")), 0f, 10f, 0.45f, () => Rec("value complete")), Ease.Linear);
+
+      Vector3 held = new Vector3(1f, 1f, 1f);
+      UtilityScript.SetTweenEase(UtilityScript.TweenTo(() => held, v => held = v, new Vector3(3f, 5f, 1f), 0.45f, () => Rec("vector " + held)), Ease.Linear);
+
+      RectTransform seqPanel = Rect("SequencePanel", null, Vector2.Zero, new Vector2(10f, 10f));
+      Sequence seq = Tween.Sequence();
+      seq.Append(UtilityScript.SetTweenEase(UtilityScript.DOAnchorPosX(seqPanel, 10f, 0.2f), Ease.Linear));
+      UtilityScript.SequenceAppend(seq, UtilityScript.SetTweenEase(UtilityScript.DOAnchorPosY(seqPanel, 20f, 0.2f), Ease.Linear));
+      seq.OnComplete(() => Rec("sequence complete " + seqPanel.anchoredPosition.x + " " + seqPanel.anchoredPosition.y));
+
+      RectTransform doomed = Rect("DoomedPanel", null, Vector2.Zero, new Vector2(10f, 10f));
+      UtilityScript.DOScale(doomed, 2f, 1f).OnComplete(() => Rec("doomed complete"));
+
+      // A completion callback that throws is logged; the next animation's still runs.
+      UtilityScript.TweenTo(v => {}, 0f, 1f, 0.3f, () => { throw new InvalidOperationException("completion failed on purpose"); });
+      UtilityScript.TweenTo(v => {}, 0f, 1f, 0.3f, () => Rec("after the failed completion"));
+      Rec("tweens started");
+    }
+
+    void Bad() {
+      RectTransform rect = Rect("BadPanel", null, Vector2.Zero, new Vector2(10f, 10f), typeof(Image), typeof(InputField));
+      Image image = rect.GetComponent<Image>();
+      Text text = Rect("BadText", rect, Vector2.Zero, new Vector2(10f, 10f), typeof(Text)).GetComponent<Text>();
+      UiPerspFx persp = rect.gameObject.AddComponent<UiPerspFx>();
+      GradientUI2 gradient = rect.gameObject.AddComponent<GradientUI2>();
+      Texture2D small = new Texture2D(16, 16);
+      Tweener tween = UtilityScript.DOScale(rect, 2f, 1f);
+      var cases = new List<KeyValuePair<string, Action>> {
+        new KeyValuePair<string, Action>("null target", () => UtilityScript.DOAnchorPos(null, Vector2.Zero, 1f)),
+        new KeyValuePair<string, Action>("null tweener", () => UtilityScript.SetTweenEase((Tweener)null, Ease.Linear)),
+        new KeyValuePair<string, Action>("null setter", () => UtilityScript.TweenTo(null, 0f, 1f, 1f)),
+        new KeyValuePair<string, Action>("null listener", () => button.onClick.AddListener(null)),
+        new KeyValuePair<string, Action>("null sprite texture", () => Sprite.Create(null, new Rect(0f, 0f, 1f, 1f), Vector2.Zero)),
+        new KeyValuePair<string, Action>("destroyed image", () => doomedImage.color = Color.Red),
+        new KeyValuePair<string, Action>("destroyed tween target", () => UtilityScript.DOColor(doomedImage, Color.Red, 1f)),
+        new KeyValuePair<string, Action>("gradient direction", () => gradient.GradientDir = (GradientUI2.EGradientDir)9),
+        new KeyValuePair<string, Action>("image type", () => image.type = (Image.Type)7),
+        new KeyValuePair<string, Action>("text alignment", () => text.alignment = (TextAnchor)42),
+        new KeyValuePair<string, Action>("ease", () => UtilityScript.SetTweenEase(tween, (Ease)99)),
+        new KeyValuePair<string, Action>("loops", () => tween.SetLoops(-5)),
+        new KeyValuePair<string, Action>("negative duration", () => UtilityScript.DOScale(rect, 2f, -1f)),
+        new KeyValuePair<string, Action>("NaN duration", () => UtilityScript.TweenTo(v => {}, 0f, 1f, float.NaN)),
+        new KeyValuePair<string, Action>("infinite delay", () => tween.SetDelay(float.PositiveInfinity)),
+        new KeyValuePair<string, Action>("huge texture", () => new Texture2D(100000, 100000)),
+        new KeyValuePair<string, Action>("empty texture", () => new Texture2D(0, 4)),
+        new KeyValuePair<string, Action>("sprite outside its texture", () => Sprite.Create(small, new Rect(8f, 8f, 16f, 16f), Vector2.Zero)),
+        new KeyValuePair<string, Action>("huge subdivision", () => persp.subdivision = 1 << 20),
+        new KeyValuePair<string, Action>("negative character limit", () => rect.GetComponent<InputField>().characterLimit = -1),
+        new KeyValuePair<string, Action>("null colour array", () => gradient.ColorArray = null),
+        new KeyValuePair<string, Action>("text with a NUL", () => { text.text = "a\0b"; if (text.text != "a\0b") throw new Exception("the NUL was lost"); }),
+      };
+      foreach (var c in cases) {
+        try {
+          c.Value();
+          Rec("bad " + c.Key + ": none");
+        } catch (Exception e) {
+          Rec("bad " + c.Key + ": " + e.GetType().FullName + ": " + e.Message.Replace('\n', ' '));
+        }
+      }
+    }
+
+    public void HandleCMD(string cmd) {
+      if (cmd == "tweens") StartTweens();
+      if (cmd == "bad") Bad();
+      if (cmd == "thread") {
+        string met = "nothing";
+        var other = new System.Threading.Thread(() => {
+          try {
+            toggle.isOn = true;
+          } catch (InvalidOperationException) {
+            met = "InvalidOperationException";
+          }
+        });
+        other.Start();
+        other.Join();
+        Rec("thread met " + met);
+      }
+    }
+
+    public void UpdateA(float deltaTime) {}
+    public void UpdateB(float deltaTime) {}
+    public void UpdateC(float deltaTime) {}
+    public void FixUpdateA() {}
+    public void FixUpdateB() {}
+    public void FixUpdateC() {}
+    public void OnApplicationPause(bool paused) {}
+    public void OnApplicationQuit() {}
+    public void Destroy() {}
+    public void ToAxisData(long timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ) {}
+  }
+}
