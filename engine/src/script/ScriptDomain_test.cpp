@@ -39,7 +39,9 @@ TEST_F(ScriptDomainTest, SampleLayerOffersTheEntryTypeWithTwelveMethods) {
   EXPECT_FALSE(domain.FindClass("Engine.Vector3").IsScripted());
 }
 
-TEST_F(ScriptDomainTest, SampleLayerPreloadsOneStepPerFrameThenClosesTheUpdateScreen) {
+// The sample game itself needs the host's sections, so the host's tests walk its preloads;
+// here a layer with the same preload steps that needs only the engine's members.
+TEST_F(ScriptDomainTest, ALayerPreloadsOneStepPerFrameThenClosesTheUpdateScreen) {
   std::vector<std::string> files;
   std::vector<int> reported;
   int closed = 0;
@@ -47,7 +49,7 @@ TEST_F(ScriptDomainTest, SampleLayerPreloadsOneStepPerFrameThenClosesTheUpdateSc
   ScriptHost::Hooks().preLoadP = [&](int32_t n) { reported.push_back(n); };
   ScriptHost::Hooks().handleAc = [&] { ++closed; };
 
-  const LoadedLayer game("SampleGame/HotFixDomain.dll");
+  const LoadedLayer game("TestLayers/Preloader.dll");
   game.Call("Start");
   EXPECT_EQ(files.size(), 6u);
   EXPECT_EQ(files.front(), "Preload/1");
