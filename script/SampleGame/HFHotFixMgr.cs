@@ -1,9 +1,10 @@
 // The sample game layer's entry type, with the twelve methods the host calls: a short boxing
 // workout. It announces and finishes its PreloadCount preload steps one per frame, calls the
 // close action once they are done, plays the warm-up clip packed with the app on the host's
-// warm-up display, then runs the workout (Workout.cs) on the band's punches (PunchDetector.cs).
-// The clip's events show and hide the post-processing object; phone calls and the app's
-// pause hold the workout.
+// warm-up display, then runs the workout (Workout.cs) on the band's punches (PunchDetector.cs),
+// with its screen (WorkoutScreen.cs), its side on the band (WorkoutBridge.cs) and one extra
+// content file fetched while the round runs (ExtraContent.cs). The clip's events show and hide
+// the post-processing object; phone calls and the app's pause hold the workout.
 using System.Globalization;
 using Common;
 using Engine;
@@ -15,6 +16,9 @@ namespace HotFixDomain {
 
     readonly PunchDetector _detector = new PunchDetector();
     readonly Workout _workout = new Workout();
+    readonly ExtraContent _extra = new ExtraContent();
+    WorkoutScreen _screen;
+    WorkoutBridge _bridge;
     int _preloaded;
     bool _closed;
     bool _warmupClip;
@@ -43,6 +47,12 @@ namespace HotFixDomain {
         Debug.Log("HotFixDomain: the log collector knows the user as " + HotFixMgr.logCollector.UserName);
       }
       WorkoutLog.Follow(_workout);
+      _bridge = new WorkoutBridge(_workout);
+      _workout.PhaseChanged += phase => {
+        if (phase == WorkoutPhase.Round) _extra.Start();
+      };
+      _screen = new WorkoutScreen(_workout, _extra);
+      _screen.Build();
       _warmupClip = PlayWarmupVideo();
     }
 
@@ -62,6 +72,7 @@ namespace HotFixDomain {
 
     public void UpdateA(float deltaTime) {
       ++_frames;
+      ReadKeys();
       if (_preloaded < PreloadCount) {
         CoroutineHelper.PreLoadFile("Preload/" + (_preloaded + 1), 1f);
         ++_preloaded;
@@ -73,6 +84,21 @@ namespace HotFixDomain {
         CoroutineHelper.HandleAc();
         _workout.BeginWarmUp(_warmupClip);
       }
+    }
+
+    // A keyboard plays too: J a jab, H a hook, U an uppercut, Escape the back button.
+    static readonly KeyCode[] PunchKeys = { KeyCode.J, KeyCode.H, KeyCode.U };
+    const float KeyPower = 30f;
+
+    void ReadKeys() {
+      for (int i = 0; i < PunchKeys.Length; ++i) {
+        if (!Input.GetKeyDown(PunchKeys[i])) continue;
+        var punch = new Punch { Kind = (PunchKind)i, TimeStamp = _lastTimeStamp, Power = KeyPower };
+        Debug.Log("HotFixDomain: " + PunchDetector.Name(punch.Kind) + " from the keys");
+        _screen.ShowPunch(punch);
+        _workout.Punch(punch);
+      }
+      if (Input.GetKeyDown(KeyCode.Escape)) _bridge.OnBack();
     }
 
     public void UpdateB(float deltaTime) {
@@ -87,8 +113,7 @@ namespace HotFixDomain {
       }
     }
 
-    public void UpdateC(float deltaTime) {
-    }
+    public void UpdateC(float deltaTime) { _screen.Update(); }
 
     public void FixUpdateA() { ++_physicsSteps; }
     public void FixUpdateB() {}
@@ -104,6 +129,8 @@ namespace HotFixDomain {
     }
 
     public void Destroy() {
+      _extra.Stop();
+      _bridge.Release();
       Debug.Log("HotFixDomain: destroyed");
     }
 
@@ -133,6 +160,7 @@ namespace HotFixDomain {
       Punch punch;
       if (!_detector.Feed(timeStamp, accX, accY, accZ, gyroX, gyroY, gyroZ, out punch)) return;
       WorkoutLog.Thrown(punch);
+      _screen.ShowPunch(punch);
       _workout.Punch(punch);
     }
   }

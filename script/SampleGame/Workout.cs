@@ -82,6 +82,12 @@ namespace HotFixDomain {
     // 0 when a target appears, 1 at its beat.
     public float TargetClosing { get { return _targetShowing ? Math.Min(1f, _targetTime / BeatSeconds) : 0f; } }
 
+    // The punch the combination asks for after `kind`.
+    public static PunchKind After(PunchKind kind) {
+      int at = Array.IndexOf(Combination, kind);
+      return Combination[(at + 1) % Combination.Length];
+    }
+
     public static int BasePoints(PunchKind kind) {
       switch (kind) {
         case PunchKind.Jab: return 100;
