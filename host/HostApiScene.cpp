@@ -351,6 +351,9 @@ void RegisterToggle(engine::Toggle* toggle, engine::ScriptAction<bool> ac) {
 void RegisterSlider(engine::Slider* slider, engine::ScriptAction<float> ac) {
   UtilitySceneObjects::RegisterSlider(slider, engine::MakeHostAction<float>(std::move(ac), "slider action of '" + slider->ObjectName() + "'"));
 }
+void ScreenToRectPos(RectTransform* parentRect, const Vector2& screenPos, OrNull<engine::Camera> uicamera, Vector2& desPos) {
+  UtilitySceneObjects::ScreenToRectPos(parentRect, Finite(screenPos, "screenPos"), uicamera.object, desPos);
+}
 void StrToColor(const std::string& text, float alpha, Color* out) { *out = UtilitySceneObjects::StrToColor(text, alpha); }
 
 }  // namespace
@@ -511,6 +514,7 @@ std::vector<engine::NativeMember> HostApiSceneMembers() {
       Member<&RegisterBtn>(U, "NativeRegisterBtn", "btn, ac"),
       Member<&RegisterToggle>(U, "NativeRegisterToggle", "toggle, ac"),
       Member<&RegisterSlider>(U, "NativeRegisterSlider", "slider, ac"),
+      Member<&ScreenToRectPos>(U, "NativeScreenToRectPos", "parentRect, screenPos, uicamera, desPos"),
       Member<&StrToColor>(U, "NativeStrToColor", "hexColorStrng, alpha, value"),
   };
 }

@@ -24,6 +24,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Toggle.h"
 #include "engine/video/VideoDisplay.h"
@@ -154,6 +155,13 @@ TEST_F(HostApiScene, UtilityLookupsByPathAddOnceAndReportAbsenceAsEmpty) {
   // The copy was placed; the object it was copied from kept its plain transform and place.
   EXPECT_EQ(dynamic_cast<RectTransform*>(&plain_->GetTransform()), nullptr);
   EXPECT_EQ(plain_->GetTransform().Parent(), nullptr);
+}
+
+TEST_F(HostApiScene, InputFieldActionsReplaceEachOtherAndScreenPointsArriveInTheRectangle) {
+  Under(Root(), "Field")->AddComponent<engine::InputField>();
+  // The fixture at the root: its rectangle's origin is the screen's lower-left corner.
+  const std::string seen = Call<std::string>("FieldAndPoint");
+  EXPECT_EQ(seen, "second:jab, point:(960,540)");
 }
 
 TEST_F(HostApiScene, CopiesOfObjectsAndComponentsAreNamedAndPlacedAsAsked) {

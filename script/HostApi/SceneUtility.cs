@@ -110,6 +110,25 @@ namespace Common {
       UtilitySceneObjects.NativeRegisterSlider(Engine.Object.RefOf(slider, "slider"), ac);
     }
 
+    // The input field's end-of-edit or value-changed event calls `ac` with the text.
+    public static void RegisterInputFieldSubmitEvent(UIEvent<string> submitEvent, Action<string> ac) { Register(submitEvent, "submitEvent", ac); }
+    public static void RegisterInputFieldOnValueChangedEvent(UIEvent<string> onValueChanged, Action<string> ac) {
+      Register(onValueChanged, "onValueChanged", ac);
+    }
+    static void Register(UIEvent<string> e, string parameter, Action<string> ac) {
+      if (e == null) throw new ArgumentNullException(parameter);
+      if (ac == null) throw new ArgumentNullException("ac");
+      e.RemoveAllListeners();
+      e.AddListener(ac);
+    }
+
+    // Writes to desPos the screen point (pixels) in parentRect's local space, seen through
+    // uicamera (null for an overlay interface); desPos stays as it was when the rectangle is
+    // edge-on to the screen.
+    public static void ScreenToRectPos(RectTransform parentRect, Vector2 screenPos, Camera uicamera, ref Vector2 desPos) {
+      UtilitySceneObjects.NativeScreenToRectPos(Engine.Object.RefOf(parentRect, "parentRect"), ref screenPos, Engine.Object.RefOrZero(uicamera), ref desPos);
+    }
+
     // An HTML colour (#RGB, #RRGGBB, #RGBA, #RRGGBBAA; the "#" may be left out) with its alpha
     // replaced by `alpha`; a text that is no such colour is logged and gives black.
     public static Color StrToColor(string hexColorStrng, float alpha) {

@@ -108,6 +108,22 @@ namespace HotFixDomain {
              " posed:" + posed.name + ":" + V(posed.transform.position);
     }
 
+    public string EditedTexts = "";
+
+    // The input field at "Fixture/Field": its end-of-edit action registered twice (the second
+    // stays), and the point at the middle of the screen in the fixture's space.
+    public string FieldAndPoint() {
+      Transform f = Fixture();
+      InputField field = UtilityScript.GetComponent<InputField>("Field", f);
+      UtilityScript.RegisterInputFieldSubmitEvent(field.onEndEdit, text => EditedTexts += "first:" + text + ",");
+      UtilityScript.RegisterInputFieldSubmitEvent(field.onEndEdit, text => EditedTexts += "second:" + text + ",");
+      UtilityScript.RegisterInputFieldOnValueChangedEvent(field.onValueChanged, text => EditedTexts += "typed:" + text + ",");
+      field.onEndEdit.Invoke("jab");
+      Vector2 p = new Vector2(-1f, -1f);
+      UtilityScript.ScreenToRectPos((RectTransform)f, new Vector2(960f, 540f), null, ref p);
+      return EditedTexts + " point:" + V(p);
+    }
+
     // Registers two click actions in turn on "Fixture/Button" (only the second should stay), a
     // toggle action, and a click action that throws on "Fixture/Throws".
     public void RegisterActions() {
