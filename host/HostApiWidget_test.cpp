@@ -14,10 +14,14 @@
 #include "TestSupport.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/StandaloneInputModule.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "host/HostApiWidget.h"
 #include "host/HotFixMgr.h"
 
 using namespace tavrel::hosttest;
@@ -77,8 +81,11 @@ TEST_F(LayerWidgets, ClicksReachTheListenersOnTheMainThreadAndAThrowingListenerD
   Click(0, 0);
   Click(400, 0);
   Click(400, 0);
-  EXPECT_EQ(Since(mark), (Lines{"click main", "click main", "toggle True main", "toggle False main"}))
-      << "each click reached the listener after the throwing one; the removed listener never ran";
+  Click(-400, 0);
+  Click(0, 300);
+  Click(0, -300);
+  EXPECT_EQ(Since(mark), (Lines{"click main", "click main", "toggle True main", "toggle False main", "click2 main", "enter", "exit"}))
+      << "each click reached the listener after the throwing one; the removed listener never ran; the relays' actions ran";
 
   const auto entries = log.Entries();
   int failures = 0;
@@ -91,6 +98,32 @@ TEST_F(LayerWidgets, ClicksReachTheListenersOnTheMainThreadAndAThrowingListenerD
     EXPECT_NE(e.stackTrace.find("HFHotFixMgr"), std::string::npos) << "with the managed trace: " << e.stackTrace;
   }
   EXPECT_EQ(failures, 2) << "one logged failure a click";
+}
+
+TEST_F(LayerWidgets, TexturesAndSpritesDrawAndTheHostLetsThemGoWithTheirWrappers) {
+  const size_t before = Tavrel::AssetRefCount();
+  const size_t mark = Mark();
+  w.Host()->HandleCMD("assets");
+  EXPECT_EQ(Since(mark), (Lines{"sprite made 64x32 (x:0.00, y:0.00, width:32.00, height:16.00) (0.50, 0.00) 50 raw 64 "
+                                "(x:0.25, y:0.00, width:0.50, height:1.00)",
+                                "cleared True"}));
+  EXPECT_GT(Tavrel::AssetRefCount(), before) << "the layer's wrappers hold their textures and sprites";
+  w.Host()->HandleCMD("collect");
+  w.Step(1);
+  EXPECT_EQ(Tavrel::AssetRefCount(), before) << "every holder went with its wrapper";
+  auto* image = engine::GameObject::Find("AssetImage")->GetComponent<engine::Image>();
+  ASSERT_TRUE(image->GetSprite()) << "the image still draws the sprite";
+  EXPECT_EQ(image->GetSprite()->texture->Width(), 64);
+  EXPECT_EQ(image->GetSprite()->rect, (engine::Rect{0, 0, 32, 16}));
+}
+
+TEST_F(LayerWidgets, TheProjectsComponentsTakeTheirSettingsAndTheCascadeFades) {
+  const size_t mark = Mark();
+  w.Host()->HandleCMD("components");
+  w.Step(4, kFrame);
+  EXPECT_EQ(Since(mark), (Lines{"components 5 4 0.5 4 False 0.5", "faded 0"}));
+  auto* text = engine::GameObject::Find("ComponentText")->GetComponent<engine::Text>();
+  EXPECT_EQ(text->GetCanvasRenderer().GetAlpha(), 0.0f) << "the cascade faded the text it recorded";
 }
 
 TEST_F(LayerWidgets, AnotherThreadIsRefused) {

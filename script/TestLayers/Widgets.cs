@@ -7,6 +7,10 @@
 //             logging its values or completion;
 //   "bad"     calls members with bad arguments, one line a case: "rec: bad CASE: TYPE: MESSAGE"
 //             (or "rec: bad CASE: none");
+//   "assets"  makes a texture and a sprite, draws them, logs what reads back, drops them;
+//   "collect" runs the collector and its finalizers;
+//   "components" sets the letter spacing, the perspective effect and the canvas-group cascade
+//             (with a fade), logging what reads back;
 //   "thread"  calls a widget member from a thread of its own and logs what it met.
 using System;
 using System.Collections.Generic;
@@ -51,6 +55,12 @@ namespace HotFixDomain {
       toggle = Rect("WidgetsToggle", canvas, new Vector2(400f, 0f), new Vector2(100f, 100f), typeof(Image), typeof(Toggle)).GetComponent<Toggle>();
       toggle.onValueChanged.AddListener(on => Rec("toggle " + on + " " + Thread()));
 
+      ButtonExtend2 relay = Rect("WidgetsButton2", canvas, new Vector2(-400f, 0f), new Vector2(100f, 100f), typeof(Image)).gameObject.AddComponent<ButtonExtend2>();
+      relay.OnClickAC = () => Rec("click2 " + Thread());
+      ButtonExtend hover = Rect("WidgetsHover", canvas, new Vector2(0f, 300f), new Vector2(100f, 100f), typeof(Image)).gameObject.AddComponent<ButtonExtend>();
+      hover.AC_OnPointerEnter = () => Rec("enter");
+      hover.AC_OnPointerExit = () => Rec("exit");
+
       doomedImage = Rect("DoomedImage", canvas, Vector2.Zero, new Vector2(10f, 10f), typeof(Image)).GetComponent<Image>();
       Engine.Object.Destroy(doomedImage.gameObject);
       Rec("ready " + button.onClick.GetRuntimeListenerCount());
@@ -79,6 +89,41 @@ namespace HotFixDomain {
       UtilityScript.TweenTo(v => {}, 0f, 1f, 0.3f, () => { throw new InvalidOperationException("completion failed on purpose"); });
       UtilityScript.TweenTo(v => {}, 0f, 1f, 0.3f, () => Rec("after the failed completion"));
       Rec("tweens started");
+    }
+
+    // Textures and sprites the layer makes and draws; the wrappers are dropped on return.
+    void Assets() {
+      Texture2D made = new Texture2D(64, 32);
+      made.name = "made";
+      Image image = Rect("AssetImage", null, Vector2.Zero, new Vector2(10f, 10f), typeof(Image)).GetComponent<Image>();
+      image.sprite = Sprite.Create(made, new Rect(0f, 0f, 32f, 16f), new Vector2(0.5f, 0f), 50f);
+      Sprite back = image.sprite;
+      RawImage raw = Rect("AssetRaw", null, Vector2.Zero, new Vector2(10f, 10f), typeof(RawImage)).GetComponent<RawImage>();
+      raw.texture = back.texture;
+      raw.uvRect = new Rect(0.25f, 0f, 0.5f, 1f);
+      Rec("sprite " + back.texture.name + " " + back.texture.width + "x" + back.texture.height + " " + back.rect + " " + back.pivot + " " +
+          back.pixelsPerUnit + " raw " + raw.texture.width + " " + raw.uvRect);
+      image.sprite = null;
+      Rec("cleared " + (image.sprite == null));
+      image.sprite = back;
+    }
+
+    void Components() {
+      RectTransform root = Rect("ComponentRoot", null, Vector2.Zero, new Vector2(100f, 100f), typeof(Image));
+      Text text = Rect("ComponentText", root, Vector2.Zero, new Vector2(100f, 20f), typeof(Text)).GetComponent<Text>();
+      text.text = "spaced";
+      TextExtend spacing = text.gameObject.AddComponent<TextExtend>();
+      spacing.fSpacing = 5f;
+      spacing.RowWordCount = 4;
+      UiPerspFx persp = root.gameObject.AddComponent<UiPerspFx>();
+      persp.perspectiveScale = 0.5f;
+      persp.subdivision = 4;
+      persp.alwaysRefresh = false;
+      CanvasGroupNew group = root.gameObject.AddComponent<CanvasGroupNew>();
+      group.Alpha = 0.5f;
+      Rec("components " + spacing.fSpacing + " " + spacing.RowWordCount + " " + persp.perspectiveScale + " " + persp.subdivision + " " +
+          persp.alwaysRefresh + " " + group.mAlpha);
+      UtilityScript.SetTweenEase(UtilityScript.DOFade(group, 0f, 0.3f), Ease.Linear).OnComplete(() => Rec("faded " + group.mAlpha));
     }
 
     void Bad() {
@@ -126,6 +171,14 @@ namespace HotFixDomain {
     public void HandleCMD(string cmd) {
       if (cmd == "tweens") StartTweens();
       if (cmd == "bad") Bad();
+      if (cmd == "assets") Assets();
+      if (cmd == "components") Components();
+      if (cmd == "collect") {
+        GC.Collect();
+        GC.WaitForPendingFinalizers();
+        GC.Collect();
+        Rec("collected");
+      }
       if (cmd == "thread") {
         string met = "nothing";
         var other = new System.Threading.Thread(() => {
