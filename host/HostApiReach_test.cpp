@@ -15,14 +15,11 @@
 #include <string>
 #include <vector>
 
-#include <mono/metadata/attrdefs.h>
 #include <mono/metadata/class.h>
-#include <mono/metadata/image.h>
 #include <mono/metadata/loader.h>
-#include <mono/metadata/row-indexes.h>
-#include <mono/metadata/tokentype.h>
 
 #include "HotFixTestSupport.h"
+#include "InternalCalls.h"
 #include "TestSupport.h"
 #include "device/HandleSDK.h"
 #include "engine/plugin/RecordingBackend.h"
@@ -215,23 +212,14 @@ TEST_F(HostApiReach, EveryInternalCallOfTheHostApiHasItsTableEntryAfterTheHostRe
     EXPECT_TRUE(table.emplace(m.InternalCallName(), m.function).second) << "twice in the table: " << m.InternalCallName();
 
   std::set<std::string> declared;
-  const int types = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
-  for (int row = 2; row <= types; ++row) {  // row 1 is the module's own type
-    MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | row);
-    void* iter = nullptr;
-    while (MonoMethod* m = mono_class_get_methods(klass, &iter)) {
-      uint32_t implFlags = 0;
-      mono_method_get_flags(m, &implFlags);
-      if (!(implFlags & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL)) continue;
-      const std::string name = std::string(mono_class_get_namespace(klass)) + "." + mono_class_get_name(klass) + "::" + mono_method_get_name(m);
-      declared.insert(name);
-      const auto entry = table.find(name);
-      if (entry == table.end()) {
-        ADD_FAILURE() << name << " is declared in HostApi.dll but has no native table entry";
-        continue;
-      }
-      EXPECT_EQ(mono_lookup_internal_call(m), entry->second) << name << " resolves to another function than its entry's";
+  for (const auto& [name, method] : tavrel::test::DeclaredInternalCalls(image)) {
+    declared.insert(name);
+    const auto entry = table.find(name);
+    if (entry == table.end()) {
+      ADD_FAILURE() << name << " is declared in HostApi.dll but has no native table entry";
+      continue;
     }
+    EXPECT_EQ(mono_lookup_internal_call(method), entry->second) << name << " resolves to another function than its entry's";
   }
   for (const auto& [name, fn] : table) EXPECT_TRUE(declared.count(name)) << name << " has no managed declaration in HostApi.dll";
 }

@@ -99,6 +99,12 @@ std::string OtherToken(const std::string& claims, const std::string& key) {
   return unsigned_ + "." + Base64Url(HmacSha256(key, unsigned_));
 }
 
+// A probe's result that starts with what is expected (a failure's type and the start of its message).
+testing::AssertionResult Begins(const std::string& result, const std::string& expected) {
+  if (result.rfind(expected, 0) == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "\"" << result << "\" does not start with \"" << expected << "\"";
+}
+
 class LayerRuntimes : public testing::Test {
  protected:
   void SetUp() override {
@@ -161,7 +167,7 @@ TEST_F(LayerRuntimes, EachKindIsEncodedAsTheWireFormatSays) {
 
 TEST_F(LayerRuntimes, AMessageOfEveryFieldKindRoundTripsThroughArraysStreamsAndLengthPrefixes) {
   const std::string result = Probe("RoundTrip");
-  ASSERT_EQ(result.rfind("ok ", 0), 0u) << result;
+  ASSERT_TRUE(Begins(result, "ok "));
   // The second message after the first and the byte after both were left in the stream.
   EXPECT_NE(result.find("then round 9, then byte 127: "), std::string::npos) << result;
   EXPECT_NE(result.find("id=-2147483648 name=\"boxer \\u00e9\\u62f3\\u0000\\ud83e\\udd4a\""), std::string::npos) << result;
@@ -204,8 +210,7 @@ TEST_F(LayerRuntimes, MalformedAndHostileInputFailsWithAClearErrorFromArraysAndS
   for (const auto& c : cases) {
     for (const bool fromStream : {false, true}) {
       const std::string& expected = fromStream && !c.fromStream.empty() ? c.fromStream : c.fromArray;
-      const std::string result = Probe("Parse", c.hex, fromStream);
-      EXPECT_EQ(result.rfind(expected, 0), 0u) << c.what << (fromStream ? " (stream)" : " (array)") << ": " << result;
+      EXPECT_TRUE(Begins(Probe("Parse", c.hex, fromStream), expected)) << c.what << (fromStream ? " (stream)" : " (array)");
     }
   }
 }
@@ -229,8 +234,7 @@ TEST_F(LayerRuntimes, WritesWithoutAWireFormAreRefused) {
       {"packed tag for strings", "System.ArgumentException: the tag's wire type Varint does not carry values of wire type LengthDelimited"},
   };
   for (const auto& c : cases) {
-    const std::string result = Probe("Refused", c.what);
-    EXPECT_EQ(result.rfind(c.expected, 0), 0u) << c.what << ": " << result;
+    EXPECT_TRUE(Begins(Probe("Refused", c.what), c.expected)) << c.what;
   }
 }
 
@@ -245,8 +249,7 @@ TEST_F(LayerRuntimes, LookAlikeMessagesAreWrittenReadAndCollectedThroughTheAdapt
       {"null instance", "System.ArgumentNullException: "},
   };
   for (const auto& c : failures) {
-    const std::string result = Probe("AdaptedFailure", c.what);
-    EXPECT_EQ(result.rfind(c.expected, 0), 0u) << c.what << ": " << result;
+    EXPECT_TRUE(Begins(Probe("AdaptedFailure", c.what), c.expected)) << c.what;
   }
 }
 
@@ -303,8 +306,7 @@ TEST_F(LayerRuntimes, JsonWritesAndReadsTheHostsValueTypesAsTheirComponents) {
       {"an object not closed", R"({"position":{"x":1)", "Newtonsoft.Json."},
   };
   for (const auto& c : cases) {
-    const std::string result = read(c.json);
-    EXPECT_EQ(result.rfind(c.expected, 0), 0u) << c.what << ": " << result;
+    EXPECT_TRUE(Begins(read(c.json), c.expected)) << c.what;
   }
 }
 
@@ -348,10 +350,9 @@ TEST_F(LayerRuntimes, TokensAreSignedWithHmacSha256AsAnotherImplementationSignsT
       {"empty key", good, "", "System.ArgumentException: a token is signed with a key that is not empty"},
   };
   for (const auto& c : refused) {
-    const std::string result = decode(c.token, c.key);
-    EXPECT_EQ(result.rfind(c.expected, 0), 0u) << c.what << ": " << result;
+    EXPECT_TRUE(Begins(decode(c.token, c.key), c.expected)) << c.what;
   }
-  EXPECT_EQ(encode("{}", "").rfind("System.ArgumentException: a token is signed with a key that is not empty", 0), 0u);
+  EXPECT_TRUE(Begins(encode("{}", ""), "System.ArgumentException: a token is signed with a key that is not empty"));
 }
 
 TEST_F(LayerRuntimes, WithoutAKeyTheEncoderSignsWithTheConfiguredSecret) {
@@ -361,7 +362,8 @@ TEST_F(LayerRuntimes, WithoutAKeyTheEncoderSignsWithTheConfiguredSecret) {
   const std::string claims = R"({"sub":"boxer-7","iat":1766534400,"rounds":[3,1]})";
   EXPECT_EQ(result, OtherToken(claims, "configured-secret-0123456") + "|boxer-7 1766534400 3,1");
   Common::AppConfig::secretKey = "";
-  EXPECT_EQ(domain_->FindClass("Runtimes.TokenProbe").FindMethod("EncodeWithConfiguredKey", 0).CallStatic<std::string>().rfind("System.ArgumentException: ", 0), 0u)
+  EXPECT_TRUE(Begins(domain_->FindClass("Runtimes.TokenProbe").FindMethod("EncodeWithConfiguredKey", 0).CallStatic<std::string>(),
+                     "System.ArgumentException: "))
       << "no configured key, no token";
   Common::AppConfig::secretKey = saved;
 }

@@ -28,12 +28,10 @@ namespace Protobuf {
     int recursionDepth;
     uint lastTag;
 
-    public CodedInputStream(byte[] data) : this(CheckData(data), 0, data.Length) {}
+    public CodedInputStream(byte[] data) : this(data, 0, data == null ? 0 : data.Length) {}
 
     public CodedInputStream(byte[] data, int offset, int length) {
-      CheckData(data);
-      if (offset < 0 || length < 0 || offset > data.Length - length)
-        throw new ArgumentOutOfRangeException("offset", "bytes " + offset + " to " + ((long)offset + length) + " are not within an array of " + data.Length);
+      ArrayRange.Check(data, offset, length, "data");
       buffer = data;
       bufferPos = offset;
       bufferEnd = offset + length;
@@ -52,11 +50,6 @@ namespace Protobuf {
       buffer = new byte[StreamBufferSize];
       SizeLimit = DefaultSizeLimit;
       RecursionLimit = DefaultRecursionLimit;
-    }
-
-    static byte[] CheckData(byte[] data) {
-      if (data == null) throw new ArgumentNullException("data");
-      return data;
     }
 
     // The most bytes a stream source is read for, and the deepest nesting of messages and groups.

@@ -22,9 +22,7 @@ namespace Protobuf {
     public CodedOutputStream(byte[] flatArray) : this(flatArray, 0, flatArray == null ? 0 : flatArray.Length) {}
 
     public CodedOutputStream(byte[] flatArray, int offset, int length) {
-      if (flatArray == null) throw new ArgumentNullException("flatArray");
-      if (offset < 0 || length < 0 || offset > flatArray.Length - length)
-        throw new ArgumentOutOfRangeException("offset", "bytes " + offset + " to " + ((long)offset + length) + " are not within an array of " + flatArray.Length);
+      ArrayRange.Check(flatArray, offset, length, "flatArray");
       buffer = flatArray;
       start = position = offset;
       limit = offset + length;
@@ -140,8 +138,7 @@ namespace Protobuf {
     }
 
     public void WriteRawBytes(byte[] value, int offset, int length) {
-      if (value == null) throw new ArgumentNullException("value");
-      if (offset < 0 || length < 0 || offset > value.Length - length) throw new ArgumentOutOfRangeException("offset");
+      ArrayRange.Check(value, offset, length, "value");
       if (output != null && length > limit - position) {
         Flush();
         if (length > buffer.Length) {

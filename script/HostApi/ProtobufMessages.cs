@@ -46,6 +46,15 @@ namespace Protobuf {
     }
   }
 
+  static class ArrayRange {
+    // `length` bytes from `offset` lie within `array`.
+    internal static void Check(byte[] array, int offset, int length, string parameter) {
+      if (array == null) throw new ArgumentNullException(parameter);
+      if (offset < 0 || length < 0 || offset > array.Length - length)
+        throw new ArgumentOutOfRangeException("offset", "bytes " + offset + " to " + ((long)offset + length) + " are not within an array of " + array.Length);
+    }
+  }
+
   // A coded output stream over an array that the message does not fit.
   public sealed class OutOfSpaceException : IOException {
     internal OutOfSpaceException(int needed, int left) : base("the output array has " + left + " bytes left; " + needed + " more are needed") {}

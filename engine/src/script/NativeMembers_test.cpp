@@ -7,13 +7,10 @@
 #include <memory>
 #include <set>
 
-#include <mono/metadata/attrdefs.h>
 #include <mono/metadata/class.h>
-#include <mono/metadata/image.h>
 #include <mono/metadata/loader.h>
-#include <mono/metadata/row-indexes.h>
-#include <mono/metadata/tokentype.h>
 
+#include "InternalCalls.h"
 #include "ScriptTestSupport.h"
 #include "TestSupport.h"
 #include "engine/MainThread.h"
@@ -38,22 +35,12 @@ TEST_F(NativeMembersTest, EveryEngineMemberOfTheHostApiIsDeclaredAndResolvesToIt
     EXPECT_TRUE(table.emplace(m.InternalCallName(), m.function).second) << "twice: " << m.InternalCallName();
   }
   std::set<std::string> declared;
-  const int types = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
-  for (int row = 2; row <= types; ++row) {  // row 1 is the module's own type
-    MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | row);
-    void* iter = nullptr;
-    while (MonoMethod* m = mono_class_get_methods(klass, &iter)) {
-      uint32_t implFlags = 0;
-      mono_method_get_flags(m, &implFlags);
-      if (!(implFlags & MONO_METHOD_IMPL_ATTR_INTERNAL_CALL)) continue;
-      const std::string ns = mono_class_get_namespace(klass);
-      const std::string name = ns + "." + mono_class_get_name(klass) + "::" + mono_method_get_name(m);
-      declared.insert(name);
-      // The host's sections are not in this program's table; the host's tests check them.
-      const auto entry = table.find(name);
-      if (entry == table.end()) continue;
-      EXPECT_EQ(mono_lookup_internal_call(m), entry->second) << name;
-    }
+  for (const auto& [name, method] : DeclaredInternalCalls(image)) {
+    declared.insert(name);
+    // The host's sections are not in this program's table; the host's tests check them.
+    const auto entry = table.find(name);
+    if (entry == table.end()) continue;
+    EXPECT_EQ(mono_lookup_internal_call(method), entry->second) << name;
   }
   for (const auto& [name, fn] : table) EXPECT_TRUE(declared.count(name)) << name << " has no managed declaration";
 }
