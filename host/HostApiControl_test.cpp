@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HostApiControlTestSupport.h"
 #include "HotFixTestSupport.h"
 #include "TestSupport.h"
 #include "engine/Application.h"
@@ -32,29 +33,11 @@ namespace {
 
 bool PrefsHas(const std::string& key) { return Tavrel::PrefsStore::Current().HasKey(key); }
 
-// A host on `platform` whose started layer is the HostControl test layer; Call runs one of its
-// entry methods and gives what it returned.
-class LayerControl {
+// A host whose started layer is the HostControl test layer.
+class LayerControl : public LayerHost {
  public:
-  // `prefs`: the stored settings file the data root holds before the host starts.
-  explicit LayerControl(int platform = 0, std::optional<std::vector<uint8_t>> prefs = {}) : w(platform) {
-    if (prefs) WriteAll(PrefsFile(), *prefs);
-    // Android and iOS read the layer from the local content folder, the desktop from the package.
-    HostWorld::PlaceLayer("HostControl", platform == 0 ? w.PackageFolder() : w.DownloadFolder());
-    w.Boot();
-    w.ContentIsCurrent();
-    started = w.StepUntilStarted();
-  }
-  template <class... A>
-  std::string Call(const char* method, const A&... args) {
-    const engine::ScriptObject& entry = HotFixMgrTestAccess::Entry(*w.Host());
-    return entry.Class().FindMethod(method, int(sizeof...(A))).template Call<std::string>(entry, args...);
-  }
-
-  fs::path PrefsFile() const { return w.Dir().Path() / "data" / "PlayerPrefs.txt"; }
-
-  HostWorld w;
-  bool started = false;
+  explicit LayerControl(int platform = 0, std::optional<std::vector<uint8_t>> prefs = {})
+      : LayerHost("HostControl", platform, std::move(prefs)) {}
 };
 
 TEST(HostApiControl, AScriptedServerIndexMovesTheContentServerForEveryLaterRead) {
@@ -121,12 +104,7 @@ TEST(HostApiControl, BadArgumentsFailInTheLayerWithAClearExceptionAndChangeNothi
   ASSERT_NE(other, nullptr);
   const engine::ScreenOrientation orientation = engine::Screen::Orientation();
 
-  struct Case {
-    const char* name;
-    const char* exception;
-    const char* message;
-  };
-  const Case cases[] = {
+  ExpectEachFails(layer, {
       {"version with a line break", "System.ArgumentException", "AppConfig.ShowVer: the text holds a line break or a NUL"},
       {"version with a NUL", "System.ArgumentException", "AppConfig.ResVer: the text holds a line break or a NUL"},
       {"huge version", "System.ArgumentOutOfRangeException", "AppConfig.InnerVer: a text of 1025 bytes is longer than the 1024 bytes allowed"},
@@ -151,12 +129,7 @@ TEST(HostApiControl, BadArgumentsFailInTheLayerWithAClearExceptionAndChangeNothi
       {"prefs text too long", "System.ArgumentOutOfRangeException", "the text of key \"big\" is 262145 bytes; at most 262144 are kept"},
       {"prefs past the store", "System.ArgumentOutOfRangeException", "setting key \"fill7\" would make the settings"},
       {"prefs from another thread", "System.InvalidOperationException", "Engine.PlayerPrefs.NativeGetInt may be called from the main thread only"},
-  };
-  for (const Case& c : cases) {
-    const std::string got = layer.Call("Try", std::string(c.name));
-    EXPECT_EQ(got.rfind(std::string(c.exception) + ": ", 0), 0u) << c.name << ": " << got;
-    EXPECT_NE(got.find(c.message), std::string::npos) << c.name << ": " << got;
-  }
+  });
   EXPECT_EQ(AppConfig::ShowVer, "1.0");
   EXPECT_EQ(AppConfig::ResVer, "7");
   EXPECT_EQ(AppConfig::InnerVer, "");

@@ -69,7 +69,11 @@ namespace Engine {
     // the frame.
     public static void Destroy(Object obj) { NativeDestroy(RefOf(obj, "obj")); }
 
-    static bool IsGone(Object o) { return (object)o == null || !NativeAlive(o.id); }
+    // Whether the engine object behind the wrapper lives; an object held in managed memory
+    // only (a pack's text) lives while the layer holds it.
+    internal virtual bool Alive { get { return NativeAlive(id); } }
+
+    static bool IsGone(Object o) { return (object)o == null || !o.Alive; }
 
     public static bool operator ==(Object a, Object b) {
       bool aGone = IsGone(a), bGone = IsGone(b);
