@@ -135,7 +135,7 @@ TEST_F(LayerWidgets, AnotherThreadIsRefused) {
 TEST_F(LayerWidgets, AnimationsReachTheirEndValuesAtTheirTimesAndCompleteOnce) {
   const size_t mark = Mark();
   w.Host()->HandleCMD("tweens");
-  ASSERT_EQ(Since(mark), (Lines{"tweens started"}));
+  ASSERT_EQ(Since(mark), (Lines{"killed active False", "tweens started"}));
 
   w.Step(2, kFrame);  // 0.25 s
   const engine::Vector2 sequence = AnchoredPosition("SequencePanel");
@@ -151,9 +151,11 @@ TEST_F(LayerWidgets, AnimationsReachTheirEndValuesAtTheirTimesAndCompleteOnce) {
   w.Step(12, kFrame);  // long after every end
   EXPECT_EQ(AnchoredPosition("TweenPanel"), (engine::Vector2{100, 50}));
 
-  EXPECT_EQ(Since(mark), (Lines{"tweens started", "value 2.778", "value 5.556", "value 8.333", "after the failed completion", "value 10.000",
-                                "value complete", "vector (3.00, 5.00, 1.00)", "sequence complete 10 20", "anchor complete main"}))
-      << "every value in its frame, each completion once, none for the destroyed object";
+  EXPECT_EQ(Since(mark), (Lines{"killed active False", "tweens started", "value 2.778", "value 5.556", "value 8.333", "after the failed completion", "value 10.000",
+                                "value complete", "vector (3.00, 5.00, 1.00)", "sequence complete 10 20", "delayed complete 8",
+                                "anchor complete main"}))
+      << "every value in its frame, each completion once (the delayed one after its delay), none for the killed animation or "
+         "the destroyed object";
 
   int failures = 0, errors = 0;
   const auto entries = log.Entries();

@@ -124,16 +124,13 @@ namespace Common {
     static long Ref(Engine.Object o) { return Engine.Object.RefOf(o, "target"); }
     static Tweener T(long id) { return new Tweener(id); }
 
-    public static Tweener DOAnchorPos(RectTransform target, Vector2 endValue, float duration) { return DOAnchorPos(target, endValue, duration, false); }
-    public static Tweener DOAnchorPos(RectTransform target, Vector2 endValue, float duration, bool snapping) {
+    public static Tweener DOAnchorPos(RectTransform target, Vector2 endValue, float duration, bool snapping = false) {
       return T(NativeDOAnchorPos(Ref(target), ref endValue, duration, snapping));
     }
-    public static Tweener DOAnchorPosX(RectTransform target, float endValue, float duration) { return DOAnchorPosX(target, endValue, duration, false); }
-    public static Tweener DOAnchorPosX(RectTransform target, float endValue, float duration, bool snapping) {
+    public static Tweener DOAnchorPosX(RectTransform target, float endValue, float duration, bool snapping = false) {
       return T(NativeDOAnchorPosX(Ref(target), endValue, duration, snapping));
     }
-    public static Tweener DOAnchorPosY(RectTransform target, float endValue, float duration) { return DOAnchorPosY(target, endValue, duration, false); }
-    public static Tweener DOAnchorPosY(RectTransform target, float endValue, float duration, bool snapping) {
+    public static Tweener DOAnchorPosY(RectTransform target, float endValue, float duration, bool snapping = false) {
       return T(NativeDOAnchorPosY(Ref(target), endValue, duration, snapping));
     }
     public static Tweener DOSizeDelta(RectTransform target, Vector2 endValue, float duration) {
@@ -143,16 +140,13 @@ namespace Common {
     public static Tweener DOScale(Transform target, Vector3 endValue, float duration) { return T(NativeDOScale(Ref(target), ref endValue, duration)); }
     public static Tweener DOScale(Transform target, float endValue, float duration) { return T(NativeDOScaleAll(Ref(target), endValue, duration)); }
     public static Tweener DOMove(Transform target, Vector3 endValue, float duration) { return T(NativeDOMove(Ref(target), ref endValue, duration, false)); }
-    public static Tweener DOLocalMove(Transform target, Vector3 endValue, float duration) { return DOLocalMove(target, endValue, duration, false); }
-    public static Tweener DOLocalMove(Transform target, Vector3 endValue, float duration, bool snapping) {
+    public static Tweener DOLocalMove(Transform target, Vector3 endValue, float duration, bool snapping = false) {
       return T(NativeDOLocalMove(Ref(target), ref endValue, duration, snapping));
     }
-    public static Tweener DOLocalMoveX(Transform target, float endValue, float duration) { return DOLocalMoveX(target, endValue, duration, false); }
-    public static Tweener DOLocalMoveX(Transform target, float endValue, float duration, bool snapping) {
+    public static Tweener DOLocalMoveX(Transform target, float endValue, float duration, bool snapping = false) {
       return T(NativeDOLocalMoveX(Ref(target), endValue, duration, snapping));
     }
-    public static Tweener DOLocalMoveY(Transform target, float endValue, float duration) { return DOLocalMoveY(target, endValue, duration, false); }
-    public static Tweener DOLocalMoveY(Transform target, float endValue, float duration, bool snapping) {
+    public static Tweener DOLocalMoveY(Transform target, float endValue, float duration, bool snapping = false) {
       return T(NativeDOLocalMoveY(Ref(target), endValue, duration, snapping));
     }
     // Euler angles in degrees, the short way round.

@@ -85,6 +85,12 @@ namespace HotFixDomain {
       RectTransform doomed = Rect("DoomedPanel", null, Vector2.Zero, new Vector2(10f, 10f));
       UtilityScript.DOScale(doomed, 2f, 1f).OnComplete(() => Rec("doomed complete"));
 
+      RectTransform later = Rect("DelayedPanel", null, Vector2.Zero, new Vector2(10f, 10f));
+      UtilityScript.DOAnchorPosY(later, 8f, 0.2f).SetDelay(0.35f).OnComplete(() => Rec("delayed complete " + later.anchoredPosition.y));
+      Tweener killed = UtilityScript.DOAnchorPosX(later, 5f, 0.3f).OnComplete(() => Rec("killed complete"));
+      killed.Kill();
+      Rec("killed active " + killed.IsActive());
+
       // A completion callback that throws is logged; the next animation's still runs.
       UtilityScript.TweenTo(v => {}, 0f, 1f, 0.3f, () => { throw new InvalidOperationException("completion failed on purpose"); });
       UtilityScript.TweenTo(v => {}, 0f, 1f, 0.3f, () => Rec("after the failed completion"));
