@@ -241,6 +241,7 @@ TEST_F(HostApiScene, BadArgumentsFailInTheCallerWithAClearException) {
       {"odd path", "no exception", ""},
       {"huge sibling index", "no exception", ""},
       {"other thread", "System.InvalidOperationException", "main thread"},
+      {"kind first asked on another thread", "no exception", ""},
   };
   for (const Case& c : cases) {
     const auto found = seen.find(c.name);

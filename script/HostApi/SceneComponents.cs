@@ -5,13 +5,16 @@ using System;
 
 namespace Engine {
   public partial class Component {
-    // The host's number of the kind T (once per class).
+    // The host's number of the kind T, asked once per class (not in a type initializer: a first
+    // ask from another thread fails in its caller and leaves the next ask free to succeed).
     static class KindOf<T> where T : Component {
-      internal static readonly int Index = NativeKindIndex(typeof(T).FullName);
+      internal static int index = Unknown;
     }
+    const int Unknown = -2;
 
     internal static int Kind<T>() where T : Component {
-      int index = KindOf<T>.Index;
+      int index = KindOf<T>.index;
+      if (index == Unknown) KindOf<T>.index = index = NativeKindIndex(typeof(T).FullName);
       if (index < 0) throw new ArgumentException(typeof(T).FullName + " is not a component kind the engine carries");
       return index;
     }

@@ -168,6 +168,10 @@ namespace HotFixDomain {
         { "odd path", () => { if (f.Find("../Child") != null || f.Find("Child//") != f.Find("Child")) throw new Exception("odd path resolved"); } },
         { "huge sibling index", () => { child.SetSiblingIndex(int.MaxValue); if (child.GetSiblingIndex() != f.childCount - 1) throw new Exception("not last"); } },
         { "other thread", () => OnOtherThread(() => { Vector3 p = child.position; }) },
+        { "kind first asked on another thread", () => {
+            try { OnOtherThread(() => plain.GetComponent<ToggleGroup>()); } catch (InvalidOperationException) {}
+            if (plain.GetComponent<ToggleGroup>() != null) throw new Exception("a toggle group on the plain object");
+          } },
       };
       StringBuilder seen = new StringBuilder();
       foreach (KeyValuePair<string, Action> c in cases) {
