@@ -101,12 +101,17 @@ void InverseTransformPoint(Transform* t, const Vector3& v, Vector3* out) {
   *out = t->InverseTransformPoint(Finite(v, "position"));
 }
 
+// The engine ignores a parent at or below the object; the layer hears why nothing moved.
+void RefuseCycle(const Transform& t, const Transform* parent) {
+  if (parent && parent->IsChildOf(&t)) {
+    Fail("System.ArgumentException",
+         "cannot place " + NameOf(t) + " under " + (parent == &t ? std::string("itself") : NameOf(*parent) + ", which is below it"));
+  }
+}
+
 Transform* Parent(Transform* t) { return t->Parent(); }
 void SetParent(Transform* t, OrNull<Transform> parent, bool worldPositionStays) {
-  if (parent.object && parent.object->IsChildOf(t)) {
-    Fail("System.ArgumentException", "cannot place " + NameOf(*t) + " under " +
-                                         (parent.object == t ? std::string("itself") : NameOf(*parent.object) + ", which is below it"));
-  }
+  RefuseCycle(*t, parent.object);
   t->SetParent(parent.object, worldPositionStays);
 }
 int32_t ChildCount(Transform* t) { return t->ChildCount(); }
@@ -308,6 +313,7 @@ void SetSpeed(engine::Animator* a, float speed) { a->speed = Finite(speed, "spee
 
 GameObject* InitstanceObj(GameObject* obj, bool isReset) { return UtilitySceneObjects::InitstanceObj(obj, isReset); }
 RectTransform* Setparent2D(GameObject* obj, Transform* parent, bool isInstantiate, bool isRest) {
+  if (!isInstantiate) RefuseCycle(obj->GetTransform(), parent);
   RectTransform* placed = UtilitySceneObjects::Setparent2D(obj, parent, isInstantiate, isRest);
   if (!placed) {
     Fail("System.InvalidOperationException", "Setparent2D: '" + obj->Name() +
@@ -316,10 +322,11 @@ RectTransform* Setparent2D(GameObject* obj, Transform* parent, bool isInstantiat
   return placed;
 }
 Transform* Setparent3D(GameObject* obj, Transform* parent, bool isInstantiate, bool isRest) {
+  if (!isInstantiate) RefuseCycle(obj->GetTransform(), parent);
   return UtilitySceneObjects::Setparent3D(obj, parent, isInstantiate, isRest);
 }
 void SetParent2D(RectTransform* rect, OrNull<Transform> parent, bool isRest) {
-  if (parent.object && parent.object->IsChildOf(rect)) SetParent(rect, parent, true);  // fails with the reason
+  RefuseCycle(*rect, parent.object);
   UtilitySceneObjects::SetParent2D(rect, parent.object, isRest);
 }
 Component* UtilityGetComponent(const std::string& path, Transform* parent, int32_t kind) {

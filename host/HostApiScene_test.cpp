@@ -230,6 +230,7 @@ TEST_F(HostApiScene, BadArgumentsFailInTheCallerWithAClearException) {
       {"child index", "System.ArgumentOutOfRangeException", "child index 6 of 'Fixture', which has 6 children"},
       {"negative child index", "System.ArgumentOutOfRangeException", "child index -1"},
       {"under itself", "System.ArgumentException", "cannot place 'Fixture' under 'Child', which is below it"},
+      {"placed under itself", "System.ArgumentException", "cannot place 'Fixture' under itself"},
       {"not finite", "System.ArgumentException", "position must be finite, not (NaN, 0, 0)"},
       {"zero rotation", "System.ArgumentException", "rotation must be a finite rotation"},
       {"render mode", "System.ArgumentOutOfRangeException", "render mode 7"},

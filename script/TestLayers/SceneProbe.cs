@@ -157,6 +157,7 @@ namespace HotFixDomain {
         { "child index", () => f.GetChild(f.childCount) },
         { "negative child index", () => f.GetChild(-1) },
         { "under itself", () => f.SetParent(child) },
+        { "placed under itself", () => UtilityScript.Setparent3D(f.gameObject, f, false, true) },
         { "not finite", () => child.position = new Vector3(float.NaN, 0f, 0f) },
         { "zero rotation", () => child.rotation = new Quaternion(0f, 0f, 0f, 0f) },
         { "render mode", () => canvas.renderMode = (RenderMode)7 },
