@@ -182,9 +182,6 @@ void RunSteppedFrames(engine::Engine& e, const RunnerFlags& flags, long frames, 
 }
 
 int RunHost(const RunnerFlags& flags, const std::string& programDir) {
-  // The game layer's signature check needs libcrypto before the layer starts: it loads and
-  // sets up on a thread of its own while the settings load and the script runtime starts.
-  const std::jthread prepareCrypto(engine::crypto::Prepare);
   const std::string settingsFile = flags.settingsFile.empty() ? programDir + "/config/tavrel.toml" : flags.settingsFile;
   try {
     Common::DeploymentSettings settings = Common::DeploymentSettings::Load(settingsFile);
@@ -217,6 +214,11 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
     Debug::Write(engine::LogType::Error, e.what(), {});
     return 2;
   }
+  tavrel_mark("runtime started");
+  // The game layer's signature check needs libcrypto before the layer starts: it loads and
+  // sets up on a thread of its own while the first frames run. Not beside the runtime's own
+  // start, which loads libraries too: the two would only take turns at the dynamic loader.
+  const std::jthread prepareCrypto(engine::crypto::Prepare);
   // The JVM after the script runtime, so that it chains to the runtime's signal handlers.
   const std::unique_ptr<DesktopPlugin> plugin = DesktopPlugin::Start(flags, programDir);
   // The host API assembly ships beside the program.
