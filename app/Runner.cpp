@@ -26,6 +26,7 @@
 #include "engine/script/ScriptObject.h"
 #include "engine/script/ScriptRuntime.h"
 #include "engine/script/ScriptWatchdog.h"
+#include "engine/ui/Font.h"
 #include "engine/video/VideoPlayer.h"
 #include "engine/web/CurlTransport.h"
 #include "DemoUi.h"
@@ -214,17 +215,22 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
     Debug::Write(engine::LogType::Error, e.what(), {});
     return 2;
   }
-  tavrel_mark("runtime started");
-  // The game layer's signature check needs libcrypto before the layer starts: it loads and
-  // sets up on a thread of its own while the first frames run. Not beside the runtime's own
-  // start, which loads libraries too: the two would only take turns at the dynamic loader.
-  const std::jthread prepareCrypto(engine::crypto::Prepare);
   // The JVM after the script runtime, so that it chains to the runtime's signal handlers.
   const std::unique_ptr<DesktopPlugin> plugin = DesktopPlugin::Start(flags, programDir);
   // The host API assembly ships beside the program.
   HotFixMgr::HostApiFolder = programDir;
 
   StopSignals::Install();
+
+  // Libraries needed before the game layer starts, by the update screen's texts (FreeType)
+  // and the layer's signature check (libcrypto), load and set up on a thread of their own
+  // while the first frames run, in the order they are needed. Only once the runtime and the
+  // stop-signal watcher have started: a thread cannot start while a library loads, and the
+  // runtime loads libraries of its own.
+  const std::jthread prepareLibraries([] {
+    engine::Font::PrepareLibrary();
+    engine::crypto::Prepare();
+  });
 
   {
     engine::Engine e(options);

@@ -33,7 +33,7 @@ function(tavrel_subsystem name)
   add_library(tavrel_${name} STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp ${sources})
   tavrel_layer_includes(tavrel_${name} ${name})
   target_compile_definitions(tavrel_${name} PUBLIC TAVREL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  target_link_libraries(tavrel_${name} PUBLIC tavrel_engine tomlplusplus::tomlplusplus Threads::Threads)
+  target_link_libraries(tavrel_${name} PUBLIC tavrel_engine tavrel_toml Threads::Threads)
   # Folders of the row that have no library yet (they are still to come) are skipped.
   foreach(dep ${TAVREL_LAYER_${name}})
     if(EXISTS ${CMAKE_SOURCE_DIR}/${dep}/CMakeLists.txt)

@@ -11,11 +11,54 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "engine/SharedLibrary.h"
 #include "engine/ui/Texture.h"
 
 namespace engine {
 
 namespace {
+
+// libpng and libjpeg are loaded when the first picture is decoded or written, not linked, so
+// that a start that shows none does not load and bind them before main. Each function used
+// below is a macro for its loaded entry point (jpeg_create_decompress and
+// png_image_write_get_memory_size are the libraries' own macros over them).
+#define TAVREL_PNG_FUNCTIONS(X) \
+  X(png_image_begin_read_from_memory) \
+  X(png_image_finish_read) \
+  X(png_image_free) \
+  X(png_image_write_to_memory)
+#define TAVREL_JPEG_FUNCTIONS(X) \
+  X(jpeg_CreateDecompress) \
+  X(jpeg_destroy_decompress) \
+  X(jpeg_finish_decompress) \
+  X(jpeg_mem_src) \
+  X(jpeg_read_header) \
+  X(jpeg_read_scanlines) \
+  X(jpeg_start_decompress) \
+  X(jpeg_std_error)
+
+struct PngApi {
+  TAVREL_PNG_FUNCTIONS(TAVREL_ENTRY_POINT)
+};
+struct JpegApi {
+  TAVREL_JPEG_FUNCTIONS(TAVREL_ENTRY_POINT)
+};
+
+const PngApi& Png() { TAVREL_LOAD_ENTRY_POINTS(PngApi, TAVREL_PNG_FUNCTIONS, "libpng16.so.16"); }
+const JpegApi& Jpeg() { TAVREL_LOAD_ENTRY_POINTS(JpegApi, TAVREL_JPEG_FUNCTIONS, "libjpeg.so.62"); }
+
+#define png_image_begin_read_from_memory Png().png_image_begin_read_from_memory
+#define png_image_finish_read Png().png_image_finish_read
+#define png_image_free Png().png_image_free
+#define png_image_write_to_memory Png().png_image_write_to_memory
+#define jpeg_CreateDecompress Jpeg().jpeg_CreateDecompress
+#define jpeg_destroy_decompress Jpeg().jpeg_destroy_decompress
+#define jpeg_finish_decompress Jpeg().jpeg_finish_decompress
+#define jpeg_mem_src Jpeg().jpeg_mem_src
+#define jpeg_read_header Jpeg().jpeg_read_header
+#define jpeg_read_scanlines Jpeg().jpeg_read_scanlines
+#define jpeg_start_decompress Jpeg().jpeg_start_decompress
+#define jpeg_std_error Jpeg().jpeg_std_error
 
 std::mutex g_limitsMutex;
 PictureLimits g_limits;

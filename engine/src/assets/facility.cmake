@@ -6,12 +6,12 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
-# libzip is loaded when the first pack opens (AssetPack.cpp): its headers only. The tests make
-# odd archives with it directly.
-target_include_directories(tavrel_engine_assets PRIVATE ${LIBZIP_INCLUDE_DIRS})
-target_link_libraries(tavrel_engine_assets PUBLIC tavrel_engine_ui PRIVATE PNG::PNG JPEG::JPEG ${CMAKE_DL_LIBS})
+# The three are loaded when first used (AssetPack.cpp, ImageDecode.cpp): their headers only.
+# The tests make odd archives and pictures with them directly.
+target_include_directories(tavrel_engine_assets PRIVATE ${LIBZIP_INCLUDE_DIRS} ${PNG_INCLUDE_DIRS} ${JPEG_INCLUDE_DIRS})
+target_link_libraries(tavrel_engine_assets PUBLIC tavrel_engine_ui PRIVATE ${CMAKE_DL_LIBS})
 if(TARGET engine_assets_tests)
-  target_link_libraries(engine_assets_tests PRIVATE PkgConfig::LIBZIP)
+  target_link_libraries(engine_assets_tests PRIVATE PkgConfig::LIBZIP PNG::PNG JPEG::JPEG)
 endif()
 tavrel_fuzzer(image_decode tavrel_engine_assets)
 tavrel_fuzzer(asset_pack tavrel_engine_assets)

@@ -58,6 +58,8 @@ FT_Face Face(void* f) { return static_cast<FT_Face>(f); }
 
 }  // namespace
 
+void Font::PrepareLibrary() { Library(); }
+
 std::string Font::DefaultFontPath() {
   if (const char* env = std::getenv("TAVREL_FONT"); env && *env) return env;
   return PathSetting();

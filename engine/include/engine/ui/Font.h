@@ -6,7 +6,7 @@
 // else the font path setting (SetDefaultFontPath), whose default is the packaged CJK font.
 // A font that cannot be loaded gives one clear error line naming the path; it then reports
 // itself invalid and texts in it draw nothing.
-// Thread rules: main thread only.
+// Thread rules: main thread only, except PrepareLibrary.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,11 @@ class Font {
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
+
+  // Loads and starts the font library, as the first font to open would: for a thread of its
+  // own while a program starts, so that its first text does not wait for the library. Any
+  // thread; a failure is logged once, here or at the first font.
+  static void PrepareLibrary();
 
   static std::string DefaultFontPath();
   static void SetDefaultFontPath(std::string path);
