@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "Clips.h"
 #include "HotFixTestSupport.h"
 #include "TestSupport.h"
 #include "engine/GameObject.h"
@@ -21,6 +23,7 @@
 #include "engine/ui/StandaloneInputModule.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "engine/video/VideoPlayer.h"
 #include "host/HostApiWidget.h"
 #include "host/HotFixMgr.h"
 
@@ -124,6 +127,32 @@ TEST_F(LayerWidgets, TheProjectsComponentsTakeTheirSettingsAndTheCascadeFades) {
   EXPECT_EQ(Since(mark), (Lines{"components 5 4 0.5 4 False 0.5", "faded 0"}));
   auto* text = engine::GameObject::Find("ComponentText")->GetComponent<engine::Text>();
   EXPECT_EQ(text->GetCanvasRenderer().GetAlpha(), 0.0f) << "the cascade faded the text it recorded";
+}
+
+TEST_F(LayerWidgets, AVideoPlayerOfTheLayerPlaysAClipAndItsEventsReachTheLayer) {
+  tavrel::test::TempDir clips;
+  const auto clip = tavrel::test::MakeClip(clips.Path() / "widgets.mp4", {.colours = {"blue"}, .secondsEach = 0.3, .width = 64, .height = 48});
+  const size_t mark = Mark();
+  w.Host()->HandleCMD("video " + clip.string());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto finished = [&] {
+    const Lines lines = Since(mark);
+    return std::find(lines.begin(), lines.end(), "video FinishedPlaying main") != lines.end();
+  };
+  auto* player = engine::GameObject::Find("WidgetsVideo")->GetComponent<engine::VideoPlayer>();
+  while (!finished() && std::chrono::steady_clock::now() < deadline) {
+    player->WaitForActivity(std::chrono::milliseconds(50));
+    w.Step(1);
+  }
+  w.Host()->HandleCMD("video state");
+  const Lines lines = Since(mark);
+  const auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+  ASSERT_EQ(lines.front(), "video opened True 0.5");
+  for (const char* line : {"video MetaDataReady main 0.3", "video ReadyToPlay main", "video FirstFrameReady main", "video FinishedPlaying main"})
+    EXPECT_LT(at(line), static_cast<std::ptrdiff_t>(lines.size())) << line << " is missing from the layer's lines";
+  EXPECT_LT(at("video ReadyToPlay main"), at("video FirstFrameReady main"));
+  EXPECT_LT(at("video FirstFrameReady main"), at("video FinishedPlaying main"));
+  EXPECT_EQ(lines.back(), "video state False 64x48 True") << "stopped at the end, its last frame still there";
 }
 
 TEST_F(LayerWidgets, AnotherThreadIsRefused) {

@@ -11,6 +11,8 @@
 //   "collect" runs the collector and its finalizers;
 //   "components" sets the letter spacing, the perspective effect and the canvas-group cascade
 //             (with a fade), logging what reads back;
+//   "video PATH" plays the clip at PATH on a video player of its own, logging its events;
+//   "video state" logs the player's state and its latest frame's size;
 //   "thread"  calls a widget member from a thread of its own and logs what it met.
 using System;
 using System.Collections.Generic;
@@ -25,6 +27,7 @@ namespace HotFixDomain {
     Button button;
     Toggle toggle;
     Image doomedImage;
+    VideoPlayer video;
 
     static void Rec(string line) { Debug.Log("rec: " + line); }
 
@@ -177,6 +180,18 @@ namespace HotFixDomain {
     public void HandleCMD(string cmd) {
       if (cmd == "tweens") StartTweens();
       if (cmd == "bad") Bad();
+      if (cmd.StartsWith("video ") && cmd != "video state") {
+        video = new GameObject("WidgetsVideo").AddComponent<VideoPlayer>();
+        // The length is known from the media's metadata on.
+        video.AddListener(e => Rec("video " + e + " " + Thread() + (e == VideoEvent.MetaDataReady ? " " + video.length.ToString("F1") : "")));
+        video.volume = 0.5f;
+        video.Open(cmd.Substring(6), true);
+        Rec("video opened " + video.url.EndsWith(".mp4") + " " + video.volume);
+      }
+      if (cmd == "video state") {
+        Texture frame = video.texture;
+        Rec("video state " + video.isPlaying + " " + (frame == null ? "no frame" : frame.width + "x" + frame.height) + " " + (video.frame > 0));
+      }
       if (cmd == "assets") Assets();
       if (cmd == "components") Components();
       if (cmd == "collect") {
