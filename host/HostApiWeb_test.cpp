@@ -116,13 +116,19 @@ TEST(HostApiWeb, LoadersHandTheirResultsToTheLayersCallbacksAndAThrowingOneIsLog
   EXPECT_EQ(layer.Call("Texture", base + "/logo.png"), "asked");
   EXPECT_EQ(layer.Call("Texture", base + "/answer.json"), "asked");
   EXPECT_EQ(layer.Call("Request", base + "/answer.json"), "sent");
-  ASSERT_TRUE(layer.w.StepUntil([&] { return RecorderLines(log, mark).size() >= 7; }));
+  // A web time source whose answers carry no date: the vendor location fails at its first step.
+  Common::DeploymentSettings settings = Common::DeploymentSettings::Current();
+  settings.webTimeSource = base + "/answer.json";
+  Common::DeploymentSettings::SetCurrent(settings);
+  EXPECT_EQ(layer.Call("Quenda"), "asked");
+  ASSERT_TRUE(layer.w.StepUntil([&] { return RecorderLines(log, mark).size() >= 8; }));
   layer.w.Step(3);
   Lines lines = RecorderLines(log, mark);
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (Lines{
                        "http False file not found: " + layer.Data().string() + "/missing.json",
                        "http True {}",
+                       "quenda error 没有获取到key为DATE对应的Value值...",
                        "request 200 error=none text={} bytes=2 progress=1 length=2",
                        "texture False null",
                        "texture True 4x5",
@@ -135,6 +141,7 @@ TEST(HostApiWeb, LoadersHandTheirResultsToTheLayersCallbacksAndAThrowingOneIsLog
   ASSERT_NE(failure, entries.end()) << "the throwing callback is logged";
   EXPECT_EQ(failure->type, engine::LogType::Exception);
   EXPECT_NE(failure->stackTrace.find("HFHotFixMgr"), std::string::npos) << "with its managed trace: " << failure->stackTrace;
+  EXPECT_EQ(log.Count(engine::LogType::Exception, "quenda failure action failed"), 1);
 }
 
 TEST(HostApiWeb, BadArgumentsFailInTheLayerWithAClearException) {

@@ -163,6 +163,14 @@ namespace HotFixDomain {
       return "asked";
     }
 
+    public string Quenda() {
+      UtilityScript.GetQuendaResURL(url => Debug.Log("rec: quenda url " + url), error => {
+        Debug.Log("rec: quenda error " + error);
+        throw new InvalidOperationException("quenda failure action failed");
+      });
+      return "asked";
+    }
+
     IEnumerator Requested(WebRequest request) {
       yield return request.SendWebRequest();
       Debug.Log("rec: request " + request.responseCode + " error=" + (request.error ?? "none") + " text=" + request.text + " bytes=" + request.data.Length +
