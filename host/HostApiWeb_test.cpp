@@ -46,12 +46,12 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-// A host on `platform` whose started layer is the HostWeb test layer, with a pack of one
+// A host on `platform` whose started layer is the HostControl test layer, with a pack of one
 // picture and one text written plain ("plain.pack") and stored through table B's inverse
 // ("stored.pack"), as the publisher stores content.
 class LayerWeb : public LayerHost {
  public:
-  explicit LayerWeb(int platform = 1) : LayerHost("HostWeb", platform) {
+  explicit LayerWeb(int platform = 1) : LayerHost("HostControl", platform) {
     engine::AssetPackWriter writer;
     writer.AddTexture("ui/logo", Picture(3, 2));
     writer.AddText("lang/zh", "出拳");

@@ -1,69 +1,51 @@
-// A layer whose entry methods exercise the content stream, asset packs, the helper class's web
-// loaders and web requests for the host tests. Methods return what they saw as text; the
-// loaders' callbacks log "rec: ..." lines. Try(name) runs one case of bad arguments and returns
-// "ExceptionType: message", or "no exception".
+// The content stream, asset packs, the helper class's web loaders and web requests, for the host
+// tests (see Layer.cs).
 using System;
 using System.Collections;
 using System.Collections.Generic;
 using System.IO;
-using System.Reflection;
 using System.Threading;
 using Common;
 using Engine;
 using Tavrel;
 
 namespace HotFixDomain {
-  public class HFHotFixMgr {
+  public partial class HFHotFixMgr {
     static string file;
     static string pack;
-    static readonly Dictionary<string, Action> cases = new Dictionary<string, Action> {
-      { "stream of no file", () => new FileStreamEx(1, 1, 10, file + ".missing", FileMode.Open, FileAccess.Read, FileShare.Read, 4096, false) },
-      { "stream of no path", () => new FileStreamEx(1, 1, 10, null, FileMode.Open, FileAccess.Read, FileShare.Read, 4096, false) },
-      { "stream of no mode", () => new FileStreamEx(1, 1, 10, file, (FileMode)9, FileAccess.Read, FileShare.Read, 4096, false) },
-      { "stream of negative windows", () => new FileStreamEx(-1, 1, 10, file, FileMode.Open, FileAccess.Read, FileShare.Read, 4096, false) },
-      { "read past the buffer", () => Open().Read(new byte[4], 2, 4) },
-      { "read of a negative count", () => Open().Read(new byte[4], 0, -1) },
-      { "read into null", () => Open().Read(null, 0, 1) },
-      { "read after close", () => { FileStreamEx s = Open(); s.Dispose(); s.Read(new byte[4], 0, 4); } },
-      { "seek before the start", () => Open().Seek(-1, SeekOrigin.Begin) },
-      { "write", () => Open().Write(new byte[1], 0, 1) },
-      { "stream of a made-up number", () => Native(typeof(FileStreamEx), "NativeLength", 123456789012L) },
-      { "load of no stream", () => UtilityScript.AsyncLoadAB((FileStreamEx)null, null) },
-      { "pack of no path", () => AssetBundle.LoadFromFile(null) },
-      { "pack after unload", () => { AssetBundle b = AssetBundle.LoadFromFile(pack); b.Unload(false); b.GetAllAssetNames(); } },
-      { "request of no scheme", () => new WebRequest("no-scheme", "GET") },
-      { "request with a line break", () => new WebRequest("http://127.0.0.1/a\r\nb", "GET") },
-      { "request of no method", () => new WebRequest("file:///x", "GE T") },
-      { "header that adds a header", () => WebRequest.Get("file:///x").SetRequestHeader("X-A", "1\r\nX-B: 2") },
-      { "body past the bound", () => WebRequest.Get("file:///x").SetBody(new byte[(64 << 20) + 1]) },
-      { "sent twice", () => { WebRequest r = WebRequest.Get("file:///x"); r.Send(); r.Send(); } },
-      { "request after dispose", () => { WebRequest r = WebRequest.Get("file:///x"); r.Dispose(); r.Send(); } },
-      { "request from another thread", () => OnOtherThread(() => WebRequest.Get("file:///x")) },
-      { "web call of no url", () => UtilityScript.Http_GetInfo(null, "GET", null, null, null, null) },
-      { "texture of no url", () => UtilityScript.GetTexture(null, null) },
-      { "routine from another thread", () => { IEnumerator r = UtilityScript.GetTexture("file:///x", null); OnOtherThread(() => r.MoveNext()); } },
-    };
+    static Dictionary<string, Action> WebCases() {
+      return new Dictionary<string, Action> {
+        { "stream of no file", () => new FileStreamEx(1, 1, 10, file + ".missing", FileMode.Open, FileAccess.Read, FileShare.Read, 4096, false) },
+        { "stream of no path", () => new FileStreamEx(1, 1, 10, null, FileMode.Open, FileAccess.Read, FileShare.Read, 4096, false) },
+        { "stream of no mode", () => new FileStreamEx(1, 1, 10, file, (FileMode)9, FileAccess.Read, FileShare.Read, 4096, false) },
+        { "stream of negative windows", () => new FileStreamEx(-1, 1, 10, file, FileMode.Open, FileAccess.Read, FileShare.Read, 4096, false) },
+        { "read past the buffer", () => Open().Read(new byte[4], 2, 4) },
+        { "read of a negative count", () => Open().Read(new byte[4], 0, -1) },
+        { "read into null", () => Open().Read(null, 0, 1) },
+        { "read after close", () => { FileStreamEx s = Open(); s.Dispose(); s.Read(new byte[4], 0, 4); } },
+        { "seek before the start", () => Open().Seek(-1, SeekOrigin.Begin) },
+        { "write", () => Open().Write(new byte[1], 0, 1) },
+        { "stream of a made-up number", () => Native(typeof(FileStreamEx), "NativeLength", 123456789012L) },
+        { "load of no stream", () => UtilityScript.AsyncLoadAB((FileStreamEx)null, null) },
+        { "pack of no path", () => AssetBundle.LoadFromFile(null) },
+        { "pack after unload", () => { AssetBundle b = AssetBundle.LoadFromFile(pack); b.Unload(false); b.GetAllAssetNames(); } },
+        { "request of no scheme", () => new WebRequest("no-scheme", "GET") },
+        { "request with a line break", () => new WebRequest("http://127.0.0.1/a\r\nb", "GET") },
+        { "request of no method", () => new WebRequest("file:///x", "GE T") },
+        { "header that adds a header", () => WebRequest.Get("file:///x").SetRequestHeader("X-A", "1\r\nX-B: 2") },
+        { "body past the bound", () => WebRequest.Get("file:///x").SetBody(new byte[(64 << 20) + 1]) },
+        { "sent twice", () => { WebRequest r = WebRequest.Get("file:///x"); r.Send(); r.Send(); } },
+        { "request after dispose", () => { WebRequest r = WebRequest.Get("file:///x"); r.Dispose(); r.Send(); } },
+        { "request from another thread", () => OnOtherThread(() => WebRequest.Get("file:///x")) },
+        { "web call of no url", () => UtilityScript.Http_GetInfo(null, "GET", null, null, null, null) },
+        { "texture of no url", () => UtilityScript.GetTexture(null, null) },
+        { "routine from another thread", () => { IEnumerator r = UtilityScript.GetTexture("file:///x", null); OnOtherThread(() => r.MoveNext()); } },
+      };
+    }
 
     static FileStreamEx Open() { return new FileStreamEx(1, 1, 8, file, FileMode.Open, FileAccess.Read, FileShare.Read, 4096, false); }
 
-    static void Native(Type type, string name, params object[] args) {
-      MethodInfo m = type.GetMethod(name, BindingFlags.NonPublic | BindingFlags.Static);
-      try {
-        m.Invoke(null, args);
-      } catch (TargetInvocationException e) {
-        throw e.InnerException;
-      }
-    }
-
-    static void OnOtherThread(Action a) {
-      Exception met = null;
-      var t = new Thread(() => { try { a(); } catch (Exception e) { met = e; } });
-      t.Start();
-      if (!t.Join(10000)) throw new TimeoutException("the other thread did not end");
-      if (met != null) throw met;
-    }
-
-    public void Start() {
+    void StartWeb() {
       file = UtilityScript.GetPersistentDataPath + "/eight.bin";
       File.WriteAllBytes(file, new byte[] { 1, 2, 3, 4, 5, 6, 7, 8 });
     }
@@ -72,15 +54,6 @@ namespace HotFixDomain {
     public string UsePack(string path) {
       pack = path;
       return "using " + path;
-    }
-
-    public string Try(string name) {
-      try {
-        cases[name]();
-        return "no exception";
-      } catch (Exception e) {
-        return e.GetType().FullName + ": " + e.Message;
-      }
     }
 
     // Reads `firstRead` bytes, then the whole file again from the start in pieces of 4,096.
@@ -185,17 +158,5 @@ namespace HotFixDomain {
       CoroutineHelper.Instance.DoCoroutine(Requested(request));
       return "sent";
     }
-
-    public void UpdateA(float deltaTime) {}
-    public void UpdateB(float deltaTime) {}
-    public void UpdateC(float deltaTime) {}
-    public void FixUpdateA() {}
-    public void FixUpdateB() {}
-    public void FixUpdateC() {}
-    public void OnApplicationPause(bool paused) {}
-    public void OnApplicationQuit() {}
-    public void Destroy() {}
-    public void HandleCMD(string cmd) {}
-    public void ToAxisData(long timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ) {}
   }
 }

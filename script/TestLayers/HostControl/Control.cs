@@ -1,43 +1,43 @@
-// A layer whose entry methods exercise the host controller's, the configuration's and the
-// platform's members for the host tests: each returns what it saw as text. Try(name) runs one
-// case of bad arguments and returns "ExceptionType: message", or "no exception".
+// The host controller's, the configuration's, the main-thread helper's and the platform's
+// members, for the host tests (see Layer.cs).
 using System;
 using System.Collections;
 using System.Collections.Generic;
 using System.Reflection;
-using System.Threading;
 using Common;
 using Engine;
 using Tavrel;
 
 namespace HotFixDomain {
-  public class HFHotFixMgr {
-    static readonly Dictionary<string, Action> cases = new Dictionary<string, Action> {
-      { "version with a line break", () => AppConfig.ShowVer = "1.0\r\nx-evil: 1" },
-      { "version with a NUL", () => AppConfig.ResVer = "1.0\0" },
-      { "huge version", () => AppConfig.InnerVer = new string('9', 1025) },
-      { "huge key", () => AppConfig.secretKey = new string('k', 4097) },
-      { "destroyed camera", () => HotFixMgr.MUICamera = held },
-      { "light given a transform", () => Native("Tavrel.HotFixMgr", "NativeSetMainLight", Ref(HotFixMgr.OtherTrans)) },
-      { "made-up reference", () => Native("Tavrel.HotFixMgr", "NativeSetOtherTrans", 987654321L) },
-      { "config from another thread", () => OnOtherThread(() => AppConfig.ServerIndex = 2) },
-      { "scene reference from another thread", () => OnOtherThread(() => { Transform t = HotFixMgr.OtherTrans; }) },
-      { "delay function from another thread", () => OnOtherThread(() => CoroutineHelper.Instance.StartDelayFunc("t", false, 0, null)) },
-      { "delay of no number", () => CoroutineHelper.Instance.StartDelayFunc("nan", false, float.NaN, null) },
-      { "delay without a name", () => CoroutineHelper.Instance.StartDelayFunc(null, false, 1, null) },
-      { "no routine", () => CoroutineHelper.Instance.DoCoroutine(null) },
-      { "bytes from another thread", () => OnOtherThread(() => CoroutineHelper.Instance.LoadBytes("file:///x", null)) },
-      { "time scale below zero", () => Time.timeScale = -1 },
-      { "time scale of no number", () => Time.timeScale = float.PositiveInfinity },
-      { "no such orientation", () => Screen.orientation = (ScreenOrientation)9 },
-      { "random range of no number", () => Engine.Random.Range(float.NaN, 1f) },
-      { "prefs key of null", () => PlayerPrefs.SetInt(null, 1) },
-      { "prefs text of null", () => PlayerPrefs.SetString("k", null) },
-      { "prefs key too long", () => PlayerPrefs.SetInt(new string('k', 1025), 1) },
-      { "prefs text too long", () => PlayerPrefs.SetString("big", new string('v', 256 * 1024 + 1)) },
-      { "prefs past the store", () => { for (int i = 0; i < 9; i++) PlayerPrefs.SetString("fill" + i, new string('v', 256 * 1024)); } },
-      { "prefs from another thread", () => OnOtherThread(() => PlayerPrefs.GetInt("k")) },
-    };
+  public partial class HFHotFixMgr {
+    static Dictionary<string, Action> ControlCases() {
+      return new Dictionary<string, Action> {
+        { "version with a line break", () => AppConfig.ShowVer = "1.0\r\nx-evil: 1" },
+        { "version with a NUL", () => AppConfig.ResVer = "1.0\0" },
+        { "huge version", () => AppConfig.InnerVer = new string('9', 1025) },
+        { "huge key", () => AppConfig.secretKey = new string('k', 4097) },
+        { "destroyed camera", () => HotFixMgr.MUICamera = held },
+        { "light given a transform", () => Native(typeof(HotFixMgr), "NativeSetMainLight", Ref(HotFixMgr.OtherTrans)) },
+        { "made-up reference", () => Native(typeof(HotFixMgr), "NativeSetOtherTrans", 987654321L) },
+        { "config from another thread", () => OnOtherThread(() => AppConfig.ServerIndex = 2) },
+        { "scene reference from another thread", () => OnOtherThread(() => { Transform t = HotFixMgr.OtherTrans; }) },
+        { "delay function from another thread", () => OnOtherThread(() => CoroutineHelper.Instance.StartDelayFunc("t", false, 0, null)) },
+        { "delay of no number", () => CoroutineHelper.Instance.StartDelayFunc("nan", false, float.NaN, null) },
+        { "delay without a name", () => CoroutineHelper.Instance.StartDelayFunc(null, false, 1, null) },
+        { "no routine", () => CoroutineHelper.Instance.DoCoroutine(null) },
+        { "bytes from another thread", () => OnOtherThread(() => CoroutineHelper.Instance.LoadBytes("file:///x", null)) },
+        { "time scale below zero", () => Time.timeScale = -1 },
+        { "time scale of no number", () => Time.timeScale = float.PositiveInfinity },
+        { "no such orientation", () => Screen.orientation = (ScreenOrientation)9 },
+        { "random range of no number", () => Engine.Random.Range(float.NaN, 1f) },
+        { "prefs key of null", () => PlayerPrefs.SetInt(null, 1) },
+        { "prefs text of null", () => PlayerPrefs.SetString("k", null) },
+        { "prefs key too long", () => PlayerPrefs.SetInt(new string('k', 1025), 1) },
+        { "prefs text too long", () => PlayerPrefs.SetString("big", new string('v', 256 * 1024 + 1)) },
+        { "prefs past the store", () => { for (int i = 0; i < 9; i++) PlayerPrefs.SetString("fill" + i, new string('v', 256 * 1024)); } },
+        { "prefs from another thread", () => OnOtherThread(() => PlayerPrefs.GetInt("k")) },
+      };
+    }
 
     static Camera held;
     static LogCollector collector;
@@ -45,26 +45,6 @@ namespace HotFixDomain {
     static long Ref(Engine.Object o) {
       return (long)typeof(Engine.Object).GetField("id", BindingFlags.NonPublic | BindingFlags.Instance).GetValue(o);
     }
-
-    // Calls a native member directly, as reflection could.
-    static void Native(string cls, string name, params object[] args) {
-      MethodInfo m = typeof(HotFixMgr).Assembly.GetType(cls).GetMethod(name, BindingFlags.NonPublic | BindingFlags.Static);
-      try {
-        m.Invoke(null, args);
-      } catch (TargetInvocationException e) {
-        throw e.InnerException;
-      }
-    }
-
-    static void OnOtherThread(Action a) {
-      Exception met = null;
-      var t = new Thread(() => { try { a(); } catch (Exception e) { met = e; } });
-      t.Start();
-      if (!t.Join(10000)) throw new TimeoutException("the other thread did not end");
-      if (met != null) throw met;
-    }
-
-    public void Start() {}
 
     // Keeps the camera the host has as M3DCamera.
     public string HoldCamera() {
@@ -82,15 +62,6 @@ namespace HotFixDomain {
       try {
         HotFixMgr.logCollector = collector;
         return "back=" + (HotFixMgr.logCollector == collector);
-      } catch (Exception e) {
-        return e.GetType().FullName + ": " + e.Message;
-      }
-    }
-
-    public string Try(string name) {
-      try {
-        cases[name]();
-        return "no exception";
       } catch (Exception e) {
         return e.GetType().FullName + ": " + e.Message;
       }
@@ -240,17 +211,5 @@ namespace HotFixDomain {
       PlayerPrefs.Save();
       return "count=" + PlayerPrefs.HasKey("count");
     }
-
-    public void UpdateA(float deltaTime) {}
-    public void UpdateB(float deltaTime) {}
-    public void UpdateC(float deltaTime) {}
-    public void FixUpdateA() {}
-    public void FixUpdateB() {}
-    public void FixUpdateC() {}
-    public void OnApplicationPause(bool paused) {}
-    public void OnApplicationQuit() {}
-    public void Destroy() {}
-    public void HandleCMD(string cmd) {}
-    public void ToAxisData(long timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ) {}
   }
 }
