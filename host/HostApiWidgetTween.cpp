@@ -7,6 +7,7 @@
 // that throws is logged with its managed trace and the animation goes on. A TweenTo setter or
 // getter that throws is logged the same way and its animation is killed.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -203,11 +204,13 @@ int32_t DOPlay(engine::Component* c) { return UtilityTween::DOPlay(c); }
 int32_t DORestart(engine::Component* c, bool includeDelay) { return UtilityTween::DORestart(c, includeDelay); }
 
 // The layer's setter as the tween's: a failure is logged with its managed trace, then ends
-// the animation (the tween manager kills an animation whose setter throws).
+// the animation (the tween manager kills an animation whose setter throws). Once the layer's
+// domain is gone the animation ends quietly, as one whose target was destroyed does; `self`
+// is the animation, known once it was made.
 template <class T>
-std::function<void(T)> Setter(ScriptAction<T> setter) {
-  return [setter = std::move(setter)](T v) {
-    if (!setter) throw std::runtime_error("the TweenTo setter's domain is gone");
+std::function<void(T)> Setter(ScriptAction<T> setter, std::shared_ptr<Tweener> self) {
+  return [setter = std::move(setter), self = std::move(self)](T v) {
+    if (!setter) return self->Kill();
     try {
       setter.Invoke(v);
     } catch (const std::exception& e) {
@@ -224,14 +227,21 @@ void CheckSetter(const ScriptDelegate& d, const char* name) {
 int64_t TweenTo(ScriptAction<float> setter, float start, float end, float duration, ScriptDelegate complete) {
   CheckSetter(setter, "setter");
   CheckDuration(duration);
-  return Issue(UtilityTween::TweenTo(Setter(std::move(setter)), start, end, duration,
-                                     engine::MakeHostAction<>(std::move(complete), "TweenTo completion")));
+  auto self = std::make_shared<Tweener>();
+  *self = UtilityTween::TweenTo(Setter(std::move(setter), self), start, end, duration,
+                                engine::MakeHostAction<>(std::move(complete), "TweenTo completion"));
+  return Issue(*self);
 }
 int64_t TweenToVector3(ScriptFunc<Vector3> getter, ScriptAction<Vector3> setter, const Vector3& end, float duration, ScriptDelegate complete) {
   CheckSetter(getter, "getter");
   CheckSetter(setter, "setter");
   CheckDuration(duration);
-  auto get = [getter = std::move(getter)] {
+  auto self = std::make_shared<Tweener>();
+  auto get = [getter = std::move(getter), self] {
+    if (!getter) {
+      self->Kill();
+      return Vector3{};
+    }
     try {
       return getter.Invoke<Vector3>();
     } catch (const std::exception& e) {
@@ -239,8 +249,9 @@ int64_t TweenToVector3(ScriptFunc<Vector3> getter, ScriptAction<Vector3> setter,
       throw std::runtime_error("the game layer's TweenTo getter failed");
     }
   };
-  return Issue(UtilityTween::TweenTo(get, Setter(std::move(setter)), end, duration,
-                                     engine::MakeHostAction<>(std::move(complete), "TweenTo completion")));
+  *self = UtilityTween::TweenTo(get, Setter(std::move(setter), self), end, duration,
+                                engine::MakeHostAction<>(std::move(complete), "TweenTo completion"));
+  return Issue(*self);
 }
 int64_t SetTweenEase(int64_t tweener, int32_t ease) {
   UtilityTween::SetTweenEase(FindAs<Tweener>(tweener, "tweener"), EaseOf(ease));
