@@ -103,6 +103,14 @@ TEST_F(LayerWidgets, ClicksReachTheListenersOnTheMainThreadAndAThrowingListenerD
   EXPECT_EQ(failures, 2) << "one logged failure a click";
 }
 
+TEST_F(LayerWidgets, ValueEventsPassTheirValuesToTheListeners) {
+  const size_t mark = Mark();
+  w.Host()->HandleCMD("values");
+  EXPECT_EQ(Since(mark), (Lines{"slider 2.5 main", "slider now 4 of 0..10 normalized 0.4", "scroll (0.25, 0.75)", "scroll content True",
+                                "field changed abc", "field ended abcd main", "field listeners 0"}))
+      << "each listener got its event's value; a removed listener and a silent set heard nothing";
+}
+
 TEST_F(LayerWidgets, TexturesAndSpritesDrawAndTheHostLetsThemGoWithTheirWrappers) {
   const size_t before = Tavrel::AssetRefCount();
   const size_t mark = Mark();

@@ -7,6 +7,7 @@
 //             logging its values or completion;
 //   "bad"     calls members with bad arguments, one line a case: "rec: bad CASE: TYPE: MESSAGE"
 //             (or "rec: bad CASE: none");
+//   "values"  fires the value events of a slider, a scroll view and an input field;
 //   "assets"  makes a texture and a sprite, draws them, logs what reads back, drops them;
 //   "collect" runs the collector and its finalizers;
 //   "components" sets the letter spacing, the perspective effect and the canvas-group cascade
@@ -135,6 +136,37 @@ namespace HotFixDomain {
       UtilityScript.SetTweenEase(UtilityScript.DOFade(group, 0f, 0.3f), Ease.Linear).OnComplete(() => Rec("faded " + group.mAlpha));
     }
 
+    // The value events of a slider, a scroll view and an input field, fired by setting values
+    // and by Invoke.
+    void Values() {
+      RectTransform root = Rect("ValueRoot", null, Vector2.Zero, new Vector2(100f, 100f));
+      Slider slider = Rect("ValueSlider", root, Vector2.Zero, new Vector2(100f, 10f), typeof(Slider)).GetComponent<Slider>();
+      slider.onValueChanged.AddListener(v => Rec("slider " + v + " " + Thread()));
+      slider.maxValue = 10f;
+      slider.value = 2.5f;
+      slider.SetValueWithoutNotify(4f);
+      Rec("slider now " + slider.value + " of " + slider.minValue + ".." + slider.maxValue + " normalized " + slider.normalizedValue);
+
+      ScrollRect scroll = Rect("ValueScroll", root, Vector2.Zero, new Vector2(100f, 100f), typeof(ScrollRect)).GetComponent<ScrollRect>();
+      scroll.onValueChanged.AddListener(p => Rec("scroll " + p));
+      scroll.onValueChanged.Invoke(new Vector2(0.25f, 0.75f));
+      RectTransform content = Rect("ValueContent", scroll.transform, Vector2.Zero, new Vector2(100f, 400f));
+      scroll.content = content;
+      Rec("scroll content " + (scroll.content == content));
+
+      InputField field = Rect("ValueField", root, Vector2.Zero, new Vector2(100f, 20f), typeof(InputField)).GetComponent<InputField>();
+      Action<string> changed = t => Rec("field changed " + t);
+      field.onValueChanged.AddListener(changed);
+      field.onEndEdit.AddListener(t => Rec("field ended " + t + " " + Thread()));
+      field.text = "abc";
+      field.onValueChanged.RemoveListener(changed);
+      field.text = "abcd";
+      field.onEndEdit.Invoke(field.text);
+      field.onEndEdit.RemoveAllListeners();
+      field.onEndEdit.Invoke("nobody hears this");
+      Rec("field listeners " + field.onEndEdit.GetRuntimeListenerCount());
+    }
+
     void Bad() {
       RectTransform rect = Rect("BadPanel", null, Vector2.Zero, new Vector2(10f, 10f), typeof(Image), typeof(InputField));
       Image image = rect.GetComponent<Image>();
@@ -193,6 +225,7 @@ namespace HotFixDomain {
         Rec("video state " + video.isPlaying + " " + (frame == null ? "no frame" : frame.width + "x" + frame.height) + " " + (video.frame > 0));
       }
       if (cmd == "assets") Assets();
+      if (cmd == "values") Values();
       if (cmd == "components") Components();
       if (cmd == "collect") {
         GC.Collect();
