@@ -137,6 +137,13 @@ TEST_F(HostApiScene, TransformsTheEngineMovesReadBackInTheLayer) {
   EXPECT_EQ(Call<std::string>("ReadPose"), want.str());
 }
 
+TEST_F(HostApiScene, RelativeMovesFollowTheObjectsOwnAxesOrTheWorlds) {
+  fixture_->AddComponent<engine::Canvas>();
+  EXPECT_EQ(Call<std::string>("RelativeMoves"), "right:(0,1,0) canvas:Fixture none:True");
+  ExpectNear(child_->LocalPosition(), {1, 1, 2}, "moved");
+  ExpectNear(child_->LocalEulerAngles(), {0, 0, 90}, "turned");
+}
+
 TEST_F(HostApiScene, ComponentsAreWrappedAsTheKindOfTheObjectBehindThem) {
   EXPECT_EQ(Call<std::string>("Kinds"),
             "transform:RectTransform graphic:Image same:True toggle:none button:ButtonExtend:True behaviours:2 "

@@ -22,6 +22,7 @@ namespace Engine {
     public T GetComponent<T>() where T : Component { return gameObject.GetComponent<T>(); }
     public T GetComponentInChildren<T>() where T : Component { return gameObject.GetComponentInChildren<T>(); }
     public T GetComponentInChildren<T>(bool includeInactive) where T : Component { return gameObject.GetComponentInChildren<T>(includeInactive); }
+    public T GetComponentInParent<T>() where T : Component { return gameObject.GetComponentInParent<T>(); }
     public T[] GetComponents<T>() where T : Component { return gameObject.GetComponents<T>(); }
     public T[] GetComponentsInChildren<T>() where T : Component { return gameObject.GetComponentsInChildren<T>(); }
     public T[] GetComponentsInChildren<T>(bool includeInactive) where T : Component { return gameObject.GetComponentsInChildren<T>(includeInactive); }
@@ -60,6 +61,14 @@ namespace Engine {
     public T GetComponentInChildren<T>() where T : Component { return GetComponentInChildren<T>(false); }
     public T GetComponentInChildren<T>(bool includeInactive) where T : Component {
       return AsKind<T>(NativeGetComponentInChildren(id, Component.Kind<T>(), includeInactive));
+    }
+    // The first component of kind T on this object or the nearest object above it that has one.
+    public T GetComponentInParent<T>() where T : Component {
+      for (Transform t = transform; t != null; t = t.parent) {
+        T found = t.gameObject.GetComponent<T>();
+        if (found != null) return found;
+      }
+      return null;
     }
     public T[] GetComponents<T>() where T : Component { return AsKinds<T>(NativeGetComponents(id, Component.Kind<T>(), false, true)); }
     public T[] GetComponentsInChildren<T>() where T : Component { return GetComponentsInChildren<T>(false); }

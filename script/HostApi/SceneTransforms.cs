@@ -6,6 +6,8 @@ using System;
 using System.Collections;
 
 namespace Engine {
+  public enum Space { World = 0, Self = 1 }
+
   public partial class Transform : IEnumerable {
     public Vector3 position {
       get { Vector3 v; NativeGetPosition(id, out v); return v; }
@@ -36,6 +38,25 @@ namespace Engine {
       set { NativeSetLocalScale(id, ref value); }
     }
     public Vector3 lossyScale { get { Vector3 v; NativeGetLossyScale(id, out v); return v; } }
+
+    public Vector3 forward { get { return rotation * Vector3.Forward; } }
+    public Vector3 right { get { return rotation * Vector3.Right; } }
+    public Vector3 up { get { return rotation * Vector3.Up; } }
+
+    // Moves by `translation`, along the object's own axes or the world's.
+    public void Translate(Vector3 translation) { Translate(translation, Space.Self); }
+    public void Translate(Vector3 translation, Space relativeTo) {
+      position = position + (relativeTo == Space.Self ? rotation * translation : translation);
+    }
+    public void Translate(float x, float y, float z) { Translate(new Vector3(x, y, z), Space.Self); }
+    // Turns by Euler angles in degrees, about the object's own axes or the world's.
+    public void Rotate(Vector3 eulers) { Rotate(eulers, Space.Self); }
+    public void Rotate(Vector3 eulers, Space relativeTo) {
+      Quaternion turn = Quaternion.Euler(eulers);
+      if (relativeTo == Space.Self) localRotation = localRotation * turn;
+      else rotation = turn * rotation;
+    }
+    public void Rotate(float xAngle, float yAngle, float zAngle) { Rotate(new Vector3(xAngle, yAngle, zAngle), Space.Self); }
 
     public Vector3 TransformPoint(Vector3 position) { Vector3 v; NativeTransformPoint(id, ref position, out v); return v; }
     public Vector3 InverseTransformPoint(Vector3 position) { Vector3 v; NativeInverseTransformPoint(id, ref position, out v); return v; }

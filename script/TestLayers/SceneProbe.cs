@@ -43,6 +43,18 @@ namespace HotFixDomain {
       other.transform.SetAsFirstSibling();
     }
 
+    // Relative moves of "Fixture/Child" (at the origin, unturned): a step along x, a quarter
+    // turn about z, a step along its own x (now the world's y) and one along the world's x.
+    public string RelativeMoves() {
+      Transform child = Fixture().Find("Child");
+      child.Translate(1f, 0f, 0f);
+      child.Rotate(0f, 0f, 90f);
+      child.Translate(1f, 0f, 0f);
+      child.Translate(new Vector3(0f, 0f, 2f), Space.World);
+      return "right:" + V(child.right) + " canvas:" + child.GetComponentInParent<Canvas>().name +
+             " none:" + (child.GetComponentInParent<Toggle>() == null);
+    }
+
     // What the layer reads of what the test moved.
     public string ReadPose() {
       RectTransform r = Fixture();
