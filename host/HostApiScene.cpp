@@ -178,9 +178,7 @@ Component* AddComponentOfKind(GameObject* go, int32_t kind) {
   return k.add(*go);
 }
 Component* GetComponentInChildrenOfKind(GameObject* go, int32_t kind, bool includeInactive) {
-  std::vector<Component*> found;
-  SceneKinds::At(kind).collect(*go, true, includeInactive, found);
-  return found.empty() ? nullptr : found.front();
+  return SceneKinds::At(kind).getInChildren(*go, includeInactive);
 }
 std::vector<Component*> GetComponentsOfKind(GameObject* go, int32_t kind, bool children, bool includeInactive) {
   std::vector<Component*> found;

@@ -73,6 +73,7 @@ SceneKind Kind(const char* managedName) {
   kind.managedName = managedName;
   kind.is = [](const engine::Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };
   kind.get = [](const GameObject& go) -> Component* { return go.GetComponent<T>(); };
+  kind.getInChildren = [](const GameObject& go, bool inactive) -> Component* { return go.GetComponentInChildren<T>(inactive); };
   if constexpr (Addable && !std::is_base_of_v<Transform, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
     kind.add = [](GameObject& go) -> Component* { return go.AddComponent<T>(); };
   } else {

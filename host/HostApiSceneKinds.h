@@ -25,6 +25,9 @@ struct SceneKind {
   // A new component of this kind on the object; null for a kind that cannot be added (a
   // transform, an abstract kind).
   engine::Component* (*add)(engine::GameObject& go);
+  // The first component of this kind on the object or below it, depth first (on active
+  // objects only unless `inactive`), or null.
+  engine::Component* (*getInChildren)(const engine::GameObject& go, bool inactive);
   // Every component of this kind on the object and, with `children`, below it (active objects
   // only unless `inactive`), in hierarchy order.
   void (*collect)(const engine::GameObject& go, bool children, bool inactive, std::vector<engine::Component*>& out);
