@@ -4,7 +4,7 @@ namespace Tavrel {
 
 void RegisterHostApi() {
   for (auto section : {&HostApiControlMembers, &HostApiDeviceMembers, &HostApiWebMembers, &HostApiDownloadMembers, &HostApiSceneMembers,
-                       &HostApiWidgetMembers, &HostApiRuntimeMembers, &HostApiInputMembers})
+                       &HostApiWidgetMembers, &HostApiRuntimeMembers, &HostApiInputMembers, &HostApiLogUploadMembers})
     engine::NativeMembers::AddSection(section());
 }
 

@@ -25,5 +25,6 @@ std::vector<engine::NativeMember> HostApiSceneMembers();    // transforms, scene
 std::vector<engine::NativeMember> HostApiWidgetMembers();   // UI controls and events, images and textures, UI components, tweens, video player
 std::vector<engine::NativeMember> HostApiRuntimeMembers();  // what the layer's runtimes need of the host (messages, tokens, JSON)
 std::vector<engine::NativeMember> HostApiInputMembers();    // the keys of this frame
+std::vector<engine::NativeMember> HostApiLogUploadMembers(); // the log file's upload
 
 }  // namespace Tavrel
