@@ -27,10 +27,11 @@
 
 #include "NginxServer.h"
 #include "Runner.h"
-#include "NginxServer.h"
+#include "S3rverServer.h"
 #include "TestSupport.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/web/BlockingClient.h"
 #include "scheduling/ThreadMgr.h"
 
 using tavrel::test::TempDir;
@@ -687,4 +688,58 @@ TEST(Runner, TheSampleWorkoutScoresTheBandsRecordingAlikeInEveryRun) {
   // once a pass: the run shows hits and misses both.
   EXPECT_GT(perfect, 0);
   EXPECT_GT(misses, 0);
+}
+
+// The whole way of `./dev run`: the sample content and the game's extra file served on
+// loopback, the Android edition updates, loads the game, and the workout goes with the band:
+// started, held by a call and resumed, held by the back button and ended by a second press
+// with its figures, the extra file fetched meanwhile; after the results the app closes itself.
+TEST(Runner, TheSampleWorkoutRunsWithTheBandFromUpdateToItsEnd) {
+  TempDir tree, dir;
+  const fs::path streaming = PackedStreamingRoot(dir);
+  const std::string publish = std::string("'") + TAVREL_PUBLISH_BINARY + "' ";
+  ASSERT_EQ(RunCommand(publish + "tree --in '" + std::string(TAVREL_PACKAGE_DIR) + "/Data' --out '" + tree.Str() + "' --res-ver 1 --show-ver 1.0.1").exitCode, 0);
+  ASSERT_EQ(RunCommand(publish + "inner-version --out '" + (streaming / "InnerVersion.txt").string() + "' --res-ver 1 --show-ver 1.0.0").exitCode, 0);
+  tree.Write("Extra/next-workout.txt", tavrel::test::ReadFile(TAVREL_SOURCE_DIR "/script/SampleGame/Extra/next-workout.txt"));
+  tavrel::test::NginxServer nginx(tree.Path());
+  tavrel::test::S3rverServer store("tavrel-logs");
+  const std::string settings =
+      SettingsWithDebuggerPort(dir, FreePort(), {{"endpoint = ", "endpoint = \"" + store.Endpoint() + "\""}, {"bucket = ", "bucket = \"tavrel-logs\""}});
+  const auto r = RunCommand("TAVREL_SAMPLE_EXTRA_URL='" + nginx.Url("Extra/next-workout.txt") + "' '" + TAVREL_HOST_BINARY +
+                            "' --agree --frames 1500 --fps 60 --log --platform 1 --content '" + nginx.Url("") + "' --data-root '" +
+                            (dir.Path() / "data").string() + "' --streaming-root '" + streaming.string() + "' --settings '" + settings +
+                            "' --plugin-event-at 400:QuendaApplicationCallStateCallback:1 --plugin-event-at 460:QuendaApplicationCallStateCallback:0"
+                            " --plugin-event-at 900:OnBackPressed: --plugin-event-at 905:OnBackPressed:");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  for (const auto& [line, times] : std::vector<std::pair<std::string, int>>{{"update screen: 下载完成！", 1},
+                                                                            {"开始运动回调：", 1},
+                                                                            {"HotFixDomain: workout held (Call)", 1},
+                                                                            {"HotFixDomain: workout held (BackButton)", 1},
+                                                                            {"暂停运动回调：", 2},
+                                                                            {"继续运动回调：", 1},
+                                                                            {"结束运动回调：", 1},
+                                                                            {"HotFixDomain: the next workout's plan is here: Next workout", 1},
+                                                                            {"HotFixDomain: workout over: ", 1},
+                                                                            {"the platform plugin finishes the app", 1},
+                                                                            {"HotFixDomain: destroyed", 1},
+                                                                            {"managed objects still held at exit: 0", 1},
+                                                                            {"HotFixDomain: warm-up video finished", 1},
+                                                                            {"HotFixDomain: the workout's log is handed to the log store", 1},
+                                                                            {"[Error]", 0},
+                                                                            {"[Warning]", 0}}) {
+    EXPECT_EQ(Occurrences(r.output, line), times) << line << "\n" << r.output;
+  }
+  // The band is told the figures the game ended with; the round was cut short by the back
+  // button, long before its 30 seconds.
+  const auto punches = Between(r.output, "HotFixDomain: workout over: punches: ", " ");
+  ASSERT_TRUE(punches) << r.output;
+  EXPECT_NE(r.output.find("\"courseId\":1001,\"punches\":" + *punches + ","), std::string::npos) << r.output;
+  EXPECT_LT(r.output.find("HotFixDomain: workout held (BackButton)"), r.output.find("HotFixDomain: workout over: "));
+  EXPECT_LT(r.output.find("HotFixDomain: workout over: "), r.output.find("the platform plugin finishes the app"));
+  // The log went up with the workout in it.
+  std::vector<uint8_t> body;
+  const auto got = engine::web::BlockingClient().Get({.url = store.ObjectUrl("logs/sample-game/workout-1001.txt")}, body);
+  ASSERT_EQ(got.error, "") << store.Output();
+  const std::string uploaded(body.begin(), body.end());
+  EXPECT_NE(uploaded.find("Log: HotFixDomain: workout over: punches: " + *punches + " "), std::string::npos) << uploaded;
 }

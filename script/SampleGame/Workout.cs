@@ -35,7 +35,7 @@ namespace HotFixDomain {
     public const float CountdownSeconds = 3f;
     public const float RoundSeconds = 30f;
     // A video that never says it finished ends the warm-up after this long.
-    public const float WarmUpLimitSeconds = 15f;
+    public const float WarmUpLimitSeconds = 10f;
     public const float TargetSeconds = 2.5f;
     public const float BeatSeconds = 1.2f;
     public const float PerfectWindowSeconds = 0.45f;

@@ -1,6 +1,6 @@
 // The workout on the band's side, through the plugin bridge: it starts when the warm-up does,
-// is paused and resumed with the game, ends with the game's figures, and once the results
-// have shown the app closes itself. The platform's back button holds the workout; a second
+// is paused and resumed with the game, ends with the game's figures (and the workout's log
+// goes up to the log store), and once the results have shown the app closes itself. The platform's back button holds the workout; a second
 // press ends it (a punch, Workout.Punch, lets it go on). A bridge that cannot reach its
 // plugin (a run without one) is told in one line each time, and the game plays on. The band's
 // answers need no callback of the game's: the bridge writes each to the log. So the host
@@ -8,6 +8,7 @@
 using System;
 using Common;
 using Engine;
+using Tavrel;
 
 namespace HotFixDomain {
   public sealed class WorkoutBridge {
@@ -49,7 +50,22 @@ namespace HotFixDomain {
       Workout w = _workout;
       Call("end the workout", bridge => bridge.QuendaEndGame(true, null, w.MaxCombo, w.Punches, w.Perfect, w.Good, w.Misses,
                                                               w.MaxPower, w.HitRate, CourseId));
+      UploadLog();
     }
+
+    // The log of the workout goes up to the log store (there is a log file only with the log
+    // switch on); the upload runs beside the game and tells how it went in the log.
+    static void UploadLog() {
+      LogCollector collector = HotFixMgr.logCollector;
+      if (collector == null || !AppConfig.IsLog) return;
+      try {
+        collector.UploadLog(LogObjectName, () => Debug.Log("HotFixDomain: the workout's log is handed to the log store"));
+      } catch (InvalidOperationException e) {
+        Debug.Log("HotFixDomain: the workout's log stays on the device: " + e.Message);
+      }
+    }
+
+    public static readonly string LogObjectName = "logs/sample-game/workout-" + CourseId + ".txt";
 
     void Finish() {
       if (_finished) return;
