@@ -277,6 +277,19 @@ TEST(Runner, TheSimulatedBandsMotionAndEventsReachTheSampleLayer) {
   EXPECT_EQ(Occurrences(r.output, "[Error]"), 0) << r.output;
 }
 
+// The platform's back button pressed through the simulated band's plugin reaches the action
+// the sample layer stored in HandleSDK.OnBackAction, once, on the main thread (where the
+// action's own calls of the bridge are allowed).
+TEST(Runner, TheBackButtonThroughThePluginRunsTheLayersBackAction) {
+  TempDir data;
+  const auto r = RunHost("--frames 200 --fps 60 --log --plugin-event-at 150:OnBackPressed: --data-root '" + data.Str() + "' --settings '" +
+                         SettingsWithDebuggerPort(data, FreePort()) + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(Occurrences(r.output, "HotFixDomain: back button"), 1) << r.output;
+  EXPECT_EQ(Occurrences(r.output, "main thread only"), 0) << r.output;
+  EXPECT_EQ(Occurrences(r.output, "[Exception]"), 0) << r.output;
+}
+
 TEST(Runner, WithoutThePluginOrItsRecordingTheAppRunsOn) {
   TempDir data;
   const std::string roots = " --data-root '" + data.Str() + "' --settings '" + SettingsWithDebuggerPort(data, FreePort()) + "'";

@@ -228,14 +228,20 @@ TEST_F(LayerBridge, TheStaticFieldsAreTheBridgesOwn) {
   EXPECT_FALSE(HandleSDK::QuendaHealthAPPIsExist);
 
   // The phone's identity as the plugin told it; one the layer assigns is what the bridge's
-  // alarm rule reads, every byte kept.
-  Emit("GetDeviceInfoCallback", "Quenda;QuendaSim;sim-board;sim-tv;SimTV 1");
-  EXPECT_EQ(Run("device info"), "quenda|quendasim|sim-board|sim-tv|simtv 1");
+  // alarm rule reads (alarms count on two makers only), every byte kept.
+  Emit("GetDeviceInfoCallback", "Acme;AcmeSim;sim-board;sim-tv;SimTV 1");
+  EXPECT_EQ(Run("device info"), "acme|acmesim|sim-board|sim-tv|simtv 1");
+  mark = log.Entries().size();
+  Emit("AlarmCallback", "1");
+  EXPECT_EQ(Recorded(mark), Lines{}) << "no alarm rule for this maker";
   ASSERT_EQ(Run("device info set", "samsung"), "ok");
   EXPECT_EQ(HandleSDK::mAndroidDeviceInfo.MANUFACTURER, "samsung");
   EXPECT_EQ(HandleSDK::mAndroidDeviceInfo.BRAND, "") << "a null field is no text";
   EXPECT_EQ(HandleSDK::mAndroidDeviceInfo.MODEL, std::string("m\0odel", 6));
   EXPECT_EQ(Run("device info"), std::string("samsung||||m\0odel", 17));
+  mark = log.Entries().size();
+  Emit("AlarmCallback", "1");
+  EXPECT_EQ(Recorded(mark), Lines{"command TelePhone"}) << "the alarm counts on the maker the layer set";
 }
 
 TEST_F(LayerBridge, BadArgumentsFailInTheLayerWithAClearMessageAndReachNoPlugin) {

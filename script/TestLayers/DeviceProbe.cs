@@ -1,7 +1,8 @@
 // A layer through which the host's tests drive the band bridge and the download queue from
 // C#: DeviceProbe.Run(name, arg) makes one named call and gives "ok", a value, or the
 // exception it met ("Type: message"). Every callback it hands over logs "rec: SLOT=TEXT",
-// with " (off the main thread)" appended when it runs anywhere else.
+// with " (off the main thread)" appended when it runs anywhere else; each command from the
+// host logs "rec: command CMD".
 using System;
 using System.Collections.Generic;
 using System.Threading;
@@ -21,7 +22,7 @@ namespace HotFixDomain {
     public void OnApplicationPause(bool paused) {}
     public void OnApplicationQuit() {}
     public void Destroy() {}
-    public void HandleCMD(string cmd) {}
+    public void HandleCMD(string cmd) { Debug.Log("rec: command " + cmd); }
     public void ToAxisData(long timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ) {}
   }
 
