@@ -32,6 +32,7 @@
 #include "DemoUi.h"
 #include "DesktopPlugin.h"
 #include "StopSignals.h"
+#include "host/HostApi.h"
 #include "host/HostScenes.h"
 #include "host/HostSettings.h"
 #include "host/HotFixMgr.h"
@@ -222,14 +223,19 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
 
   StopSignals::Install();
 
-  // Libraries needed before the game layer starts, by the update screen's texts (FreeType)
-  // and the layer's signature check (libcrypto), load and set up on a thread of their own
-  // while the first frames run, in the order they are needed. Only once the runtime and the
-  // stop-signal watcher have started: a thread cannot start while a library loads, and the
-  // runtime loads libraries of its own.
-  const std::jthread prepareLibraries([] {
+  // What is needed before the game layer starts, by the update screen's texts (FreeType), the
+  // layer's signature check (libcrypto) and its domain (the host API's native members), is
+  // loaded and set up on a thread of its own while the first frames run, in the order it is
+  // needed. Only once the runtime and the stop-signal watcher have started: a thread cannot
+  // start while a library loads, and the runtime loads libraries of its own. A failure here is
+  // left for the first real use to report.
+  const std::jthread prepare([] {
     engine::Font::PrepareLibrary();
     engine::crypto::Prepare();
+    try {
+      RegisterHostApi();
+    } catch (const std::exception&) {
+    }
   });
 
   {

@@ -2,10 +2,12 @@
 // folders above the engine add (host controller and configuration, the band's bridge, web and
 // content loading, scene objects and components, UI widgets and tweens, the layer's runtimes).
 // Each section lives in a HostApi<Area>.cpp file of its own and is declared here; the C# side
-// of each is in script/HostApi/. RegisterHostApi adds every section to the table; the host
-// controller does so when it initialises the layer's domain, and the build's generator before
-// it prints the declarations.
-// Thread rules: main thread only.
+// of each is in script/HostApi/. RegisterHostApi adds every section to the table, once per
+// process; the host controller calls it when it initialises the layer's domain, tavrel-host
+// ahead of that on its preparing thread, and the build's generator before it prints the
+// declarations.
+// Thread rules: RegisterHostApi on any thread once the script runtime has started (a call
+// while another runs waits for it).
 #pragma once
 
 #include <vector>

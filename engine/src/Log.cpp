@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "FrameSymbols.h"
+
 namespace engine {
 
 namespace {
@@ -57,10 +59,9 @@ const char* LogTypeName(LogType type) {
   return "Log";
 }
 
-// Naming a frame searches its module's whole symbol table, which for a program linked to
-// name its functions is thousands of entries: the names found are kept, since the errors of
-// one run are mostly logged from the same few places. Kept for code addresses only, which
-// stay valid (libraries once loaded stay loaded); bounded all the same.
+// The names of frames found, demangled, are kept, since the errors of one run are mostly logged
+// from the same few places. Kept for code addresses only, which stay valid (libraries once
+// loaded stay loaded); bounded all the same.
 namespace {
 
 class FrameNames {
@@ -78,11 +79,9 @@ class FrameNames {
       }
     }
     if (unknown.empty()) return lines;
-    char** symbols = backtrace_symbols(unknown.data(), static_cast<int>(unknown.size()));
-    if (!symbols) return {};
+    const std::vector<std::string> symbols = detail::SymbolLines(unknown.data(), unknown.size());
     if (names_.size() + unknown.size() > kMaxNames) names_.clear();
-    for (size_t i = 0; i < unknown.size(); ++i) names_.emplace(unknown[i], Demangle(symbols[i]));
-    std::free(symbols);
+    for (size_t i = 0; i < unknown.size(); ++i) names_.emplace(unknown[i], Demangle(symbols[i].c_str()));
     for (int i = 0; i < n; ++i)
       if (lines[i].empty()) lines[i] = names_.at(frames[i]);
     return lines;
