@@ -1,8 +1,9 @@
 // The host interface as the game layer reaches it: the Reach layer touches every member of
-// docs/host-api-members.tsv with its kind from its Start, logging one line a row, and the
-// table says which members are bound. A bound member that the layer does not reach with its
-// kind, any row that fails, a row claiming a kind the engine does not carry, and an internal
-// call of HostApi.dll without a native table entry fail here. Members not bound yet are listed.
+// docs/host-api-members.tsv with its kind from its Start, logging one line a row. A member of
+// the table that the layer does not reach with its exact class, member and kind, any row that
+// fails (its exception is shown), a row claiming a kind the table says the engine does not
+// carry, a reached row the table does not mark reached, and an internal call of HostApi.dll
+// without a native table entry fail here.
 // The cases run under the JIT and again in the interpreter (host/CMakeLists.txt).
 #include <gtest/gtest.h>
 
@@ -128,7 +129,7 @@ class HostApiReach : public testing::Test {
   HostWorld world_;
 };
 
-TEST_F(HostApiReach, EveryBoundMemberOfTheTableIsReachedWithItsKindAndNoRowFails) {
+TEST_F(HostApiReach, EveryMemberOfTheTableIsReachedWithItsKindAndNoRowFails) {
   const std::vector<TableRow> table = ReadTable();
   const ReachRun run = BootReach();
   ASSERT_GE(run.doneRows, 0) << "the Reach layer did not finish (no \"reach done\" line)";
@@ -154,7 +155,6 @@ TEST_F(HostApiReach, EveryBoundMemberOfTheTableIsReachedWithItsKindAndNoRowFails
     }
   }
 
-  std::vector<std::string> notYet, boundNotMarked;
   for (size_t i = 0; i < table.size(); ++i) {
     const TableRow& row = table[i];
     const auto found = results.find(int(i));
@@ -167,34 +167,23 @@ TEST_F(HostApiReach, EveryBoundMemberOfTheTableIsReachedWithItsKindAndNoRowFails
                              << "); a row for it would reach something else";
       continue;
     }
-    if (row.reached == "yes") {
-      EXPECT_TRUE(ok) << "[" << Execution() << "] " << row.Name() << " is marked reached (" << kTable << ":" << row.line
-                      << ") but the Reach layer " << (reported ? "failed on it" : "has no row for it");
-      if (row.csharp != "-") {
-        EXPECT_TRUE(std::filesystem::exists(std::string(TAVREL_SOURCE_DIR) + "/script/HostApi/" + row.csharp))
-            << row.Name() << ": its C# file script/HostApi/" << row.csharp << " does not exist";
-      }
-    } else if (ok) {
-      boundNotMarked.push_back(row.Name());
-    } else {
-      notYet.push_back(row.Name());
+    EXPECT_TRUE(ok) << "[" << Execution() << "] " << row.Name() << " (" << kTable << ":" << row.line << ") is not reached: the Reach layer "
+                    << (reported ? "failed on it" : "has no row for it");
+    if (!ok) continue;
+    EXPECT_EQ(row.reached, "yes") << row.Name() << " is reached with its kind; mark it so (" << kTable << ":" << row.line << ")";
+    if (row.csharp != "-") {
+      EXPECT_TRUE(std::filesystem::exists(std::string(TAVREL_SOURCE_DIR) + "/script/HostApi/" + row.csharp))
+          << row.Name() << ": its C# file script/HostApi/" << row.csharp << " does not exist";
     }
   }
 
-  // What is left to bind, and what is bound but not marked so in the table yet.
-  std::ostringstream note;
-  note << "[" << Execution() << "] " << notYet.size() << " members not reached yet";
-  for (const std::string& n : notYet) note << "\n  " << n;
-  if (!boundNotMarked.empty()) {
-    note << "\nreached, but not marked reached in the table:";
-    for (const std::string& n : boundNotMarked) note << "\n  " << n;
-  }
+  // Rows beyond the table (platform members, the runtimes' containers) must be ok too, above.
   if (!outside.empty()) {
-    note << "\nrows of members the table does not list:";
+    std::ostringstream note;
+    note << "[" << Execution() << "] rows of members the table does not list:";
     for (const std::string& n : outside) note << "\n  " << n;
+    std::cout << note.str() << "\n";
   }
-  std::cout << note.str() << "\n";
-  RecordProperty("not_reached", static_cast<int>(notYet.size()));
 }
 
 // Every internal call HostApi.dll declares resolves to its entry of the native member table,
