@@ -1,6 +1,7 @@
-// The sample game layer as the benchmarks load it: the host API assembly and the layer, each
-// with its symbols, from the build's script folder (TAVREL_SCRIPT_BUILD_DIR, which the targets
-// that load it are given), into a script domain. Header only.
+// The game layers as the benchmarks load them (the sample layer, or a test layer): the host
+// API assembly and the layer, each with its symbols, from the build's script folder
+// (TAVREL_SCRIPT_BUILD_DIR, which the targets that load it are given), into a script domain.
+// Header only.
 #pragma once
 
 #include <cstdio>
@@ -25,11 +26,14 @@ inline std::vector<uint8_t> ReadBuiltScript(const std::string& relative, const c
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-inline void LoadSampleLayer(engine::ScriptDomain& domain, const char* who) {
+// The host API and the layer built at `relative` ("SampleGame/HotFixDomain.dll", or a test layer
+// "TestLayers/NAME.dll"), with their symbols.
+inline void LoadLayer(engine::ScriptDomain& domain, const std::string& relative, const char* who) {
   domain.LoadAssembly("HostApi.dll", ReadBuiltScript("HostApi.dll", who), ReadBuiltScript("HostApi.dll.mdb", who),
                       engine::ScriptAssemblyRole::Host);
-  domain.LoadAssembly("HotFixDomain.dll", ReadBuiltScript("SampleGame/HotFixDomain.dll", who),
-                      ReadBuiltScript("SampleGame/HotFixDomain.dll.mdb", who));
+  domain.LoadAssembly("HotFixDomain.dll", ReadBuiltScript(relative, who), ReadBuiltScript(relative + ".mdb", who));
 }
+
+inline void LoadSampleLayer(engine::ScriptDomain& domain, const char* who) { LoadLayer(domain, "SampleGame/HotFixDomain.dll", who); }
 
 }  // namespace bench

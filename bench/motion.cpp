@@ -1,15 +1,18 @@
 // Cost of the band's motion from the plugin to the game layer: payloads of the band's shape
 // (10, 50 and 200 readings) made ahead and sent by the Java band simulator through JNI, queued,
 // delivered between frames to the bridge, read with the payload's mapping, and handed sample
-// by sample to the sample layer's ToAxisData (C#, cached thunk), per sample; against simdjson
-// parsing the same payload texts alone, measured in turn in the same run (medians of the
-// pairs' ratios). Also prints the JNI hop per payload (the simulator sending into the queue)
-// and the samples per second the whole path sustains.
+// by sample to a layer's ToAxisData (C#, cached thunk), per sample; against simdjson parsing
+// the same payload texts alone, measured in turn in the same run (medians of the pairs'
+// ratios). The layer is one that only counts what it receives, so the figure is the host's
+// path and not the game's work; one more line gives the same path into the sample game,
+// whose ToAxisData runs its punch detector as well. Also prints the JNI hop per payload (the
+// simulator sending into the queue) and the samples per second the whole path sustains.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <simdjson.h>
@@ -65,22 +68,29 @@ int Run() {
   simulator->Call("setRecording", std::string(TAVREL_MOTION_RECORDING));
   Common::DeploymentSettings::SetCurrent({});
 
+  // The subject: a layer that only counts. Beside it, in a domain of its own, the sample game.
   engine::ScriptDomain domain("layer");
-  bench::LoadSampleLayer(domain, "motion");
-  const engine::ScriptClass entry = domain.FindClass("HotFixDomain.HFHotFixMgr");
-  LayerTarget target;
-  target.game = entry.New();
-  target.axis = entry.FindMethod("ToAxisData", 7);
+  bench::LoadLayer(domain, "TestLayers/CountsMotion.dll", "motion");
+  engine::ScriptDomain gameDomain("game");
+  bench::LoadSampleLayer(gameDomain, "motion");
+  LayerTarget target, game;
+  for (auto [t, d] : {std::pair{&target, &domain}, std::pair{&game, &gameDomain}}) {
+    const engine::ScriptClass entry = d->FindClass("HotFixDomain.HFHotFixMgr");
+    t->game = entry.New();
+    t->axis = entry.FindMethod("ToAxisData", 7);
+  }
 
   tavrel::test::EngineHarness harness;
   engine::Engine& e = harness.Engine();
   auto* sdk = engine::GameObject::Create(Common::HandleSDK::kReceiverName)->AddComponent<Common::HandleSDK>();
-  sdk->Format()->Init(&target);
   e.Step(0.02);
 
-  std::printf("motion: %d readings a run, median of %d runs per payload size\n", kReadingsPerRun, kRuns);
-  std::vector<double> pathTotals(kRuns), parseTotals(kRuns);
-  for (const int readings : {10, 50, 200}) {
+  // Pairs of the parse alone and the whole path into `layer` for payloads of `readings`.
+  struct Figures {
+    std::vector<double> parse, path, hops;
+  };
+  auto measure = [&](LayerTarget& layer, int readings, int runs) {
+    sdk->Format()->Init(&layer);
     simulator->Call("setReadingsPerPayload", readings);
     const int payloads = kReadingsPerRun / readings;
     // The texts the simulator sends, for the parse alone.
@@ -98,9 +108,9 @@ int Run() {
              }) *
              1e9 / kReadingsPerRun;
     };
-    std::vector<double> hops;
+    Figures f;
     auto wholePath = [&] {
-      const long before = target.samples;
+      const long before = layer.samples;
       // The payloads are made first, as a band's service hands them ready to the plugin; the
       // sending, JNI, queue, conversion and the layer's calls are what is timed.
       simulator->Call("prepareMotion", payloads);
@@ -109,31 +119,46 @@ int Run() {
         hop = bench::Seconds([&] { simulator->Call("pumpMotion", payloads); });
         e.Step(0.02);
       });
-      hops.push_back(hop * 1e9 / payloads);
-      if (target.samples - before != kReadingsPerRun) {
-        std::fprintf(stderr, "motion: %ld samples arrived of %d\n", target.samples - before, kReadingsPerRun);
+      f.hops.push_back(hop * 1e9 / payloads);
+      if (layer.samples - before != kReadingsPerRun) {
+        std::fprintf(stderr, "motion: %ld samples arrived of %d\n", layer.samples - before, kReadingsPerRun);
         std::exit(1);
       }
       return seconds * 1e9 / kReadingsPerRun;
     };
-    std::vector<double> parse, path;
     // Warm-up pairs: the JVM compiles the simulator's loops after some thousand calls.
     for (int w = 0; w < 30; ++w) {
       parseAlone();
       wholePath();
     }
-    hops.clear();
-    for (int r = 0; r < kRuns; ++r) {
-      parse.push_back(parseAlone());
-      path.push_back(wholePath());
-      parseTotals[r] += parse.back();
-      pathTotals[r] += path.back();
+    f.hops.clear();
+    for (int r = 0; r < runs; ++r) {
+      f.parse.push_back(parseAlone());
+      f.path.push_back(wholePath());
     }
-    const bench::Paired p = bench::PairMedians(parse, path);
+    if (checksum == 0) std::exit(1);
+    return f;
+  };
+
+  std::printf("motion: %d readings a run, median of %d runs per payload size\n", kReadingsPerRun, kRuns);
+  std::vector<double> pathTotals(kRuns), parseTotals(kRuns);
+  for (const int readings : {10, 50, 200}) {
+    const Figures f = measure(target, readings, kRuns);
+    for (int r = 0; r < kRuns; ++r) {
+      parseTotals[r] += f.parse[r];
+      pathTotals[r] += f.path[r];
+    }
+    const bench::Paired p = bench::PairMedians(f.parse, f.path);
     std::printf("motion: %3d readings a payload: %.0f ns per sample the whole way, %.0f ns parsing alone (ratio %.2f, quartiles %.2f-%.2f); "
                 "JNI hop %.1f us per payload; %.2f million samples a second\n",
-                readings, p.subject, p.baseline, p.ratio, p.ratioLow, p.ratioHigh, bench::Median(hops) / 1000, 1e3 / p.subject);
-    if (checksum == 0) return 1;
+                readings, p.subject, p.baseline, p.ratio, p.ratioLow, p.ratioHigh, bench::Median(f.hops) / 1000, 1e3 / p.subject);
+  }
+  {
+    const Figures f = measure(game, 50, kRuns);
+    const bench::Paired p = bench::PairMedians(f.parse, f.path);
+    std::printf("motion:  50 readings a payload into the sample game (its punch detector included): %.0f ns per sample the whole way, "
+                "%.0f ns parsing alone (ratio %.2f)\n",
+                p.subject, p.baseline, p.ratio);
   }
   const bench::Paired all = bench::PairMedians(parseTotals, pathTotals);
   std::printf("motion: ratio %.2f against parse alone (goal 1.5)\n", all.ratio);

@@ -176,21 +176,23 @@ class Mapping {
     simdjson::dom::object object;
     if (value.get_object().get(object) != simdjson::SUCCESS) throw MappingError("", "is not an object");
     const size_t count = fields_.size();
-    // Keys mostly come in the mapping's order: each search starts after the last field found.
+    if (count == 0) return;
+    // Keys mostly come in the mapping's order: the field after the last one found is tried
+    // first, exactly; any other search starts there too.
     size_t next = 0;
     for (auto entry : object) {
-      for (size_t n = 0; n < count; ++n) {
-        const size_t i = next + n < count ? next + n : next + n - count;
-        const FieldEntry& f = fields_[i];
-        if (!SameKey(entry.key, f.key) && (match_ == KeyMatch::Exact || !KeysEqual(entry.key, f.key, match_))) continue;
-        try {
-          if (!entry.value.is_null()) f.read(entry.value, reinterpret_cast<char*>(&record) + f.offset);
-        } catch (const MappingError& e) {
-          throw e.Below(std::string(f.key));
-        }
-        next = i + 1 < count ? i + 1 : 0;
-        break;
+      size_t i = next;
+      if (!SameKey(entry.key, fields_[i].key)) {
+        i = Find(entry.key, next);
+        if (i == count) continue;
       }
+      const FieldEntry& f = fields_[i];
+      try {
+        if (!entry.value.is_null()) f.read(entry.value, reinterpret_cast<char*>(&record) + f.offset);
+      } catch (const MappingError& e) {
+        throw e.Below(std::string(f.key));
+      }
+      next = i + 1 < count ? i + 1 : 0;
     }
   }
 
@@ -224,6 +226,16 @@ class Mapping {
     W w;
     std::memcpy(&w, p, sizeof w);
     return w;
+  }
+
+  // The field for `key`, searched from `from` on and round; the field count when none.
+  size_t Find(std::string_view key, size_t from) const {
+    const size_t count = fields_.size();
+    for (size_t n = 0; n < count; ++n) {
+      const size_t i = from + n < count ? from + n : from + n - count;
+      if (SameKey(key, fields_[i].key) || (match_ != KeyMatch::Exact && KeysEqual(key, fields_[i].key, match_))) return i;
+    }
+    return count;
   }
 
   struct FieldEntry {

@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/Transform.h"
 #include "engine/Log.h"
 
 namespace engine::plugin {
@@ -27,6 +29,47 @@ Queue& TheQueue() {
   static Queue* queue = new Queue;
   return *queue;
 }
+
+// The receiver found for a name, kept for the messages to that name that follow in the same
+// delivery pass: the band's motion comes as runs of messages to one receiver, and a search of
+// the scenes per message can cost more than the message. Before each use it must still be what
+// the search would find: alive and not being destroyed, active together with every ancestor,
+// and so named; else it is searched again.
+class FoundReceiver {
+ public:
+  PluginReceiver* For(const std::string& name) {
+    if (PluginReceiver* kept = Kept(name)) return kept;
+    receiver_ = nullptr;
+    GameObject* target = GameObject::Find(name);
+    PluginReceiver* receiver = target ? target->GetComponent<PluginReceiver>() : nullptr;
+    auto* component = dynamic_cast<Component*>(receiver);
+    if (!component) return receiver;
+    name_ = name;
+    object_ = target;
+    component_ = component;
+    receiver_ = receiver;
+    return receiver;
+  }
+
+ private:
+  PluginReceiver* Kept(const std::string& name) const {
+    if (!receiver_ || name != name_) return nullptr;
+    GameObject* object = object_.Get();
+    Component* component = component_.Get();
+    if (!object || !component || component->IsDestroying() || object->Name() != name) return nullptr;
+    if (!object->GetScene() || !object->GetScene()->IsLoaded()) return nullptr;
+    for (const Transform* t = &object->GetTransform(); t; t = t->Parent()) {
+      const GameObject& up = t->GetGameObject();
+      if (!up.ActiveSelf() || up.IsDestroying()) return nullptr;
+    }
+    return receiver_;
+  }
+
+  std::string name_;
+  Handle<GameObject> object_;
+  Handle<Component> component_;
+  PluginReceiver* receiver_ = nullptr;
+};
 
 }  // namespace
 
@@ -98,9 +141,9 @@ size_t PluginMessages::Pending() {
 
 void PluginDelivery::DeliverPending() {
   std::vector<PluginMessage> messages = PluginMessages::Take();
+  FoundReceiver found;
   for (const PluginMessage& m : messages) {
-    GameObject* target = GameObject::Find(m.receiver);
-    PluginReceiver* receiver = target ? target->GetComponent<PluginReceiver>() : nullptr;
+    PluginReceiver* receiver = found.For(m.receiver);
     if (!receiver) {
       Debug::LogWarning("plugin message " + m.receiver + "." + m.method + " dropped: no active scene object \"" + m.receiver +
                         "\" takes plugin messages");

@@ -1,6 +1,7 @@
 // The plugin's messages: queued from any thread, delivered between frames to the receiver.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "TestSupport.h"
@@ -13,9 +14,11 @@ namespace {
 
 struct Receiver : Behaviour, PluginReceiver {
   std::vector<std::string> got;
+  std::function<void(const std::string&)> onMessage;  // runs after the message is noted
   void OnPluginMessage(const std::string& method, const std::optional<std::string>& text) override {
     if (method == "Throw") throw std::runtime_error("receiver failed");
     got.push_back(method + "=" + text.value_or("(null)"));
+    if (onMessage) onMessage(method);
   }
 };
 
@@ -54,6 +57,62 @@ TEST_F(PluginMessagesTest, RefusesWhatIsTooLargeAndWarnsForAMissingReceiver) {
   EXPECT_EQ(receiver->got.size(), 1u);
   EXPECT_EQ(log.Count(LogType::Warning, "plugin message Nobody.A dropped"), 1);
   EXPECT_EQ(log.Count(LogType::Warning, "plugin message HandleSDK.Hidden dropped"), 1);
+}
+
+TEST_F(PluginMessagesTest, ACallbackThatChangesTheSceneSendsTheNextMessageWhereASearchWould) {
+  // The receiver below a parent; its first message of a pass changes the scene, the second
+  // must go where a search of the scene finds a receiver now.
+  struct Case {
+    const char* change;
+    std::function<void(GameObject& parent, Receiver& r)> apply;
+    bool secondReachesANewReceiver;  // else it is dropped
+  };
+  Receiver* replacement = nullptr;
+  const Case cases[] = {
+      {"destroy the object", [](GameObject&, Receiver& r) { GameObject::Destroy(&r.GetGameObject()); }, false},
+      {"destroy the receiver", [](GameObject&, Receiver& r) { GameObject::Destroy(&r); }, false},
+      {"destroy the parent", [](GameObject& p, Receiver&) { GameObject::Destroy(&p); }, false},
+      {"hide the parent", [](GameObject& p, Receiver&) { p.SetActive(false); }, false},
+      {"hide the object", [](GameObject&, Receiver& r) { r.GetGameObject().SetActive(false); }, false},
+      {"rename the object", [](GameObject&, Receiver& r) { r.GetGameObject().SetName("Other"); }, false},
+      {"replace the object",
+       [&](GameObject&, Receiver& r) {
+         GameObject::Destroy(&r.GetGameObject());
+         replacement = GameObject::Create("Bridge")->AddComponent<Receiver>();
+       },
+       true},
+  };
+  receiver->GetGameObject().SetName("Unused");
+  for (const Case& c : cases) {
+    std::vector<std::string> seen;  // "old First", "new Second": which receiver took what
+    replacement = nullptr;
+    GameObject* parent = GameObject::Create("Parent");
+    auto* r = GameObject::Create("Bridge")->AddComponent<Receiver>();
+    r->GetGameObject().GetTransform().SetParent(&parent->GetTransform());
+    r->onMessage = [&, parent, r](const std::string& method) {
+      seen.push_back("old " + method);
+      if (method == "First") c.apply(*parent, *r);
+      if (replacement) replacement->onMessage = [&](const std::string& m) { seen.push_back("new " + m); };
+    };
+    const Handle<GameObject> parentLife(parent);
+    PluginMessages::Post("Bridge", "First", "1");
+    PluginMessages::Post("Bridge", "Second", "2");
+    const int dropped = log.Count(LogType::Warning, "plugin message Bridge.Second dropped");
+    harness.Engine().Step(0.02);
+    if (c.secondReachesANewReceiver) {
+      EXPECT_EQ(seen, (std::vector<std::string>{"old First", "new Second"})) << c.change;
+    } else {
+      EXPECT_EQ(seen, std::vector<std::string>{"old First"}) << c.change;
+      EXPECT_EQ(log.Count(LogType::Warning, "plugin message Bridge.Second dropped"), dropped + 1) << c.change;
+    }
+    if (parentLife) GameObject::DestroyImmediate(parentLife.Get());
+    if (replacement) GameObject::DestroyImmediate(&replacement->GetGameObject());
+  }
+  // Unchanged, one receiver takes a whole run.
+  receiver->GetGameObject().SetName("HandleSDK");
+  for (int i = 0; i < 100; ++i) PluginMessages::Post("HandleSDK", "Run", std::to_string(i));
+  harness.Engine().Step(0.02);
+  EXPECT_EQ(receiver->got.size(), 100u);
 }
 
 TEST_F(PluginMessagesTest, PostsFromManyThreadsAllArriveOnTheMainThread) {

@@ -55,7 +55,10 @@ class PluginReceiver {
 // The engine system that delivers the waiting messages at the start of each frame: each goes to
 // the PluginReceiver of the active scene object named by its receiver. A message for a missing
 // receiver is dropped with a warning; a receiver that throws is logged as an error and the next
-// message is delivered as usual.
+// message is delivered as usual. Within one pass a receiver found for a name serves the
+// messages to that name that follow as long as it stays alive, active (with its ancestors), in
+// a loaded scene and so named; a callback that changes any of that sends the next message to a
+// fresh search.
 class PluginDelivery : public EngineSystem {
  public:
   void OnInput() override { DeliverPending(); }
