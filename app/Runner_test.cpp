@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -239,15 +240,30 @@ TEST(Runner, SignedSampleLayerRunsTradesCommandsPausesOnceAndGoesCleanly) {
   EXPECT_NE(logFile.find("Log: HotFixDomain: command Hello\n\n"), std::string::npos) << logFile;
 }
 
-// Same flags and content, same log: the second run starts in a fresh data root at the same place.
-TEST(Runner, ASteppedRunRepeatsFrameForFrame) {
-  TempDir dir;
+namespace {
+
+// Two runs with the same flags and content, the second in a fresh data root at the same place.
+std::array<RunResult, 2> RunTwiceFromAFreshDataRoot(const TempDir& dir, const std::string& flags) {
   const std::string settings = SettingsWithDebuggerPort(dir, FreePort());
   const fs::path data = dir.Path() / "data";
-  std::vector<std::string> runs[2];
-  for (auto& lines : runs) {
+  std::array<RunResult, 2> runs;
+  for (RunResult& r : runs) {
     fs::remove_all(data);
-    const auto r = RunHost(std::string(kSampleRunFlags) + " --data-root '" + data.string() + "' --settings '" + settings + "'");
+    r = RunHost(flags + " --data-root '" + data.string() + "' --settings '" + settings + "'");
+  }
+  return runs;
+}
+
+}  // namespace
+
+// Same flags and content, same log.
+TEST(Runner, ASteppedRunRepeatsFrameForFrame) {
+  TempDir dir;
+  std::vector<std::string> runs[2];
+  const auto results = RunTwiceFromAFreshDataRoot(dir, kSampleRunFlags);
+  for (size_t run = 0; run < 2; ++run) {
+    auto& lines = runs[run];
+    const RunResult& r = results[run];
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_NE(r.output.find("the game layer started in frame"), std::string::npos) << r.output;
     lines = LinesWithoutClockStamps(r.output);
@@ -651,12 +667,11 @@ int Movements(const std::vector<RecordedReading>& readings) {
 
 TEST(Runner, TheSampleWorkoutScoresTheBandsRecordingAlikeInEveryRun) {
   TempDir dir;
-  const std::string settings = SettingsWithDebuggerPort(dir, FreePort());
-  const fs::path data = dir.Path() / "data";
   std::vector<std::string> runs[2];
-  for (auto& lines : runs) {
-    fs::remove_all(data);
-    const auto r = RunHost("--frames 2400 --fps 60 --data-root '" + data.string() + "' --settings '" + settings + "'");
+  const auto results = RunTwiceFromAFreshDataRoot(dir, "--frames 2400 --fps 60");
+  for (size_t run = 0; run < 2; ++run) {
+    auto& lines = runs[run];
+    const RunResult& r = results[run];
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::istringstream in(r.output);
     for (std::string line; std::getline(in, line);)
