@@ -270,6 +270,7 @@ void SetCanvasScaleFactor(engine::Canvas* c, float scale) {
   if (!(Finite(scale, "scaleFactor") > 0)) Fail("System.ArgumentOutOfRangeException", "scaleFactor must be above 0, not " + Show(scale));
   c->SetScaleFactor(scale);
 }
+void ForceUpdateCanvases() { engine::Canvas::ForceUpdateCanvases(); }
 bool IsRootCanvas(engine::Canvas* c) { return c->IsRootCanvas(); }
 engine::Canvas* RootCanvas(engine::Canvas* c) { return const_cast<engine::Canvas*>(c->RootCanvas()); }
 
@@ -471,6 +472,7 @@ std::vector<engine::NativeMember> HostApiSceneMembers() {
       Member<&CanvasScaleFactor>(Cv, "NativeScaleFactor", "obj"),
       Member<&SetCanvasScaleFactor>(Cv, "NativeSetScaleFactor", "obj, value"),
       Member<&IsRootCanvas>(Cv, "NativeIsRootCanvas", "obj"),
+      Member<&ForceUpdateCanvases>(Cv, "NativeForceUpdateCanvases", ""),
       Member<&RootCanvas>(Cv, "NativeRootCanvas", "obj"),
 
       Member<&ScaleMode>(Sc, "NativeScaleMode", "obj"),

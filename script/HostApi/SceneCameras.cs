@@ -42,6 +42,8 @@ namespace Engine {
     public float scaleFactor { get { return NativeScaleFactor(id); } set { NativeSetScaleFactor(id, value); } }
     public bool isRootCanvas { get { return NativeIsRootCanvas(id); } }
     public Canvas rootCanvas { get { return AsKind<Canvas>(NativeRootCanvas(id)); } }
+    // Runs the layout and mesh rebuilds that are due now, instead of at the end of the frame.
+    public static void ForceUpdateCanvases() { NativeForceUpdateCanvases(); }
   }
 
   public partial class CanvasScaler {

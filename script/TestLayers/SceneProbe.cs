@@ -41,6 +41,7 @@ namespace HotFixDomain {
       GameObject other = new GameObject("Other");
       other.transform.SetParent(r, false);
       other.transform.SetAsFirstSibling();
+      Canvas.ForceUpdateCanvases();
     }
 
     // Relative moves of "Fixture/Child" (at the origin, unturned): a step along x, a quarter
