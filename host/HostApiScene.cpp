@@ -14,12 +14,14 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SceneObjectCopy.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"
 #include "host/HostApi.h"
+#include "host/HostApiSceneEvents.h"
 #include "host/HostApiSceneKinds.h"
 #include "util/UtilitySceneObjects.h"
 
@@ -360,6 +362,69 @@ void RegisterSlider(engine::Slider* slider, engine::ScriptAction<float> ac) {
 void ScreenToRectPos(RectTransform* parentRect, const Vector2& screenPos, OrNull<engine::Camera> uicamera, Vector2& desPos) {
   UtilitySceneObjects::ScreenToRectPos(parentRect, Finite(screenPos, "screenPos"), uicamera.object, desPos);
 }
+void AddEventTriggerFun(engine::EventTrigger* trigger, int32_t eventTriggerType, engine::ScriptAction<int64_t> ac) {
+  if (eventTriggerType < 0 || eventTriggerType > static_cast<int32_t>(engine::EventTriggerType::Cancel)) {
+    Fail("System.ArgumentOutOfRangeException", "event kind " + std::to_string(eventTriggerType) + " is not 0 to 16 (pointer enters ... cancel)");
+  }
+  UtilitySceneObjects::AddEventTriggerFun(
+      trigger, eventTriggerType, SceneEvents::Forwarding(std::move(ac), "event-trigger action of '" + trigger->ObjectName() + "'"));
+}
+
+// ---- event records (while the action of an event runs) -------------------------------------
+
+int32_t EventKind(int64_t e) {
+  engine::BaseEventData& data = SceneEvents::Get(e);
+  if (dynamic_cast<engine::PointerEventData*>(&data)) return 1;
+  if (dynamic_cast<engine::AxisEventData*>(&data)) return 2;
+  return 0;
+}
+bool EventUsed(int64_t e) { return SceneEvents::Get(e).used; }
+void UseEvent(int64_t e) { SceneEvents::Get(e).Use(); }
+GameObject* EventSelected(int64_t e) { return SceneEvents::Get(e).SelectedObject(); }
+void EventVector(int64_t e, int32_t which, Vector2* out) {
+  if (which == 4) {
+    auto* axis = dynamic_cast<engine::AxisEventData*>(&SceneEvents::Get(e));
+    if (!axis) Fail("System.InvalidOperationException", "event " + std::to_string(e) + " is not a move event");
+    *out = axis->moveVector;
+    return;
+  }
+  const engine::PointerEventData& p = SceneEvents::Pointer(e);
+  switch (which) {
+    case 0: *out = p.position; return;
+    case 1: *out = p.delta; return;
+    case 2: *out = p.pressPosition; return;
+    case 3: *out = p.scrollDelta; return;
+  }
+  Fail("System.ArgumentOutOfRangeException", "no vector " + std::to_string(which) + " of an event");
+}
+int32_t EventNumber(int64_t e, int32_t which) {
+  if (which == 4) {
+    auto* axis = dynamic_cast<engine::AxisEventData*>(&SceneEvents::Get(e));
+    if (!axis) Fail("System.InvalidOperationException", "event " + std::to_string(e) + " is not a move event");
+    return static_cast<int32_t>(axis->moveDir);
+  }
+  const engine::PointerEventData& p = SceneEvents::Pointer(e);
+  switch (which) {
+    case 0: return p.pointerId;
+    case 1: return p.clickCount;
+    case 2: return static_cast<int32_t>(p.button);
+    case 3: return p.dragging ? 1 : 0;
+    case 5: return p.eligibleForClick ? 1 : 0;
+  }
+  Fail("System.ArgumentOutOfRangeException", "no number " + std::to_string(which) + " of an event");
+}
+GameObject* EventObject(int64_t e, int32_t which) {
+  const engine::PointerEventData& p = SceneEvents::Pointer(e);
+  switch (which) {
+    case 0: return p.pointerEnter.Get();
+    case 1: return p.PointerPress();
+    case 2: return p.pointerDrag.Get();
+    case 3: return p.pointerClick.Get();
+    case 4: return p.rawPointerPress.Get();
+  }
+  Fail("System.ArgumentOutOfRangeException", "no object " + std::to_string(which) + " of an event");
+}
+
 void StrToColor(const std::string& text, float alpha, Color* out) { *out = UtilitySceneObjects::StrToColor(text, alpha); }
 
 }  // namespace
@@ -522,6 +587,14 @@ std::vector<engine::NativeMember> HostApiSceneMembers() {
       Member<&RegisterToggle>(U, "NativeRegisterToggle", "toggle, ac"),
       Member<&RegisterSlider>(U, "NativeRegisterSlider", "slider, ac"),
       Member<&ScreenToRectPos>(U, "NativeScreenToRectPos", "parentRect, screenPos, uicamera, desPos"),
+      Member<&AddEventTriggerFun>(U, "NativeAddEventTriggerFun", "trigger, eventTriggerType, ac"),
+      Member<&EventKind>("Engine.BaseEventData", "NativeKind", "eventNumber"),
+      Member<&EventUsed>("Engine.BaseEventData", "NativeUsed", "eventNumber"),
+      Member<&UseEvent>("Engine.BaseEventData", "NativeUse", "eventNumber"),
+      Member<&EventSelected>("Engine.BaseEventData", "NativeSelectedObject", "eventNumber"),
+      Member<&EventVector>("Engine.BaseEventData", "NativeVector", "eventNumber, which, value"),
+      Member<&EventNumber>("Engine.BaseEventData", "NativeNumber", "eventNumber, which"),
+      Member<&EventObject>("Engine.BaseEventData", "NativeObject", "eventNumber, which"),
       Member<&StrToColor>(U, "NativeStrToColor", "hexColorStrng, alpha, value"),
   };
 }

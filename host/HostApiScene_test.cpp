@@ -24,6 +24,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventTrigger.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Toggle.h"
@@ -171,6 +172,24 @@ TEST_F(HostApiScene, InputFieldActionsReplaceEachOtherAndScreenPointsArriveInThe
   EXPECT_EQ(seen, "second:jab, point:(960,540)");
 }
 
+TEST_F(HostApiScene, EventTriggerActionsGetACopyOfTheEventsRecordAndMayUseTheEvent) {
+  auto* trigger = Under(Root(), "Trigger")->AddComponent<engine::EventTrigger>();
+  Call("AddTriggers");
+  engine::PointerEventData click(nullptr);
+  click.position = {10, 20};
+  click.button = engine::InputButton::Right;
+  click.clickCount = 2;
+  click.SetPointerPress(fixture_);
+  trigger->OnPointerClick(click);
+  EXPECT_TRUE(click.used) << "the action's Use() reaches the event";
+  engine::AxisEventData move(nullptr);
+  move.moveDir = engine::MoveDirection::Up;
+  trigger->OnMove(move);
+  EXPECT_EQ(Entry().Field<std::string>("TriggerSeen"), "click:(10,20):Right:Fixture:2,again:True,move:Up,");
+  // The copy outlives its event; using it then touches nothing.
+  EXPECT_EQ(Call<std::string>("AfterTrigger"), "kept:(10,20):True");
+}
+
 TEST_F(HostApiScene, CopiesOfObjectsAndComponentsAreNamedAndPlacedAsAsked) {
   child_->SetLocalPosition({1, 2, 3});
   EXPECT_EQ(Call<std::string>("Copies"),
@@ -243,6 +262,8 @@ TEST_F(HostApiScene, BadArgumentsFailInTheCallerWithAClearException) {
       {"render mode", "System.ArgumentOutOfRangeException", "render mode 7"},
       {"copy of nothing", "System.ArgumentNullException", "original"},
       {"copy at no place", "System.ArgumentException", "position must be finite, not (Infinity, 0, 0)"},
+      {"event kind", "System.ArgumentOutOfRangeException", "event kind 17 is not 0 to 16"},
+      {"null trigger action", "System.ArgumentNullException", "ac"},
       {"short corners", "System.ArgumentException", "the corners need 4"},
       {"lone surrogate path", "System.ArgumentException", ""},
       {"nul path", "no exception", ""},

@@ -129,6 +129,14 @@ namespace Common {
       UtilitySceneObjects.NativeScreenToRectPos(Engine.Object.RefOf(parentRect, "parentRect"), ref screenPos, Engine.Object.RefOrZero(uicamera), ref desPos);
     }
 
+    // Adds to the trigger's list an entry for event kind `eventTriggerType` (0 pointer enters
+    // ... 16 cancel; see EventTriggerType) whose callback calls `ac` with a copy of the event's
+    // record. Earlier entries stay.
+    public static void AddEventTriggerFun(EventTrigger trigger, int eventTriggerType, Action<BaseEventData> ac) {
+      if (ac == null) throw new ArgumentNullException("ac");
+      UtilitySceneObjects.NativeAddEventTriggerFun(Engine.Object.RefOf(trigger, "trigger"), eventTriggerType, e => BaseEventData.Run(e, ac));
+    }
+
     // An HTML colour (#RGB, #RRGGBB, #RGBA, #RRGGBBAA; the "#" may be left out) with its alpha
     // replaced by `alpha`; a text that is no such colour is logged and gives black.
     public static Color StrToColor(string hexColorStrng, float alpha) {

@@ -137,6 +137,29 @@ namespace HotFixDomain {
       return EditedTexts + " point:" + V(p);
     }
 
+    public string TriggerSeen = "";
+    PointerEventData kept;
+
+    // Entries on "Fixture/Trigger": a click that reads the pointer and uses the event, a second
+    // click entry that sees it used, and a move.
+    public void AddTriggers() {
+      EventTrigger trigger = UtilityScript.GetComponent<EventTrigger>("Trigger", Fixture());
+      UtilityScript.AddEventTriggerFun(trigger, (int)EventTriggerType.PointerClick, d => {
+        PointerEventData p = (PointerEventData)d;
+        TriggerSeen += "click:" + V(p.position) + ":" + p.button + ":" + p.pointerPress.name + ":" + p.clickCount + ",";
+        p.Use();
+        kept = p;
+      });
+      UtilityScript.AddEventTriggerFun(trigger, (int)EventTriggerType.PointerClick, d => TriggerSeen += "again:" + d.used + ",");
+      UtilityScript.AddEventTriggerFun(trigger, (int)EventTriggerType.Move, d => TriggerSeen += "move:" + ((AxisEventData)d).moveDir + ",");
+    }
+
+    // The record kept from the click, read after its event.
+    public string AfterTrigger() {
+      kept.Use();
+      return "kept:" + V(kept.position) + ":" + kept.used;
+    }
+
     // Registers two click actions in turn on "Fixture/Button" (only the second should stay), a
     // toggle action, and a click action that throws on "Fixture/Throws".
     public void RegisterActions() {
@@ -176,6 +199,8 @@ namespace HotFixDomain {
         { "render mode", () => canvas.renderMode = (RenderMode)7 },
         { "copy of nothing", () => Object.Instantiate<GameObject>(null) },
         { "copy at no place", () => Object.Instantiate(plain, new Vector3(float.PositiveInfinity, 0f, 0f), Quaternion.Identity) },
+        { "event kind", () => UtilityScript.AddEventTriggerFun(canvas.gameObject.AddComponent<EventTrigger>(), 17, d => {}) },
+        { "null trigger action", () => UtilityScript.AddEventTriggerFun(canvas.gameObject.AddComponent<EventTrigger>(), 4, null) },
         { "short corners", () => f.GetComponent<RectTransform>().GetWorldCorners(new Vector3[3]) },
         { "lone surrogate path", () => f.Find("Child\uD800") },
         { "nul path", () => { if (f.Find("Child\0") != null) throw new Exception("found a child named with a NUL"); } },
