@@ -21,6 +21,7 @@
 #include "engine/script/ScriptError.h"
 #include "engine/script/ScriptRuntime.h"
 #include "host/HostApi.h"
+#include "host/MonoLayerDomain.h"
 #include "settings/AppConfig.h"
 
 namespace {
@@ -281,7 +282,7 @@ TEST_F(LayerRuntimes, JsonWritesAndReadsTheHostsValueTypesAsTheirComponents) {
   const std::string written =
       "{\"anchor\":{\"x\":0.5,\"y\":-1.0},\"position\":{\"x\":1.0,\"y\":2.5,\"z\":-3.0},"
       "\"rotation\":{\"x\":0.0,\"y\":0.0,\"z\":0.7071068,\"w\":0.7071068},\"tint\":{\"r\":1.0,\"g\":0.5,\"b\":0.0,\"a\":0.25},"
-      "\"badge\":{\"r\":255,\"g\":128,\"b\":0,\"a\":1},\"target\":null,"
+      "\"badge\":{\"r\":255,\"g\":128,\"b\":0,\"a\":1},\"area\":{\"x\":-1.0,\"y\":2.0,\"width\":30.0,\"height\":0.5},\"target\":null,"
       "\"path\":[{\"x\":0.0,\"y\":1.0,\"z\":0.0},{\"x\":\"NaN\",\"y\":0.0,\"z\":0.0}]}";
   EXPECT_EQ(domain_->FindClass("Runtimes.JsonProbe").FindMethod("Write", 0).CallStatic<std::string>(), written);
 
@@ -366,6 +367,33 @@ TEST_F(LayerRuntimes, WithoutAKeyTheEncoderSignsWithTheConfiguredSecret) {
                      "System.ArgumentException: "))
       << "no configured key, no token";
   Common::AppConfig::secretKey = saved;
+}
+
+// The domain's initialisation runs the host API's setup steps by name; a step that is not
+// there, or fails, is an error the host can report, not a crash.
+TEST_F(LayerRuntimes, TheDomainRunsTheHostApisSetupStepsAndReportsOnesThatAreMissing) {
+  Tavrel::MonoLayerDomain layer("setup");
+  const std::string dir = TAVREL_SCRIPT_BUILD_DIR;
+  layer.LoadAssembly("HostApi.dll", ReadFile(dir + "/HostApi.dll"), {}, engine::ScriptAssemblyRole::Host);
+  EXPECT_NO_THROW(layer.RunHostSetup("Common.JsonRedirections", "Register"));
+  const struct {
+    const char* type;
+    const char* method;
+    const char* why;
+  } missing[] = {
+      {"Common.NoSuchSetup", "Register", "the host API has no type Common.NoSuchSetup"},
+      {"Common.JsonRedirections", "NoSuchStep", "NoSuchStep"},
+      {"Common.JsonRedirections", "NewSettings", "NewSettings"},  // a step returns nothing
+  };
+  for (const auto& c : missing) {
+    try {
+      layer.RunHostSetup(c.type, c.method);
+      ADD_FAILURE() << c.type << "." << c.method << " ran";
+    } catch (const engine::ScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+    }
+  }
+  layer.Unload();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The JSON reader and writer's redirections for the host's value types. The library would
 // write a vector or a colour by every public property, and a vector's Normalized is a vector
 // again, so writing one would never end; these converters write each as an object of its
-// components ({"x":1,"y":2,"z":3}; {"r":..,"g":..,"b":..,"a":..}) and read it back from one
+// components ({"x":1,"y":2,"z":3}; {"r":..,"g":..,"b":..,"a":..}; a Rect's x, y, width and
+// height) and read it back from one
 // (names in any case, a missing component 0, unknown names skipped). The host registers them as
 // the library's default settings when it initialises the layer's domain, so JsonConvert and
 // CustomJsonSerializer use them without being told. A component that is not a number, or a
@@ -22,6 +23,8 @@ namespace Common {
                                            c => new Quaternion((float)c[0], (float)c[1], (float)c[2], (float)c[3])),
         new ComponentConverter<Color>(new[] { "r", "g", "b", "a" }, k => new double[] { k.r, k.g, k.b, k.a },
                                       c => new Color((float)c[0], (float)c[1], (float)c[2], (float)c[3])),
+        new ComponentConverter<Rect>(new[] { "x", "y", "width", "height" }, r => new double[] { r.x, r.y, r.width, r.height },
+                                     c => new Rect((float)c[0], (float)c[1], (float)c[2], (float)c[3])),
         new ComponentConverter<Color32>(new[] { "r", "g", "b", "a" }, k => new double[] { k.r, k.g, k.b, k.a },
                                         c => new Color32(Byte(c[0]), Byte(c[1]), Byte(c[2]), Byte(c[3])), 0, 255),
     };

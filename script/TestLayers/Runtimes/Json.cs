@@ -13,6 +13,7 @@ namespace Runtimes {
     public Quaternion rotation;
     public Color tint;
     public Color32 badge;
+    public Rect area;
     public Vector3? target;
     public Vector3[] path;
   }
@@ -21,7 +22,7 @@ namespace Runtimes {
     public static string Write() {
       var pose = new Pose {
         anchor = new Vector2(0.5f, -1f), position = new Vector3(1f, 2.5f, -3f), rotation = new Quaternion(0f, 0f, 0.7071068f, 0.7071068f),
-        tint = new Color(1f, 0.5f, 0f, 0.25f), badge = new Color32(255, 128, 0, 1), target = null, path = new[] { Vector3.Up, new Vector3(float.NaN, 0f, 0f) },
+        tint = new Color(1f, 0.5f, 0f, 0.25f), badge = new Color32(255, 128, 0, 1), area = new Rect(-1f, 2f, 30f, 0.5f), target = null, path = new[] { Vector3.Up, new Vector3(float.NaN, 0f, 0f) },
       };
       return JsonConvert.SerializeObject(pose);
     }
