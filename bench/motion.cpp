@@ -4,15 +4,14 @@
 // by sample to a layer's ToAxisData (C#, cached thunk), per sample; against simdjson parsing
 // the same payload texts alone, measured in turn in the same run (medians of the pairs'
 // ratios). The layer is one that only counts what it receives, so the figure is the host's
-// path and not the game's work; one more line gives the same path into the sample game,
-// whose ToAxisData runs its punch detector as well. Also prints the JNI hop per payload (the
-// simulator sending into the queue) and the samples per second the whole path sustains.
+// path and not the game's work (the sample game's ToAxisData runs a punch detector, and needs
+// a started game). Also prints the JNI hop per payload (the simulator sending into the queue)
+// and the samples per second the whole path sustains.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <simdjson.h>
@@ -34,7 +33,7 @@ namespace {
 constexpr int kRuns = 15;
 constexpr int kReadingsPerRun = 20'000;
 
-// The sample layer's ToAxisData through its thunk, as the host controller calls it.
+// The layer's ToAxisData through its thunk, as the host controller calls it.
 struct LayerTarget : Common::AxisDataTarget {
   engine::ScriptObject game;
   engine::ScriptMethod axis;
@@ -68,17 +67,13 @@ int Run() {
   simulator->Call("setRecording", std::string(TAVREL_MOTION_RECORDING));
   Common::DeploymentSettings::SetCurrent({});
 
-  // The subject: a layer that only counts. Beside it, in a domain of its own, the sample game.
+  // The subject: a layer that only counts.
   engine::ScriptDomain domain("layer");
   bench::LoadLayer(domain, "TestLayers/CountsMotion.dll", "motion");
-  engine::ScriptDomain gameDomain("game");
-  bench::LoadSampleLayer(gameDomain, "motion");
-  LayerTarget target, game;
-  for (auto [t, d] : {std::pair{&target, &domain}, std::pair{&game, &gameDomain}}) {
-    const engine::ScriptClass entry = d->FindClass("HotFixDomain.HFHotFixMgr");
-    t->game = entry.New();
-    t->axis = entry.FindMethod("ToAxisData", 7);
-  }
+  const engine::ScriptClass entry = domain.FindClass("HotFixDomain.HFHotFixMgr");
+  LayerTarget target;
+  target.game = entry.New();
+  target.axis = entry.FindMethod("ToAxisData", 7);
 
   tavrel::test::EngineHarness harness;
   engine::Engine& e = harness.Engine();
@@ -152,13 +147,6 @@ int Run() {
     std::printf("motion: %3d readings a payload: %.0f ns per sample the whole way, %.0f ns parsing alone (ratio %.2f, quartiles %.2f-%.2f); "
                 "JNI hop %.1f us per payload; %.2f million samples a second\n",
                 readings, p.subject, p.baseline, p.ratio, p.ratioLow, p.ratioHigh, bench::Median(f.hops) / 1000, 1e3 / p.subject);
-  }
-  {
-    const Figures f = measure(game, 50, kRuns);
-    const bench::Paired p = bench::PairMedians(f.parse, f.path);
-    std::printf("motion:  50 readings a payload into the sample game (its punch detector included): %.0f ns per sample the whole way, "
-                "%.0f ns parsing alone (ratio %.2f)\n",
-                p.subject, p.baseline, p.ratio);
   }
   const bench::Paired all = bench::PairMedians(parseTotals, pathTotals);
   std::printf("motion: ratio %.2f against parse alone (goal 1.5)\n", all.ratio);
