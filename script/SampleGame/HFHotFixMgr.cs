@@ -88,12 +88,13 @@ namespace HotFixDomain {
 
     // A keyboard plays too: J a jab, H a hook, U an uppercut, Escape the back button.
     static readonly KeyCode[] PunchKeys = { KeyCode.J, KeyCode.H, KeyCode.U };
+    static readonly PunchKind[] KeyPunches = { PunchKind.Jab, PunchKind.Hook, PunchKind.Uppercut };
     const float KeyPower = 30f;
 
     void ReadKeys() {
       for (int i = 0; i < PunchKeys.Length; ++i) {
         if (!Input.GetKeyDown(PunchKeys[i])) continue;
-        var punch = new Punch { Kind = (PunchKind)i, TimeStamp = _lastTimeStamp, Power = KeyPower };
+        var punch = new Punch { Kind = KeyPunches[i], TimeStamp = _lastTimeStamp, Power = KeyPower };
         Debug.Log("HotFixDomain: " + PunchDetector.Name(punch.Kind) + " from the keys");
         _screen.ShowPunch(punch);
         _workout.Punch(punch);
