@@ -74,8 +74,9 @@ TEST(HostApiWeb, TheContentStreamGivesThePlainBytesOfAStoredPackInAnyReadOrder) 
   LayerWeb layer;
   ASSERT_TRUE(layer.started);
   ASSERT_NE(ReadAll(layer.Stored()), layer.plain) << "the stored pack differs from the plain one";
-  EXPECT_EQ(layer.Call("ReadStream", layer.Stored().string(), kUp, kDown, layer.Length(), 32),
-            Base64(layer.plain) + " length=" + std::to_string(layer.plain.size()) + " canWrite=False");
+  const std::string plain = Base64(layer.plain) + " length=" + std::to_string(layer.plain.size()) + " canWrite=False";
+  EXPECT_EQ(layer.Call("ReadStream", layer.Stored().string(), kUp, kDown, layer.Length(), 32), plain);
+  EXPECT_EQ(layer.Call("ReadStreamOnThread", layer.Stored().string(), kUp, kDown, layer.Length(), 7), plain) << "any thread may read a stream";
   const auto reports = layer.w.Screen()->ProgressOf(layer.Stored().string());
   ASSERT_FALSE(reports.empty()) << "the reads report to the update screen";
   EXPECT_EQ(reports.back().fraction, 1.0f);

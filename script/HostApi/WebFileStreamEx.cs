@@ -19,6 +19,9 @@ namespace Tavrel {
       canRead = (access & FileAccess.Read) != 0;
     }
 
+    // A stream the layer dropped without closing it closes when it is collected.
+    ~FileStreamEx() { Dispose(false); }
+
     internal long Handle {
       get {
         if (id == 0) throw new ObjectDisposedException("FileStreamEx");

@@ -57,7 +57,9 @@ namespace HotFixDomain {
     }
 
     // Reads `firstRead` bytes, then the whole file again from the start in pieces of 4,096.
-    public string ReadStream(string path, int up, int down, int maxLength, int firstRead) {
+    public string ReadStream(string path, int up, int down, int maxLength, int firstRead) { return ReadWhole(path, up, down, maxLength, firstRead); }
+
+    static string ReadWhole(string path, int up, int down, int maxLength, int firstRead) {
       using (var s = new FileStreamEx(up, down, maxLength, path, FileMode.Open, FileAccess.Read, FileShare.Read, 4096, false)) {
         s.Read(new byte[firstRead], 0, firstRead);
         s.Position = 0;
@@ -67,6 +69,13 @@ namespace HotFixDomain {
         while ((n = s.Read(piece, 0, piece.Length)) > 0) all.Write(piece, 0, n);
         return Convert.ToBase64String(all.ToArray()) + " length=" + s.Length + " canWrite=" + s.CanWrite;
       }
+    }
+
+    // The same, on a thread of the layer's own.
+    public string ReadStreamOnThread(string path, int up, int down, int maxLength, int firstRead) {
+      string result = null;
+      OnOtherThread(() => result = ReadWhole(path, up, down, maxLength, firstRead));
+      return result;
     }
 
     static string Describe(AssetBundle pack) {
