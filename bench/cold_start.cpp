@@ -30,6 +30,7 @@
 #include "TestSupport.h"
 #include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptDomain.h"
+#include "engine/script/ScriptError.h"
 #include "engine/script/ScriptRuntime.h"
 
 extern char** environ;
@@ -48,7 +49,12 @@ int Floor() {
   engine::ScriptDomain domain("HotFixDomain");
   bench::LoadSampleLayer(domain, "cold_start");
   const engine::ScriptClass entry = domain.FindClass("HotFixDomain.HFHotFixMgr");
-  entry.FindMethod("Start", 0).Call(entry.New());
+  try {
+    entry.FindMethod("Start", 0).Call(entry.New());
+  } catch (const engine::ScriptError&) {
+    // The layer's Start goes on to members of the host API, which this process has not; the
+    // time taken ends at the line it logs first, before those.
+  }
   return 0;
 }
 

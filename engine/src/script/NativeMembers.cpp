@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/exception.h>
@@ -104,6 +105,17 @@ std::vector<NativeMember>& Combined() {
   }();
   return all;
 }
+
+// The internal-call name and function of every entry of the table, for the check that a name
+// is in it once.
+std::unordered_map<std::string, const void*>& Known() {
+  static std::unordered_map<std::string, const void*> known = [] {
+    std::unordered_map<std::string, const void*> names;
+    for (const NativeMember& m : Combined()) names.emplace(m.InternalCallName(), m.function);
+    return names;
+  }();
+  return known;
+}
 bool g_registered = false;
 
 }  // namespace
@@ -112,16 +124,16 @@ const std::vector<NativeMember>& NativeMembers::All() { return Combined(); }
 
 void NativeMembers::AddSection(const std::vector<NativeMember>& entries) {
   std::vector<NativeMember>& all = Combined();
-  std::map<std::string, const void*> known;
-  for (const NativeMember& m : all) known.emplace(m.InternalCallName(), m.function);
+  std::unordered_map<std::string, const void*>& known = Known();
   for (const NativeMember& m : entries) {
-    const auto [it, added] = known.emplace(m.InternalCallName(), m.function);
+    std::string name = m.InternalCallName();
+    const auto [it, added] = known.emplace(name, m.function);
     if (!added) {
-      if (it->second != m.function) throw std::logic_error("native member " + m.InternalCallName() + " is in the table twice");
+      if (it->second != m.function) throw std::logic_error("native member " + name + " is in the table twice");
       continue;
     }
     all.push_back(m);
-    if (g_registered) mono_add_internal_call(m.InternalCallName().c_str(), m.function);
+    if (g_registered) mono_add_internal_call(name.c_str(), m.function);
   }
 }
 

@@ -45,6 +45,23 @@ TEST_F(NativeMembersTest, EveryEngineMemberOfTheHostApiIsDeclaredAndResolvesToIt
   for (const auto& [name, fn] : table) EXPECT_TRUE(declared.count(name)) << name << " has no managed declaration";
 }
 
+void NotAMember() {}
+
+// Adding a section: an entry already in the table is skipped, and a name another function has
+// is refused, leaving the table as it was.
+TEST_F(NativeMembersTest, ASectionAddsOnlyNewNamesAndRefusesANameAnotherFunctionHas) {
+  const size_t before = NativeMembers::All().size();
+  ASSERT_GT(before, 1u);
+  const NativeMember first = NativeMembers::All().front(), last = NativeMembers::All().back();
+  NativeMembers::AddSection({last, first});
+  EXPECT_EQ(NativeMembers::All().size(), before);
+  NativeMember taken = last;
+  taken.function = reinterpret_cast<const void*>(&NotAMember);
+  EXPECT_THROW(NativeMembers::AddSection({taken}), std::logic_error);
+  EXPECT_EQ(NativeMembers::All().size(), before);
+  EXPECT_EQ(NativeMembers::All().back().function, last.function);
+}
+
 TEST_F(NativeMembersTest, LayerCallsReachTheHostsHooksInOrder) {
   std::vector<std::string> events;
   ScriptHostHooks& hooks = ScriptHost::Hooks();
