@@ -178,6 +178,32 @@ TEST_F(HandleSDKJvm, TextsCrossWholeBothWays) {
   EXPECT_EQ(scene->log.Count(LogType::Warning, "unknown callback \"" + std::string("Nul\0Name", 8) + "\""), 1);
 }
 
+TEST_F(HandleSDKJvm, AMessageWhosePartsDoNotFitItsCharactersIsRefusedWhole) {
+  const auto probe = Plugin::FindClass("tavrel.plugin.RuntimeProbe");
+  const struct {
+    const char* chars;
+    int32_t receiver, method, text;
+  } refused[] = {
+      {"HandleSDKOnBackPressed", 9, 13, 1},   // one character beyond the array
+      {"HandleSDKOnBackPressed", 9, 14, 0},
+      {"HandleSDKOnBackPressed", 9, 13, -2},  // below the null mark
+      {"HandleSDKOnBackPressed", -5, 13, 0},
+      {"", 9, 13, 0},
+      {"HandleSDKOnBackPressed", 9, 13, 2147483647},
+      {"OnBackPressed", -1, 13, 0},  // a null receiver
+  };
+  for (const auto& c : refused) {
+    probe->Call("sendParts", c.chars, c.receiver, c.method, c.text);
+    EXPECT_EQ(PluginMessages::Pending(), 0u) << c.chars << " " << c.receiver << " " << c.method << " " << c.text;
+  }
+  // What fits goes through: the text's characters after the names, or a null text.
+  probe->Call("sendParts", "HandleSDKQuendaStartGameCallbackok!", 9, 23, 3);
+  probe->Call("sendParts", "HandleSDKOnBackPressed", 9, 13, -1);
+  scene->FillSlots();
+  Step();
+  EXPECT_EQ(scene->TakeActions(), (Strings{"start=ok!", "back"}));
+}
+
 TEST_F(HandleSDKJvm, TheRecordingReachesTheConverterInOrderWithItsValues) {
   const std::vector<Sample> recording = ReadMotionRecording(TAVREL_MOTION_RECORDING);
   ASSERT_GT(recording.size(), 100u);

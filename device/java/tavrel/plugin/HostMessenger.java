@@ -40,5 +40,5 @@ public final class HostMessenger {
    * One message as characters of {@code chars}, one part after the other: the receiver's name,
    * the callback's name and the text; a length of -1 stands for a null part (and takes none).
    */
-  private static native void sendChars(char[] chars, int receiverLength, int methodLength, int textLength);
+  static native void sendChars(char[] chars, int receiverLength, int methodLength, int textLength);
 }
