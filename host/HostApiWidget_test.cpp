@@ -101,13 +101,19 @@ TEST_F(LayerWidgets, ClicksReachTheListenersOnTheMainThreadAndAThrowingListenerD
     EXPECT_NE(e.stackTrace.find("HFHotFixMgr"), std::string::npos) << "with the managed trace: " << e.stackTrace;
   }
   EXPECT_EQ(failures, 2) << "one logged failure a click";
+
+  const size_t locked = Mark();
+  w.Host()->HandleCMD("lock");
+  Click(0, 0);
+  EXPECT_EQ(Since(locked), (Lines{"locked False False"})) << "a button that is not interactable does not fire";
 }
 
 TEST_F(LayerWidgets, ValueEventsPassTheirValuesToTheListeners) {
   const size_t mark = Mark();
   w.Host()->HandleCMD("values");
   EXPECT_EQ(Since(mark), (Lines{"slider 2.5 main", "slider now 4 of 0..10 normalized 0.4", "scroll (0.25, 0.75)", "scroll content True",
-                                "field changed abc", "field ended abcd main", "field listeners 0"}))
+                                "field changed abc", "field ended abcd main", "field listeners 0", "first False", "group False True True True",
+                                "ungrouped True"}))
       << "each listener got its event's value; a removed listener and a silent set heard nothing";
 }
 

@@ -7,6 +7,7 @@
 //             logging its values or completion;
 //   "bad"     calls members with bad arguments, one line a case: "rec: bad CASE: TYPE: MESSAGE"
 //             (or "rec: bad CASE: none");
+//   "lock"    makes the button not interactable;
 //   "values"  fires the value events of a slider, a scroll view and an input field;
 //   "assets"  makes a texture and a sprite, draws them, logs what reads back, drops them;
 //   "collect" runs the collector and its finalizers;
@@ -165,6 +166,18 @@ namespace HotFixDomain {
       field.onEndEdit.RemoveAllListeners();
       field.onEndEdit.Invoke("nobody hears this");
       Rec("field listeners " + field.onEndEdit.GetRuntimeListenerCount());
+
+      ToggleGroup group = Rect("ValueGroup", root, Vector2.Zero, new Vector2(10f, 10f), typeof(ToggleGroup)).GetComponent<ToggleGroup>();
+      Toggle first = Rect("ValueFirst", root, Vector2.Zero, new Vector2(10f, 10f), typeof(Toggle)).GetComponent<Toggle>();
+      Toggle second = Rect("ValueSecond", root, Vector2.Zero, new Vector2(10f, 10f), typeof(Toggle)).GetComponent<Toggle>();
+      first.group = group;
+      second.group = group;
+      first.isOn = true;
+      first.onValueChanged.AddListener(on => Rec("first " + on));
+      second.isOn = true;
+      Rec("group " + first.isOn + " " + second.isOn + " " + (first.group == group) + " " + group.AnyTogglesOn());
+      second.group = null;
+      Rec("ungrouped " + (second.group == null));
     }
 
     void Bad() {
@@ -226,6 +239,10 @@ namespace HotFixDomain {
       }
       if (cmd == "assets") Assets();
       if (cmd == "values") Values();
+      if (cmd == "lock") {
+        button.interactable = false;
+        Rec("locked " + button.interactable + " " + button.IsInteractable());
+      }
       if (cmd == "components") Components();
       if (cmd == "collect") {
         GC.Collect();
