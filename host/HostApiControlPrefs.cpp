@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -160,11 +159,10 @@ void PrefsStore::Load() {
         if (err != std::errc() || p != value.data() + value.size() || value.empty()) damage = where + " holds no whole number";
         parsed = v;
       } else if (kind == "f") {
-        const std::string copy(value);
-        char* endp = nullptr;
-        errno = 0;
-        const float v = std::strtof(copy.c_str(), &endp);
-        if (copy.empty() || endp != copy.c_str() + copy.size()) damage = where + " holds no number";
+        // Numbers are read and written without the locale, so a file reads the same anywhere.
+        float v = 0;
+        const auto [p, err] = std::from_chars(value.data(), value.data() + value.size(), v);
+        if (err != std::errc() || p != value.data() + value.size() || value.empty()) damage = where + " holds no number";
         parsed = v;
       } else if (kind == "s") {
         std::string v;
@@ -262,8 +260,8 @@ void PrefsStore::Save() {
       text += "i\t" + Escape(key) + "\t" + std::to_string(*i) + "\n";
     } else if (const auto* f = std::get_if<float>(&value)) {
       char number[32];
-      std::snprintf(number, sizeof number, "%.9g", static_cast<double>(*f));
-      text += "f\t" + Escape(key) + "\t" + number + "\n";
+      const auto written = std::to_chars(number, number + sizeof number, *f);
+      text += "f\t" + Escape(key) + "\t" + std::string(number, written.ptr) + "\n";
     } else {
       text += "s\t" + Escape(key) + "\t" + Escape(std::get<std::string>(value)) + "\n";
     }

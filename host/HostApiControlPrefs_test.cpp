@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,8 @@ TEST(PrefsStore, EveryKindAndAnyTextComeBackAfterARestart) {
     prefs.SetInt("int", -2147483647 - 1);
     prefs.SetFloat("float", 3.4028235e38f);
     prefs.SetFloat("tiny", 1.0e-45f);
+    prefs.SetFloat("third", 1.0f / 3);
+    prefs.SetFloat("infinite", -std::numeric_limits<float>::infinity());
     prefs.SetString(std::string("key\twith\nbreaks\0", 16), text);
     prefs.SetString("", "empty key");
     prefs.SetInt("kind changes", 1);
@@ -49,6 +52,8 @@ TEST(PrefsStore, EveryKindAndAnyTextComeBackAfterARestart) {
   EXPECT_EQ(again.GetInt("int", 0), -2147483647 - 1);
   EXPECT_EQ(again.GetFloat("float", 0), 3.4028235e38f);
   EXPECT_EQ(again.GetFloat("tiny", 0), 1.0e-45f);
+  EXPECT_EQ(again.GetFloat("third", 0), 1.0f / 3) << "a float comes back to the bit";
+  EXPECT_EQ(again.GetFloat("infinite", 0), -std::numeric_limits<float>::infinity());
   EXPECT_EQ(again.GetString(std::string("key\twith\nbreaks\0", 16), ""), text);
   EXPECT_EQ(again.GetString("", ""), "empty key");
   EXPECT_EQ(again.GetString("kind changes", ""), "now a text");
