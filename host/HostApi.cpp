@@ -15,4 +15,6 @@ void RegisterHostApi() {
   });
 }
 
+void ReleaseHostApiObjects() { ReleaseHostApiRuntimeObjects(); }
+
 }  // namespace Tavrel

@@ -17,6 +17,9 @@
 namespace Tavrel {
 
 void RegisterHostApi();
+// Lets go of the layer's objects the sections keep between calls (the runtime section's message
+// adaptors), so that none is left when the layer's domain unloads. Main thread only.
+void ReleaseHostApiObjects();
 
 // The sections, one per area.
 std::vector<engine::NativeMember> HostApiControlMembers();  // HotFixMgr, AppConfig, CoroutineHelper, FileStreamEx, LogCollector, paths, settings store, time, screen
@@ -26,6 +29,7 @@ std::vector<engine::NativeMember> HostApiDownloadMembers(); // DownLoadUtil
 std::vector<engine::NativeMember> HostApiSceneMembers();    // transforms, scene-object operations, GetComponent, cameras, canvases, animators
 std::vector<engine::NativeMember> HostApiWidgetMembers();   // UI controls and events, images and textures, UI components, tweens, video player
 std::vector<engine::NativeMember> HostApiRuntimeMembers();  // what the layer's runtimes need of the host (messages, tokens, JSON)
+void ReleaseHostApiRuntimeObjects();
 std::vector<engine::NativeMember> HostApiInputMembers();    // the keys of this frame
 std::vector<engine::NativeMember> HostApiLogUploadMembers(); // the log file's upload
 

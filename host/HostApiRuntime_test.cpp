@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/CryptoApi.h"
 #include "engine/script/Adapt_IMessage.h"
 #include "engine/script/ScriptDomain.h"
@@ -123,6 +124,12 @@ class LayerRuntimes : public testing::Test {
     probe_ = domain_->FindClass("Runtimes.Probe");
     ASSERT_TRUE(probe_);
   }
+  void TearDown() override {
+    Tavrel::ReleaseHostApiObjects();
+    log_ = std::make_unique<tavrel::test::LogRecorder>();
+    domain_.reset();
+    EXPECT_EQ(log_->Count(engine::LogType::Warning, "still held"), 0) << "the host API let go of every object of the domain";
+  }
 
   template <class R = std::string, class... A>
   R Probe(const char* method, const A&... args) {
@@ -131,6 +138,7 @@ class LayerRuntimes : public testing::Test {
 
   std::unique_ptr<engine::ScriptDomain> domain_;
   engine::ScriptClass probe_;
+  std::unique_ptr<tavrel::test::LogRecorder> log_;
 };
 
 TEST_F(LayerRuntimes, EachKindIsEncodedAsTheWireFormatSays) {
@@ -252,6 +260,15 @@ TEST_F(LayerRuntimes, LookAlikeMessagesAreWrittenReadAndCollectedThroughTheAdapt
   for (const auto& c : failures) {
     EXPECT_TRUE(Begins(Probe("AdaptedFailure", c.what), c.expected)) << c.what;
   }
+}
+
+TEST_F(LayerRuntimes, AnAdaptorLooksEachMethodUpOnce) {
+  const auto lookups = [&](int times) {
+    const uint64_t before = engine::ScriptClass::MethodLookups();
+    EXPECT_EQ(Probe<int32_t>("AdaptedCalls", times), times * 2 * 9);
+    return engine::ScriptClass::MethodLookups() - before;
+  };
+  EXPECT_EQ(lookups(5), lookups(1)) << "the second and later calls find the methods kept";
 }
 
 TEST_F(LayerRuntimes, TheNativeAdaptorDrivesAScriptedMessageWithTheRuntimesStreams) {

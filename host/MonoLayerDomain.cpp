@@ -8,6 +8,7 @@
 #include "engine/script/ScriptError.h"
 #include "engine/script/ScriptMethod.h"
 #include "engine/script/ScriptRuntime.h"
+#include "host/HostApi.h"
 #include "util/AppPaths.h"
 
 namespace Tavrel {
@@ -102,6 +103,7 @@ void MonoLayerDomain::RunHostSetup(const std::string& type, const std::string& m
 }
 
 void MonoLayerDomain::Unload() {
+  ReleaseHostApiObjects();
   domain_->Unload();
   // The engine keeps no cache of unreferenced assets to release; the managed heap is collected.
   if (engine::ScriptRuntime* runtime = engine::ScriptRuntime::Current()) runtime->CollectGarbage();

@@ -174,6 +174,14 @@ namespace Runtimes {
       }
     }
 
+    // One adaptor over one look-alike, its size and its bytes asked `times` times each.
+    public static int AdaptedCalls(int times) {
+      var adaptor = new MessageAdaptor(new LooseWorkout { Id = 5, Name = "cross" });
+      int total = 0;
+      for (int i = 0; i < times; ++i) total += adaptor.CalculateSize() + adaptor.ToByteArray().Length;
+      return total;
+    }
+
     // Failures through the adaptor: a look-alike without CalculateSize, and malformed input
     // met inside the scripted MergeFrom (its exception type kept).
     public static string AdaptedFailure(string what) {
