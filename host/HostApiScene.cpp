@@ -175,7 +175,7 @@ Component* AddComponentOfKind(GameObject* go, int32_t kind) {
     Fail("System.ArgumentException", k.managedName + " cannot be added to '" + go->Name() + "' " +
                                          (k.managedName.ends_with("Transform") ? "(an object has exactly one transform)"
                                           : k.managedName.starts_with("Engine.") ? "(it is a base kind; add one of the kinds derived from it)"
-                                                                                 : "(the host keeps the one there is)"));
+                                                                                 : "(the host keeps the one it needs)"));
   }
   return k.add(*go);
 }

@@ -66,7 +66,8 @@ void Collect(const GameObject& go, bool children, bool inactive, std::vector<Com
   for (Transform* child : go.GetTransform().Children()) Collect<T>(child->GetGameObject(), true, inactive, out);
 }
 
-// A kind's row; a host service's component (the one band bridge) can be found but not added.
+// A kind's row. Base kinds (a graphic, a behaviour) and the host's own service components
+// (the band bridge, the interface root) can be found but not added.
 template <class T, bool Addable = true>
 SceneKind Kind(const char* managedName) {
   SceneKind kind;
@@ -120,7 +121,7 @@ const Table& TheTable() {
         Kind<OutlineExtend>("Tavrel.OutlineExtend"),
         Kind<GraphicExtend>("Tavrel.GraphicExtend"),
         Kind<UI_InterfaceExtend>("Tavrel.UI_InterfaceExtend"),
-        Kind<UIRoot>("Tavrel.UIRoot"),
+        Kind<UIRoot, false>("Tavrel.UIRoot"),
         Kind<CustomEFParent>("Tavrel.CustomEFParent"),
         Kind<EFDelay>("Tavrel.EFDelay"),
         Kind<EFRotate>("Tavrel.EFRotate"),
@@ -131,8 +132,8 @@ const Table& TheTable() {
         Kind<engine::Image>("Engine.Image"),
         Kind<engine::RawImage>("Engine.RawImage"),
         Kind<engine::Text>("Engine.Text"),
-        Kind<engine::MaskableGraphic>("Engine.MaskableGraphic"),
-        Kind<engine::Graphic>("Engine.Graphic"),
+        Kind<engine::MaskableGraphic, false>("Engine.MaskableGraphic"),
+        Kind<engine::Graphic, false>("Engine.Graphic"),
         Kind<engine::Button>("Engine.Button"),
         Kind<engine::Toggle>("Engine.Toggle"),
         Kind<engine::Slider>("Engine.Slider"),
@@ -149,7 +150,7 @@ const Table& TheTable() {
         Kind<engine::ContentSizeFitter>("Engine.ContentSizeFitter"),
         Kind<engine::Outline>("Engine.Outline"),
         Kind<engine::Shadow>("Engine.Shadow"),
-        Kind<engine::BaseMeshEffect>("Engine.BaseMeshEffect"),
+        Kind<engine::BaseMeshEffect, false>("Engine.BaseMeshEffect"),
         Kind<engine::EventTrigger>("Engine.EventTrigger"),
         Kind<engine::EventSystem>("Engine.EventSystem"),
         Kind<engine::CanvasRenderer>("Engine.CanvasRenderer"),
@@ -158,8 +159,8 @@ const Table& TheTable() {
         Kind<engine::Animator>("Engine.Animator"),
         Kind<engine::SkinnedMeshRenderer>("Engine.SkinnedMeshRenderer"),
         Kind<engine::VideoPlayer>("Engine.VideoPlayer"),
-        Kind<engine::UIBehaviour>("Engine.UIBehaviour"),
-        Kind<engine::Behaviour>("Engine.Behaviour"),
+        Kind<engine::UIBehaviour, false>("Engine.UIBehaviour"),
+        Kind<engine::Behaviour, false>("Engine.Behaviour"),
         Kind<engine::Component>("Engine.Component"),
     };
     for (size_t i = 0; i < t.rows.size(); ++i) t.byName.emplace(t.rows[i].managedName, static_cast<int>(i));

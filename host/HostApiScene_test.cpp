@@ -21,12 +21,14 @@
 #include "engine/GameObject.h"
 #include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptDomain.h"
+#include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SceneObjectCopy.h"
 #include "engine/ui/Toggle.h"
 #include "engine/video/VideoDisplay.h"
 #include "host/HostApiSceneKinds.h"
@@ -283,6 +285,35 @@ TEST_F(HostApiScene, BadArgumentsFailInTheCallerWithAClearException) {
   EXPECT_EQ(GameObject::Find("Plain(Clone)"), nullptr);
   EXPECT_EQ(Root()->Parent(), nullptr);
   EXPECT_TRUE(std::isfinite(child_->Position().x));
+}
+
+// A copy keeps every component the layer can add: each kind has a copier, but for those a
+// scene holds one of (the event system) and the video player, whose player is the host's.
+TEST_F(HostApiScene, ACopyKeepsEveryKindOfComponentTheLayerCanAdd) {
+  const std::set<std::string> notCopied = {"Engine.EventSystem", "Engine.VideoPlayer"};
+  std::vector<std::string> lost;
+  for (const Tavrel::SceneKind& kind : Tavrel::SceneKinds::All()) {
+    if (!kind.add || notCopied.count(kind.managedName)) continue;
+    GameObject* go = GameObject::CreateWith<RectTransform>("Original");
+    kind.add(*go);
+    GameObject* copy = engine::SceneObjectCopy::Copy(*go);
+    if (!kind.get(*copy)) lost.push_back(kind.managedName);
+    GameObject::DestroyImmediate(copy);
+    GameObject::DestroyImmediate(go);
+  }
+  EXPECT_TRUE(lost.empty()) << "lost in a copy: " << testing::PrintToString(lost);
+
+  // An animator's copy plays the original's clips at its speed.
+  GameObject* go = GameObject::Create("Pulsing");
+  auto* animator = go->AddComponent<engine::Animator>();
+  engine::AnimationClip pulse;
+  pulse.name = "pulse";
+  animator->AddClip(pulse);
+  animator->speed = 2;
+  auto* copied = engine::SceneObjectCopy::Copy(*go)->GetComponent<engine::Animator>();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_TRUE(copied->Play("pulse"));
+  EXPECT_EQ(copied->speed, 2);
 }
 
 // Every C# class of a component kind has its row in the host's kind table, and every row names

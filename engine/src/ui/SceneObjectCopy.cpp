@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/SkinnedMeshRenderer.h"
 #include "engine/Transform.h"
+#include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -154,6 +155,13 @@ void SceneObjectCopy::AddBuiltIns() {
     });
     BuiltIn<GraphicRaycaster>(
         [](const GraphicRaycaster& o, GraphicRaycaster& c) { c.ignoreReversedGraphics = o.ignoreReversedGraphics; });
+    BuiltIn<Selectable>([](const Selectable& o, Selectable& c) { CopySelectable(o, c); },
+                        [](const Selectable& o, Selectable& c, const Map& m) { LinkSelectable(o, c, m); });
+    BuiltIn<Animator>([](const Animator& o, Animator& c) {
+      c.speed = o.speed;
+      c.unscaledTime = o.unscaledTime;
+      for (const AnimationClip& clip : o.Clips()) c.AddClip(clip);
+    });
     BuiltIn<Button>(
         [](const Button& o, Button& c) {
           CopySelectable(o, c);

@@ -53,6 +53,7 @@ class Animator : public Behaviour {
   // Plays a clip by name from a fraction of its length; false when there is none so named.
   bool Play(const std::string& name, float normalizedTime = 0.0f);
   const AnimationClip* CurrentClip() const;
+  const std::vector<AnimationClip>& Clips() const { return clips_; }
   float CurrentTime() const { return time_; }
   bool IsPlaying() const { return playing_; }
 

@@ -2,7 +2,7 @@
 // operations, the input field's display copy). A copy holds the object and everything below it: names, active
 // switches, enabled switches, transforms (rectangle transforms with anchors, pivot, size and
 // position) and the components, each through the copier registered for its exact kind. The
-// engine's interface components, cameras, lights and skinned renderers' bindings have copiers here; other kinds register
+// engine's interface components, animators, cameras, lights and skinned renderers' bindings have copiers here; other kinds register
 // theirs with Register. A component of a kind without a copier is left out of the copy, with a
 // warning naming it and its object. References between copied objects (a control's target
 // graphic, a slider's fill and handle, a toggle's checkmark and group, an input field's text
