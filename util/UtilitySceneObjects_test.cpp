@@ -8,7 +8,6 @@
 
 #include "engine/SkinnedMeshRenderer.h"
 #include "engine/src/ui/UiTestScene.h"
-#include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasRenderer.h"
@@ -29,6 +28,9 @@ using tavrel::test::UiScene;
 namespace {
 
 RectTransform& R(GameObject* go) { return static_cast<RectTransform&>(go->GetTransform()); }
+
+// A kind no copier is registered for.
+class Uncopied : public Behaviour {};
 
 void ExpectNear(Vector3 a, Vector3 b) {
   EXPECT_NEAR(a.x, b.x, 1e-4f);
@@ -255,7 +257,7 @@ TEST_F(SceneObjectsTest, CopiesCarryComponentsSettingsAndInnerReferences) {
   int persistent = 0, runtime = 0;
   button->onClick.AddPersistentListener([&] { ++persistent; });
   button->onClick.AddListener([&] { ++runtime; });
-  item->AddComponent<Animator>();  // no copier for it
+  item->AddComponent<Uncopied>();  // no copier for it
   Node("Hidden", item)->SetActive(false);
 
   GameObject* copy = UtilityScript::InitstanceObj(item, false);
@@ -273,7 +275,7 @@ TEST_F(SceneObjectsTest, CopiesCarryComponentsSettingsAndInnerReferences) {
   EXPECT_EQ(persistent, 1);
   EXPECT_EQ(runtime, 0) << "run-time listeners stay with the original";
   EXPECT_FALSE(UtilityScript::GetSceneObject("Hidden", &copy->GetTransform())->ActiveSelf());
-  EXPECT_EQ(copy->GetComponent<Animator>(), nullptr);
+  EXPECT_EQ(copy->GetComponent<Uncopied>(), nullptr);
   EXPECT_EQ(log.Count(LogType::Warning, "no copier"), 1);
 
   GameObject* reset = UtilityScript::InitstanceObj(item, true);
