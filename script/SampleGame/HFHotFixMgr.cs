@@ -17,7 +17,7 @@ namespace HotFixDomain {
     readonly PunchDetector _detector = new PunchDetector();
     readonly Workout _workout = new Workout();
     readonly ExtraContent _extra = new ExtraContent();
-    WorkoutScreen _screen;
+    readonly WorkoutScreen _screen;
     WorkoutBridge _bridge;
     int _preloaded;
     bool _closed;
@@ -39,6 +39,9 @@ namespace HotFixDomain {
     public long LastTimeStamp { get { return _lastTimeStamp; } }
     public Workout Workout { get { return _workout; } }
 
+    // The screen is drawn at start; until then it shows nothing, so samples may come first.
+    public HFHotFixMgr() { _screen = new WorkoutScreen(_workout, _extra); }
+
     public void Start() {
       Debug.Log("HotFixDomain: start, " + PreloadCount + " preload steps");
       for (int i = 1; i <= PreloadCount; ++i) CoroutineHelper.AddPreLoadFile("Preload/" + i);
@@ -51,7 +54,6 @@ namespace HotFixDomain {
       _workout.PhaseChanged += phase => {
         if (phase == WorkoutPhase.Round) _extra.Start();
       };
-      _screen = new WorkoutScreen(_workout, _extra);
       _screen.Build();
       _warmupClip = PlayWarmupVideo();
     }
@@ -99,7 +101,7 @@ namespace HotFixDomain {
         _screen.ShowPunch(punch);
         _workout.Punch(punch);
       }
-      if (Input.GetKeyDown(KeyCode.Escape)) _bridge.OnBack();
+      if (Input.GetKeyDown(KeyCode.Escape) && _bridge != null) _bridge.OnBack();
     }
 
     public void UpdateB(float deltaTime) {
