@@ -349,9 +349,12 @@ TEST_F(LayerDownloads, ATaskReportsToTheLayersDelegatesOnTheMainThreadEvenWhenIt
 TEST_F(LayerDownloads, ATaskTheLayerRemovesFreesItsPlaceAndLeavesNoFile) {
   const fs::path slow = saves.Path() / "slow.bin";
   const std::string url = server->Url("slow/files/extra.bin");
-  ASSERT_EQ(Run("download", url + " " + std::to_string(bytes.size()) + " " + slow.string()), "running");
+  // A size past 32 bits crosses whole (the task would wait for that many bytes).
+  ASSERT_EQ(Run("download", url + " 5000000000 " + slow.string()), "running");
   w.Step(3);
   ASSERT_TRUE(Common::DownLoadUtil::isExist(url)) << "the slow transfer still runs";
+  EXPECT_EQ(Common::DownLoadUtil::m_taskCallBack.at(url)->totalLength, 5000000000u);
+  EXPECT_EQ(Common::DownLoadUtil::m_taskCallBack.at(url)->savePath, slow.string());
   ASSERT_EQ(Run("remove", url), "ok");
   EXPECT_FALSE(Common::DownLoadUtil::isDownLoad());
   EXPECT_FALSE(fs::exists(slow));
