@@ -158,6 +158,13 @@ TEST_F(LayerBridge, EveryOperationReachesJavaWithTheLayersArgumentsAndTheAnswers
     w.Step(2);
     EXPECT_EQ(Recorded(mark), c.answers) << c.name << " (a line ending \"(off the main thread)\" ran elsewhere)";
   }
+  // An answer the bridge passes on unchanged reads as its record with the layer's JSON library.
+  {
+    const size_t mark = log.Entries().size();
+    ASSERT_EQ(Run("account record"), "ok");
+    w.Step(2);
+    EXPECT_EQ(Recorded(mark), Lines{"account record sim-user|Sim User|1|"});
+  }
   // The settings action the layer registered receives the settings answers.
   const size_t mark = log.Entries().size();
   Emit("AndroidSettingsOpen", "0-1");

@@ -8,6 +8,7 @@ using System.Collections.Generic;
 using System.Threading;
 using Common;
 using Engine;
+using Newtonsoft.Json;
 using Tavrel;
 
 namespace HotFixDomain {
@@ -70,6 +71,11 @@ namespace HotFixDomain {
       {"QuendaDeviceModelChange", a => Ok(() => Sdk.QuendaDeviceModelChange(true, Slot("modelchange")))},
       {"GetQuendaHasOnSport", a => Ok(() => Sdk.GetQuendaHasOnSport(true, Slot("onsport")))},
       {"GetQuendaAccountInfo", a => Ok(() => Sdk.GetQuendaAccountInfo(true, Slot("account")))},
+      // The account's text read into the host's record with the layer's JSON library.
+      {"account record", a => Ok(() => Sdk.GetQuendaAccountInfo(true, text => {
+        QuendaAccountInfo info = JsonConvert.DeserializeObject<QuendaAccountInfo>(text);
+        Rec("account record " + info.account + "|" + info.name + "|" + info.sex + "|" + info.icon);
+      }))},
       {"OpenURL", a => Ok(() => Sdk.OpenURL("用户协议", "https://agree.test/u?a=1&b=2"))},
       {"AppFinish", a => Ok(() => Sdk.AppFinish())},
       {"GetAvailableMemory", a => PlatformTools.GetAvailableMemory() > 0 ? "ok" : "no free space measured"},
