@@ -77,6 +77,7 @@ namespace HotFixDomain {
         Rec("account record " + info.account + "|" + info.name + "|" + info.sex + "|" + info.icon);
       }))},
       {"OpenURL", a => Ok(() => Sdk.OpenURL("用户协议", "https://agree.test/u?a=1&b=2"))},
+      {"OpenURL with a NUL", a => Ok(() => Sdk.OpenURL("a\0b", "https://agree.test/"))},
       {"AppFinish", a => Ok(() => Sdk.AppFinish())},
       {"GetAvailableMemory", a => PlatformTools.GetAvailableMemory() > 0 ? "ok" : "no free space measured"},
       {"AppQuit", a => Ok(() => UtilityScript.AppQuit())},
