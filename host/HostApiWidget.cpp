@@ -314,7 +314,13 @@ void GroupNewInit(CanvasGroupNew* g) { g->_Init(); }
 
 // ---- the project's UI components ----
 
+// Every quad of the graphic becomes one band a pair of colours, so a long list times a text's
+// glyphs would build a mesh of more quads than memory holds.
+constexpr size_t kMaxGradientColors = 1024;
+
 void GradientSetColorArray(GradientUI2* g, const std::vector<engine::Color32>& colors) {
+  if (colors.size() > kMaxGradientColors)
+    OutOfRange("a gradient has at most " + std::to_string(kMaxGradientColors) + " colours, not " + std::to_string(colors.size()));
   g->SetColorArray(std::make_shared<std::vector<engine::Color32>>(colors));
 }
 int32_t GradientDir(GradientUI2* g) { return static_cast<int32_t>(g->GradientDir()); }

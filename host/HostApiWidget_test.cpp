@@ -87,7 +87,9 @@ TEST_F(LayerWidgets, ClicksReachTheListenersOnTheMainThreadAndAThrowingListenerD
   Click(-400, 0);
   Click(0, 300);
   Click(0, -300);
-  EXPECT_EQ(Since(mark), (Lines{"click main", "click main", "toggle True main", "toggle False main", "click2 main", "enter", "exit"}))
+  Click(-400, -300);
+  EXPECT_EQ(Since(mark), (Lines{"click main", "click main", "toggle True main", "toggle False main", "click2 main", "enter", "exit",
+                                "begin drag main", "end drag"}))
       << "each click reached the listener after the throwing one; the removed listener never ran; the relays' actions ran";
 
   const auto entries = log.Entries();
@@ -242,6 +244,7 @@ TEST_F(LayerWidgets, BadArgumentsFailInTheLayerWithClearManagedExceptions) {
       {"huge subdivision", "System.ArgumentOutOfRangeException", "1048576"},
       {"negative character limit", "System.ArgumentOutOfRangeException", "not -1"},
       {"null colour array", "none", ""},
+      {"huge colour array", "System.ArgumentOutOfRangeException", "not 1048576"},
       {"text with a NUL", "none", ""},
   };
   const size_t mark = Mark();

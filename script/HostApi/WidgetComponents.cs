@@ -10,8 +10,8 @@ namespace Tavrel {
   public partial class GradientUI2 {
     public enum EGradientDir { TopToBottom = 0, BottomToTop = 1, LeftToRight = 2, RightToLeft = 3 }
 
-    // The colours, first to last (copied; set it again after changing the array). Fewer than
-    // two, or null, draw nothing.
+    // The colours, first to last (copied; set it again after changing the array), at most
+    // 1024. Fewer than two, or null, draw nothing.
     public Color32[] ColorArray { set { NativeSetColorArray(id, value ?? new Color32[0]); } }
     // A value outside the four directions draws nothing.
     public EGradientDir GradientDir {

@@ -66,6 +66,10 @@ namespace HotFixDomain {
       hover.AC_OnPointerEnter = () => Rec("enter");
       hover.AC_OnPointerExit = () => Rec("exit");
 
+      SliderExtend drag = Rect("WidgetsSlider", canvas, new Vector2(-400f, -300f), new Vector2(200f, 40f), typeof(Image)).gameObject.AddComponent<SliderExtend>();
+      drag.BeginDragAC = () => Rec("begin drag " + Thread());
+      drag.EndDragAC = () => Rec("end drag");
+
       doomedImage = Rect("DoomedImage", canvas, Vector2.Zero, new Vector2(10f, 10f), typeof(Image)).GetComponent<Image>();
       Engine.Object.Destroy(doomedImage.gameObject);
       Rec("ready " + button.onClick.GetRuntimeListenerCount());
@@ -210,6 +214,7 @@ namespace HotFixDomain {
         new KeyValuePair<string, Action>("huge subdivision", () => persp.subdivision = 1 << 20),
         new KeyValuePair<string, Action>("negative character limit", () => rect.GetComponent<InputField>().characterLimit = -1),
         new KeyValuePair<string, Action>("null colour array", () => gradient.ColorArray = null),
+        new KeyValuePair<string, Action>("huge colour array", () => gradient.ColorArray = new Color32[1 << 20]),
         new KeyValuePair<string, Action>("text with a NUL", () => { text.text = "a\0b"; if (text.text != "a\0b") throw new Exception("the NUL was lost"); }),
       };
       foreach (var c in cases) {
