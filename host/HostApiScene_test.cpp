@@ -26,6 +26,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventTrigger.h"
+#include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SceneObjectCopy.h"
@@ -145,6 +146,60 @@ TEST_F(HostApiScene, RelativeMovesFollowTheObjectsOwnAxesOrTheWorlds) {
   EXPECT_EQ(Call<std::string>("RelativeMoves"), "right:(0,1,0) canvas:Fixture none:True");
   ExpectNear(child_->LocalPosition(), {1, 1, 2}, "moved");
   ExpectNear(child_->LocalEulerAngles(), {0, 0, 90}, "turned");
+}
+
+TEST_F(HostApiScene, SettingsOfCamerasCanvasesScalersGroupsAndAnimatorsCrossBothWays) {
+  GameObject* go = GameObject::CreateWith<RectTransform>("Settings");
+  auto* cam = go->AddComponent<engine::Camera>();
+  auto* canvas = go->AddComponent<engine::Canvas>();
+  auto* scaler = go->AddComponent<engine::CanvasScaler>();
+  auto* raycaster = go->AddComponent<engine::GraphicRaycaster>();
+  auto* group = go->AddComponent<engine::CanvasGroup>();
+  auto* animator = go->AddComponent<engine::Animator>();
+  engine::AnimationClip pulse;
+  pulse.name = "pulse";
+  pulse.length = 2;
+  animator->AddClip(pulse);
+  cam->depth = 3;
+  cam->orthographicSize = 7;
+  canvas->sortingOrder = 5;
+  scaler->referenceResolution = {800, 600};
+  group->SetAlpha(0.75f);
+  animator->speed = 1.25f;
+
+  EXPECT_EQ(Call<std::string>("Settings"),
+            "depth:3 size:7 order:5 reference:(800,600) mode:ScreenSpaceOverlay alpha:0.75 speed:1.25 root:True "
+            "camera:True enabled:False/False pixels:960");
+  EXPECT_TRUE(cam->orthographic);
+  EXPECT_FLOAT_EQ(cam->orthographicSize, 4.5f);
+  EXPECT_FLOAT_EQ(cam->nearClipPlane, 0.1f);
+  EXPECT_FLOAT_EQ(cam->farClipPlane, 50);
+  EXPECT_FLOAT_EQ(cam->depth, -1);
+  EXPECT_FLOAT_EQ(cam->fieldOfView, 30);
+  EXPECT_EQ(cam->cullingMask, 5);
+  EXPECT_EQ(cam->backgroundColor, (engine::Color{0.25f, 0.5f, 0.75f, 1}));
+  EXPECT_EQ(cam->rect, (engine::Rect{0, 0, 0.5f, 1}));
+  EXPECT_EQ(canvas->renderMode, engine::RenderMode::ScreenSpaceCamera);
+  EXPECT_EQ(canvas->worldCamera.Get(), cam);
+  EXPECT_EQ(canvas->sortingOrder, 9);
+  EXPECT_TRUE(canvas->overrideSorting);
+  EXPECT_FLOAT_EQ(canvas->planeDistance, 10);
+  EXPECT_EQ(scaler->uiScaleMode, engine::ScaleMode::ConstantPixelSize);
+  EXPECT_EQ(scaler->screenMatchMode, engine::ScreenMatchMode::Expand);
+  EXPECT_EQ(scaler->referenceResolution, (Vector2{1280, 720}));
+  EXPECT_FLOAT_EQ(scaler->matchWidthOrHeight, 0.5f);
+  EXPECT_FLOAT_EQ(scaler->scaleFactor, 1.5f);
+  EXPECT_FLOAT_EQ(scaler->referencePixelsPerUnit, 50);
+  EXPECT_FALSE(raycaster->ignoreReversedGraphics);
+  EXPECT_FALSE(raycaster->Enabled());
+  EXPECT_FLOAT_EQ(group->Alpha(), 0.25f);
+  EXPECT_FALSE(group->Interactable());
+  EXPECT_FALSE(group->BlocksRaycasts());
+  EXPECT_TRUE(group->IgnoreParentGroups());
+  EXPECT_FLOAT_EQ(animator->speed, 0.5f);
+  ASSERT_NE(animator->CurrentClip(), nullptr);
+  EXPECT_EQ(animator->CurrentClip()->name, "pulse") << "a clip the animator lacks leaves the playing one";
+  EXPECT_EQ(log_.Count(engine::LogType::Warning, "Animator.Play: 'Settings' has no clip named 'nothing'"), 1);
 }
 
 TEST_F(HostApiScene, ComponentsAreWrappedAsTheKindOfTheObjectBehindThem) {

@@ -35,6 +35,8 @@ namespace Engine {
     // member promised is a T. A kind without a wrapper class of its own is wrapped as T.
     internal static T AsKind<T>(long id) where T : Object {
       if (id == 0) return null;
+      T known = Known(id) as T;
+      if ((object)known != null) return known;
       return FromRef(id, i => {
         string kind = NativeKindName(i);
         Func<long, Object> make;

@@ -19,14 +19,32 @@ namespace Engine {
     static readonly Dictionary<long, WeakReference> wrappers = new Dictionary<long, WeakReference>();
     static int sweepAt = 1024;
 
+    // The scene objects' and components' wrappers met last, by the low bits of their reference
+    // (held strongly: a few hundred at most), so a lookup of an object in use ends here without
+    // the table's weak references. Other wrappers (textures, sprites) hold what the host lets go
+    // when they are collected, so none of them is kept here.
+    const int RecentSlots = 256;
+    static readonly Object[] recent = new Object[RecentSlots];
+
+    static bool Recentable(Object o) { return o is Component || o is GameObject; }
+
+    // The live wrapper of reference `id`, or null.
+    static Object Known(long id) {
+      int slot = (int)(id & (RecentSlots - 1));
+      Object r = recent[slot];
+      if ((object)r != null && r.id == id) return r;
+      WeakReference known;
+      if (!wrappers.TryGetValue(id, out known)) return null;
+      r = known.Target as Object;
+      if (Recentable(r)) recent[slot] = r;
+      return r;
+    }
+
     // The wrapper of reference `id` (null for 0), made by `make` when none of its kind exists.
     internal static T FromRef<T>(long id, Func<long, T> make) where T : Object {
       if (id == 0) return null;
-      WeakReference known;
-      if (wrappers.TryGetValue(id, out known)) {
-        T existing = known.Target as T;
-        if (existing != null) return existing;
-      }
+      T existing = Known(id) as T;
+      if ((object)existing != null) return existing;
       T made = make(id);
       Remember(made);
       return made;
@@ -35,6 +53,7 @@ namespace Engine {
     // Makes `made`, a wrapper the layer created with a constructor, the one of its reference.
     internal static void Remember(Object made) {
       wrappers[made.id] = new WeakReference(made);
+      if (Recentable(made)) recent[(int)(made.id & (RecentSlots - 1))] = made;
       if (wrappers.Count >= sweepAt) Sweep();
     }
 

@@ -56,6 +56,53 @@ namespace HotFixDomain {
              " none:" + (child.GetComponentInParent<Toggle>() == null);
     }
 
+    // The settings of "Settings" (camera, canvas, scaler, raycaster, canvas group, animator):
+    // what the test set, then the layer's own.
+    public string Settings() {
+      GameObject go = GameObject.Find("Settings");
+      Camera cam = go.GetComponent<Camera>();
+      Canvas canvas = go.GetComponent<Canvas>();
+      CanvasScaler scaler = go.GetComponent<CanvasScaler>();
+      CanvasGroup group = go.GetComponent<CanvasGroup>();
+      Animator animator = go.GetComponent<Animator>();
+      GraphicRaycaster raycaster = go.GetComponent<GraphicRaycaster>();
+      string seen = "depth:" + F(cam.depth) + " size:" + F(cam.orthographicSize) + " order:" + canvas.sortingOrder +
+                    " reference:" + V(scaler.referenceResolution) + " mode:" + canvas.renderMode + " alpha:" + F(group.alpha) +
+                    " speed:" + F(animator.speed) + " root:" + canvas.isRootCanvas;
+      cam.orthographic = true;
+      cam.orthographicSize = 4.5f;
+      cam.nearClipPlane = 0.1f;
+      cam.farClipPlane = 50f;
+      cam.depth = -1f;
+      cam.fieldOfView = 30f;
+      cam.cullingMask = 5;
+      cam.backgroundColor = new Color(0.25f, 0.5f, 0.75f, 1f);
+      cam.rect = new Rect(0f, 0f, 0.5f, 1f);
+      canvas.renderMode = RenderMode.ScreenSpaceCamera;
+      canvas.worldCamera = cam;
+      canvas.sortingOrder = 9;
+      canvas.overrideSorting = true;
+      canvas.planeDistance = 10f;
+      canvas.scaleFactor = 2f;
+      scaler.uiScaleMode = CanvasScaler.ScaleMode.ConstantPixelSize;
+      scaler.screenMatchMode = CanvasScaler.ScreenMatchMode.Expand;
+      scaler.referenceResolution = new Vector2(1280f, 720f);
+      scaler.matchWidthOrHeight = 0.5f;
+      scaler.scaleFactor = 1.5f;
+      scaler.referencePixelsPerUnit = 50f;
+      raycaster.ignoreReversedGraphics = false;
+      group.alpha = 0.25f;
+      group.interactable = false;
+      group.blocksRaycasts = false;
+      group.ignoreParentGroups = true;
+      animator.speed = 0.5f;
+      animator.Play("pulse");
+      animator.Play("nothing");
+      raycaster.enabled = false;
+      return seen + " camera:" + (canvas.worldCamera == cam) + " enabled:" + raycaster.enabled + "/" + raycaster.isActiveAndEnabled +
+             " pixels:" + F(cam.pixelRect.width);
+    }
+
     // What the layer reads of what the test moved.
     public string ReadPose() {
       RectTransform r = Fixture();
