@@ -256,6 +256,7 @@ TEST_F(LayerRuntimes, LookAlikeMessagesAreWrittenReadAndCollectedThroughTheAdapt
       {"no CalculateSize", "System.MissingMethodException: can't find the method: Runtimes.SizeLess.CalculateSize:, paramCount=0"},
       {"truncated", "Protobuf.InvalidProtocolBufferException: the input ended in the middle of a field"},
       {"null instance", "System.ArgumentNullException: "},
+      {"another thread", "System.InvalidOperationException: Protobuf.MessageAdaptor.NativeOpen may be called from the main thread only"},
   };
   for (const auto& c : failures) {
     EXPECT_TRUE(Begins(Probe("AdaptedFailure", c.what), c.expected)) << c.what;

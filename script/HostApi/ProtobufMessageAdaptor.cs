@@ -4,7 +4,8 @@
 // message adaptor, which finds each method on the object's type once. A type that lacks one fails
 // at its first call with a MissingMethodException naming the type and the method; a failure
 // inside the scripted method reaches the caller with its type (the runtime's
-// InvalidProtocolBufferException, or a core-library exception) and message.
+// InvalidProtocolBufferException, or a core-library exception) and message. Main thread only,
+// as the host's adaptor is: from another thread each call throws InvalidOperationException.
 //
 // The containers over the adaptor are the runtime's own generic types: a List or
 // RepeatedField of MessageAdaptor, the parser of ParserOver (and FieldCodec.ForMessage over

@@ -4,7 +4,8 @@
 // default), a dot, and base64url of the signature over the first two parts, keyed with the
 // UTF-8 bytes of the key: AppConfig.secretKey unless another is given. An empty key is refused,
 // since anyone could sign with it. Decode checks the header and the signature (in constant
-// time) before it reads the claims. No state beyond the serializer; any thread.
+// time) before it reads the claims. No state beyond the serializer; any thread, but the
+// overloads that read AppConfig.secretKey on the main thread only (the key is the host's).
 using System;
 using System.Security.Cryptography;
 using System.Text;

@@ -190,6 +190,20 @@ namespace Runtimes {
           case "no CalculateSize": new MessageAdaptor(new SizeLess()).CalculateSize(); break;
           case "truncated": Squad.MemberParser.ParseFrom(Hex.Bytes("1205ab")); break;
           case "null instance": new MessageAdaptor(null); break;
+          case "another thread": {
+            Exception met = null;
+            var other = new System.Threading.Thread(() => {
+              try {
+                new MessageAdaptor(new LooseWorkout()).CalculateSize();
+              } catch (Exception e) {
+                met = e;
+              }
+            });
+            other.Start();
+            if (!other.Join(10000)) return "the thread did not end";
+            if (met != null) throw met;
+            break;
+          }
           default: return "no case " + what;
         }
         return "not refused";
