@@ -7,7 +7,7 @@ namespace Engine {
   public partial class Component {
     // The host's number of the kind T, asked once per class (not in a type initializer: a first
     // ask from another thread fails in its caller and leaves the next ask free to succeed).
-    static class KindOf<T> where T : Component {
+    internal static class KindOf<T> where T : Component {
       internal static int index = Unknown;
     }
     const int Unknown = -2;

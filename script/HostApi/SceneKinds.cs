@@ -35,7 +35,9 @@ namespace Engine {
     // member promised is a T. A kind without a wrapper class of its own is wrapped as T.
     internal static T AsKind<T>(long id) where T : Object {
       if (id == 0) return null;
-      T known = Known(id) as T;
+      // The object met last in its slot: most lookups end here (Known, inlined).
+      Object r = recent[(int)(id & (RecentSlots - 1))];
+      T known = (object)r != null && r.id == id ? r as T : null;
       if ((object)known != null) return known;
       return FromRef(id, i => {
         string kind = NativeKindName(i);

@@ -12,7 +12,10 @@ namespace Common {
     // there is no such object.
     public static T GetComponent<T>(string path, Transform parent) where T : Component {
       if (path == null) throw new ArgumentNullException("path");
-      return Engine.Object.AsKind<T>(UtilitySceneObjects.NativeGetComponent(path, Engine.Object.RefOf(parent, "parent"), Component.Kind<T>()));
+      if ((object)parent == null) throw new ArgumentNullException("parent");
+      int kind = Component.KindOf<T>.index;
+      if (kind < 0) kind = Component.Kind<T>();
+      return Engine.Object.AsKind<T>(UtilitySceneObjects.NativeGetComponent(path, parent.id, kind));
     }
 
     // The object's T, added when it has none; `ac` (may be null) is called with it.
