@@ -224,6 +224,17 @@ TEST_F(LayerRuntimes, MalformedAndHostileInputFailsWithAClearErrorFromArraysAndS
   }
 }
 
+// Damaged copies of a good message read as a message or fail as malformed input, never with
+// another exception (an index or an overflow of the reader's own), from arrays and streams.
+TEST_F(LayerRuntimes, DamagedMessagesFailOnlyAsMalformedInput) {
+  for (const int seed : {20261224, 7, 1234567}) {
+    const std::string result = Probe("Damaged", seed, 2000);
+    EXPECT_EQ(result.find("first odd"), std::string::npos) << "seed " << seed << ": " << result;
+    EXPECT_NE(result.find("Protobuf.InvalidProtocolBufferException "), std::string::npos) << result;
+    EXPECT_NE(result.find("ok "), std::string::npos) << "some damage leaves a message that reads: " << result;
+  }
+}
+
 TEST_F(LayerRuntimes, NestingIsBoundedByTheRecursionLimit) {
   EXPECT_EQ(Probe("ParseNodes", Nodes(101)), "ok 101");
   EXPECT_EQ(Probe("ParseNodes", Nodes(102)), "Protobuf.InvalidProtocolBufferException: messages nested deeper than 100");

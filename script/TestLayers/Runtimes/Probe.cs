@@ -120,6 +120,50 @@ namespace Runtimes {
       }
     }
 
+    // Reads `count` damaged copies of the full message (bytes changed, cut, or put in), each
+    // from an array and from a trickling stream, with a fixed seed; the kinds of result, each
+    // with how often it came ("ok" or an exception type), and the first case of a kind other
+    // than a malformed-input failure.
+    public static string Damaged(int seed, int count) {
+      var random = new Random(seed);
+      byte[] good = Full().ToByteArray();
+      var kinds = new SortedDictionary<string, int>();
+      string odd = "";
+      for (int i = 0; i < count; ++i) {
+        var bytes = new List<byte>(good);
+        int edits = 1 + random.Next(4);
+        for (int e = 0; e < edits; ++e) {
+          int at = random.Next(bytes.Count + 1);
+          switch (random.Next(3)) {
+            case 0: if (at < bytes.Count) bytes[at] = (byte)random.Next(256); break;
+            case 1: bytes.RemoveRange(at, bytes.Count - at); break;
+            default: bytes.Insert(at, (byte)random.Next(256)); break;
+          }
+        }
+        byte[] damaged = bytes.ToArray();
+        for (int source = 0; source < 2; ++source) {
+          string kind;
+          try {
+            if (source == 0) {
+              Workout.Parser.ParseFrom(damaged);
+            } else {
+              Workout.Parser.ParseFrom(new TrickleStream(new MemoryStream(damaged)));
+            }
+            kind = "ok";
+          } catch (Exception ex) {
+            kind = ex.GetType().FullName;
+            if (!(ex is InvalidProtocolBufferException) && odd.Length == 0) odd = " first odd: " + Hex.Of(damaged) + " " + Failure(ex);
+          }
+          int n;
+          kinds.TryGetValue(kind, out n);
+          kinds[kind] = n + 1;
+        }
+      }
+      var parts = new List<string>();
+      foreach (var k in kinds) parts.Add(k.Key + " " + k.Value);
+      return string.Join(", ", parts) + odd;
+    }
+
     // Reads a chain of nodes; "ok DEPTH".
     public static string ParseNodes(string hex) {
       try {
