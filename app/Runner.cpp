@@ -223,14 +223,14 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
 
   StopSignals::Install();
 
-  // What is needed before the game layer starts, by the update screen's texts (FreeType), the
-  // layer's signature check (libcrypto) and its domain (the host API's native members), is
-  // loaded and set up on a thread of its own while the first frames run, in the order it is
-  // needed. Only once the runtime and the stop-signal watcher have started: a thread cannot
-  // start while a library loads, and the runtime loads libraries of its own. A failure here is
-  // left for the first real use to report.
+  // What is needed before the game layer starts is loaded and set up on a thread of its own
+  // while the first frames run, in the order it is needed: by the update screen's texts
+  // (FreeType and the default font), the layer's signature check (libcrypto) and its domain
+  // (the host API's native members). Only once the runtime and the stop-signal watcher have
+  // started: a thread cannot start while a library loads, and the runtime loads libraries of
+  // its own. A failure here is left for the first real use to report.
   const std::jthread prepare([] {
-    engine::Font::PrepareLibrary();
+    engine::Font::PrepareDefault();
     engine::crypto::Prepare();
     try {
       RegisterHostApi();

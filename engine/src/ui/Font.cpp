@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <vector>
 
 #include "engine/Log.h"
@@ -49,6 +50,11 @@ std::string& PathSetting() {
   return path;
 }
 
+std::mutex& CacheLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 std::map<std::string, std::shared_ptr<Font>>& Cache() {
   static std::map<std::string, std::shared_ptr<Font>> cache;
   return cache;
@@ -58,7 +64,7 @@ FT_Face Face(void* f) { return static_cast<FT_Face>(f); }
 
 }  // namespace
 
-void Font::PrepareLibrary() { Library(); }
+void Font::PrepareDefault() { GetDefault(); }
 
 std::string Font::DefaultFontPath() {
   if (const char* env = std::getenv("TAVREL_FONT"); env && *env) return env;
@@ -70,6 +76,7 @@ void Font::SetDefaultFontPath(std::string path) { PathSetting() = std::move(path
 std::shared_ptr<Font> Font::GetDefault() { return Load(DefaultFontPath()); }
 
 std::shared_ptr<Font> Font::Load(const std::string& path) {
+  std::lock_guard<std::mutex> guard(CacheLock());
   auto& cache = Cache();
   if (auto it = cache.find(path); it != cache.end()) return it->second;
   auto font = std::shared_ptr<Font>(new Font(path));

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "UiTestScene.h"
@@ -170,6 +172,19 @@ TEST_F(TextTest, MissingFontIsOneClearErrorAndDrawsNothing) {
   EXPECT_EQ(a->PreferredWidth(), 0);
   EXPECT_EQ(log.Count(LogType::Error, path), 1);
   EXPECT_TRUE(log.Contains("TAVREL_FONT"));
+}
+
+// A program may open its default font ahead on another thread: threads loading one path at
+// once get the one font, opened once.
+TEST_F(TextTest, ThreadsLoadingOnePathAtOnceGetOneFontOpenedOnce) {
+  LogRecorder log;
+  const std::string path = "/nonexistent/tavrel-font-opened-by-threads.ttf";
+  std::vector<std::shared_ptr<Font>> fonts(6);
+  std::vector<std::thread> threads;
+  for (auto& font : fonts) threads.emplace_back([&font, &path] { font = Font::Load(path); });
+  for (auto& thread : threads) thread.join();
+  for (const auto& font : fonts) EXPECT_EQ(font, fonts[0]);
+  EXPECT_EQ(log.Count(LogType::Error, path), 1);
 }
 
 TEST_F(TextTest, FontPathSettingAndItsEnvironmentOverride) {

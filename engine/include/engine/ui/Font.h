@@ -6,7 +6,7 @@
 // else the font path setting (SetDefaultFontPath), whose default is the packaged CJK font.
 // A font that cannot be loaded gives one clear error line naming the path; it then reports
 // itself invalid and texts in it draw nothing.
-// Thread rules: main thread only, except PrepareLibrary.
+// Thread rules: main thread only, except PrepareDefault and Load (the cache is locked).
 #pragma once
 
 #include <cstdint>
@@ -43,10 +43,10 @@ class Font {
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 
-  // Loads and starts the font library, as the first font to open would: for a thread of its
-  // own while a program starts, so that its first text does not wait for the library. Any
-  // thread; a failure is logged once, here or at the first font.
-  static void PrepareLibrary();
+  // Loads the font library and opens the default font, as the first text would: for a thread
+  // of its own while a program starts, so that its first text does not wait for them. Any
+  // thread; a failure is logged once, here.
+  static void PrepareDefault();
 
   static std::string DefaultFontPath();
   static void SetDefaultFontPath(std::string path);
