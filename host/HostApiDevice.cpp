@@ -1,8 +1,8 @@
 // The band bridge's members as the game layer reaches them: the bridge component (a reference,
 // so a destroyed bridge fails as ObjectDisposedException) and its operations, its static
 // fields, the phone's identity record, the plugin's storage measure and the way out to the
-// band vendor's health app. The layer's callbacks are held as host actions (MakeHostAction): each
-// runs on the main thread when its answer arrives, and one that throws is logged with its
+// band vendor's health app. The layer's callbacks are held as host actions (MakeHostAction):
+// each runs on the main thread when its answer arrives, and one that throws is logged with its
 // managed trace while the host goes on.
 #include <cmath>
 #include <cstdint>
@@ -53,15 +53,18 @@ void CheckCount(const char* name, int32_t value) {
 }
 void CheckFinite(const char* name, float value) {
   if (!std::isfinite(value)) {
-    throw MemberFailure("System.ArgumentOutOfRangeException",
-                        std::string("HandleSDK.QuendaEndGame: ") + name + " is not a finite number");
+    throw MemberFailure("System.ArgumentOutOfRangeException", std::string("HandleSDK.QuendaEndGame: ") + name + " is not a finite number");
   }
 }
 
 HandleSDK* Instance() { return HandleSDK::Instance(); }
 
-void RegisterAndroidSettingsAC(HandleSDK* self, TextCallback ac) { self->RegisterAndroidSettingsAC(Callback(std::move(ac), "RegisterAndroidSettingsAC", "ac")); }
-void RegisterBluetoothState(HandleSDK* self, TextCallback callback) { self->RegisterBluetoothState(Callback(std::move(callback), "RegisterBluetoothState")); }
+void RegisterAndroidSettingsAC(HandleSDK* self, TextCallback ac) {
+  self->RegisterAndroidSettingsAC(Callback(std::move(ac), "RegisterAndroidSettingsAC", "ac"));
+}
+void RegisterBluetoothState(HandleSDK* self, TextCallback callback) {
+  self->RegisterBluetoothState(Callback(std::move(callback), "RegisterBluetoothState"));
+}
 void Prepare(HandleSDK* self) { self->Prepare(); }
 void GetQuendaBattery(HandleSDK* self, bool isExecute, TextCallback callback) {
   OnBridge([&] { self->GetQuendaBattery(isExecute, Callback(std::move(callback), "GetQuendaBattery")); });
@@ -85,7 +88,8 @@ void SetQuendaHealthDataCallback(HandleSDK* self, TextCallback callback) {
   self->SetQuendaHealthDataCallback(Callback(std::move(callback), "SetQuendaHealthDataCallback"));
 }
 void SetQuendaDeviceVibrate(HandleSDK* self, bool isExecute, int32_t vibrateId, bool isStrengthen, TextCallback callback) {
-  OnBridge([&] { self->SetQuendaDeviceVibrate(isExecute, vibrateId, isStrengthen, Callback(std::move(callback), "SetQuendaDeviceVibrate")); });
+  OnBridge(
+      [&] { self->SetQuendaDeviceVibrate(isExecute, vibrateId, isStrengthen, Callback(std::move(callback), "SetQuendaDeviceVibrate")); });
 }
 void QuendaStartGame(HandleSDK* self, bool isExecute, int64_t courseId, TextCallback callback) {
   OnBridge([&] { self->QuendaStartGame(isExecute, courseId, Callback(std::move(callback), "QuendaStartGame")); });
@@ -146,7 +150,9 @@ void SetDeviceUpdateAC(DeviceUpdate action) {
 bool GetQuendaHealthAPPIsExist() { return HandleSDK::QuendaHealthAPPIsExist; }
 void SetQuendaHealthAPPIsExist(bool value) { HandleSDK::QuendaHealthAPPIsExist = value; }
 ScriptDelegate GetOnBackAction() { return engine::DelegateOf(HandleSDK::OnBackAction); }
-void SetOnBackAction(ScriptDelegate action) { HandleSDK::OnBackAction = engine::MakeHostAction<>(std::move(action), "HandleSDK.OnBackAction"); }
+void SetOnBackAction(ScriptDelegate action) {
+  HandleSDK::OnBackAction = engine::MakeHostAction<>(std::move(action), "HandleSDK.OnBackAction");
+}
 
 // The phone's identity crosses field by field, in the record's field order.
 std::string& DeviceInfoField(int32_t field) {
@@ -188,8 +194,9 @@ std::vector<engine::NativeMember> HostApiDeviceMembers() {
       Member<&QuendaStartGame>(sdk, "NativeQuendaStartGame", "self, isExecute, courseId, callback"),
       Member<&QuendaPauseGame>(sdk, "NativeQuendaPauseGame", "self, isExecute, callback"),
       Member<&QuendaResumeGame>(sdk, "NativeQuendaResumeGame", "self, isExecute, callback"),
-      Member<&QuendaEndGame>(sdk, "NativeQuendaEndGame",
-                             "self, isExecute, callback, maxCombNum, totalBoxingNum, perfectNum, goodNum, missNum, maxBoxingPower, hitRate, courseId"),
+      Member<&QuendaEndGame>(
+          sdk, "NativeQuendaEndGame",
+          "self, isExecute, callback, maxCombNum, totalBoxingNum, perfectNum, goodNum, missNum, maxBoxingPower, hitRate, courseId"),
       Member<&QuendaRestartGame>(sdk, "NativeQuendaRestartGame", "self, isExecute"),
       Member<&AbnormalFinish>(sdk, "NativeAbnormalFinish", "self, isExecute"),
       Member<&GetQuendaDeviceModel>(sdk, "NativeGetQuendaDeviceModel", "self, isExecute, callback"),

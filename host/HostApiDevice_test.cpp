@@ -133,18 +133,21 @@ TEST_F(LayerBridge, EveryOperationReachesJavaWithTheLayersArgumentsAndTheAnswers
       {"GetQuendaDeviceState", {kWear + "GetQuendaDeviceState()"}, {R"(state={"isWearing":"1","isConnected":true,"battery":"80"})"}},
       {"SetQuendaHealthDataCallback", {}, {}},
       {"SetQuendaDeviceVibrate", {kWear + "QuendaShake(int 7)"}, {}},
-      {"QuendaStartGame", {kWear + "addQeWearableListener()", kWear + "QuendaStartGame(long 9000000000)"},
+      {"QuendaStartGame",
+       {kWear + "addQeWearableListener()", kWear + "QuendaStartGame(long 9000000000)"},
        {R"(start={"code":0,"courseId":9000000000})"}},
       {"QuendaPauseGame", {kWear + "QuendaPauseGame()"}, {R"(pause={"code":0})"}},
       {"QuendaResumeGame", {kWear + "QuendaResumeGame()"}, {R"(resume={"code":0})"}},
       {"QuendaRestartGame", {kWear + "QuendaRestartGame()"}, {}},
-      {"QuendaEndGame", {kWear + "QuendaEndGame(float 2.5, int 11, float 0.75, int 120, int 50, int 40, int 30, long 42)"},
+      {"QuendaEndGame",
+       {kWear + "QuendaEndGame(float 2.5, int 11, float 0.75, int 120, int 50, int 40, int 30, long 42)"},
        {R"(end={"code":0,"courseId":42,"punches":120,"kcal":0})"}},
       {"AbnormalFinish", {kWear + "AbnormalFinish()"}, {}},
       {"GetQuendaDeviceModel", {kWear + "GetCurDeviceMode()"}, {"model=0"}},
       {"QuendaDeviceModelChange", {kWear + "SwitchCurDeviceMode(int 0)"}, {"modelchange=1"}},
       {"GetQuendaHasOnSport", {kWear + "GetQuendaDeviceHasOnSport()"}, {"onsport=0"}},
-      {"GetQuendaAccountInfo", {kWear + "GetQuendaAccountInfo()"},
+      {"GetQuendaAccountInfo",
+       {kWear + "GetQuendaAccountInfo()"},
        {R"(account={"sex":"1","name":"Sim User","account":"sim-user","icon":""})"}},
       {"OpenURL", {kLogin + "accessBrowser(String \"用户协议\", String \"https://agree.test/u?a=1&b=2\", boolean false)"}, {}},
       {"OpenURL with a NUL",
@@ -182,7 +185,8 @@ TEST_F(LayerBridge, ACallbackThatThrowsIsLoggedWithItsManagedTraceAndTheBridgeGo
   EXPECT_EQ(Recorded(mark), Lines{"battery=80"});
   const auto failures = Failures(mark, "HandleSDK.GetQuendaBattery callback");
   ASSERT_EQ(failures.size(), 1u) << "the failure is logged once, as an exception";
-  EXPECT_NE(failures[0].message.find("System.InvalidOperationException: battery callback failed"), std::string::npos) << failures[0].message;
+  EXPECT_NE(failures[0].message.find("System.InvalidOperationException: battery callback failed"), std::string::npos)
+      << failures[0].message;
   EXPECT_NE(failures[0].stackTrace.find("DeviceProbe"), std::string::npos) << "with its managed trace: " << failures[0].stackTrace;
   // The next answer reaches the same callback, and other slots still work.
   mark = log.Entries().size();
@@ -266,8 +270,10 @@ TEST_F(LayerBridge, BadArgumentsFailInTheLayerWithAClearMessageAndReachNoPlugin)
       {"OpenURL huge url", "System.ArgumentException: HandleSDK.OpenURL: url is 70019 bytes long; at most 65536 are taken"},
       {"OpenURL huge title of wide letters", "System.ArgumentException: HandleSDK.OpenURL: title is 90000 bytes long; at most 65536"},
       {"OpenURL lone surrogate", "System.ArgumentException: Common.HandleSDK.NativeOpenURL:"},
-      {"QuendaEndGame negative count", "System.ArgumentOutOfRangeException: HandleSDK.QuendaEndGame: totalBoxingNum is -1; a count is never negative"},
-      {"QuendaEndGame power not a number", "System.ArgumentOutOfRangeException: HandleSDK.QuendaEndGame: maxBoxingPower is not a finite number"},
+      {"QuendaEndGame negative count",
+       "System.ArgumentOutOfRangeException: HandleSDK.QuendaEndGame: totalBoxingNum is -1; a count is never negative"},
+      {"QuendaEndGame power not a number",
+       "System.ArgumentOutOfRangeException: HandleSDK.QuendaEndGame: maxBoxingPower is not a finite number"},
       {"QuendaEndGame infinite hit rate", "System.ArgumentOutOfRangeException: HandleSDK.QuendaEndGame: hitRate is not a finite number"},
       {"device info null", "System.ArgumentNullException: Value cannot be null.\nParameter name: value"},
       {"device info huge", "System.ArgumentException: HandleSDK.mAndroidDeviceInfo: value is 70000 bytes long"},
@@ -290,7 +296,9 @@ TEST_F(LayerBridge, BadArgumentsFailInTheLayerWithAClearMessageAndReachNoPlugin)
 }
 
 TEST_F(LayerBridge, ABandOperationBeforeTheBandClassOrOnADestroyedBridgeFailsInTheLayer) {
-  EXPECT_EQ(Run("GetQuendaBattery").rfind("System.InvalidOperationException: HandleSDK.GetQuendaBattery: the band class is not created yet", 0), 0u)
+  EXPECT_EQ(
+      Run("GetQuendaBattery").rfind("System.InvalidOperationException: HandleSDK.GetQuendaBattery: the band class is not created yet", 0),
+      0u)
       << Run("GetQuendaBattery");
   EXPECT_EQ(Drain(), Lines{});
   ASSERT_EQ(Run("keep the bridge"), "ok");

@@ -26,7 +26,8 @@ void Download(uint64_t totalLength, const std::string& loadPath, const std::stri
               ScriptDelegate onFinish) {
   CheckTextLength("DownLoadUtil.Download", "loadPath", loadPath);
   CheckTextLength("DownLoadUtil.Download", "savePath", savePath);
-  DownLoadUtil::Download(totalLength, loadPath, savePath, engine::MakeHostAction<float>(std::move(onProgress), "DownLoadUtil.Download onProgress"),
+  DownLoadUtil::Download(totalLength, loadPath, savePath,
+                         engine::MakeHostAction<float>(std::move(onProgress), "DownLoadUtil.Download onProgress"),
                          engine::MakeHostAction<>(std::move(onFinish), "DownLoadUtil.Download onFinish"));
 }
 bool IsExist(const std::string& loadPath) {
@@ -42,7 +43,8 @@ void GetResSize(const std::string& loadPath, ScriptAction<int64_t> callback, Scr
   if (auto action = engine::MakeHostAction<int64_t>(std::move(callback), "DownLoadUtil.GetResSize callback")) {
     sized = [action = std::move(action)](uint64_t size) { action(static_cast<int64_t>(size)); };
   }
-  DownLoadUtil::GetResSize(loadPath, std::move(sized), engine::MakeHostAction<>(std::move(netCallBack), "DownLoadUtil.GetResSize netCallBack"));
+  DownLoadUtil::GetResSize(loadPath, std::move(sized),
+                           engine::MakeHostAction<>(std::move(netCallBack), "DownLoadUtil.GetResSize netCallBack"));
 }
 ScriptDelegate GetDownloadException() { return engine::DelegateOf(DownLoadUtil::DownloadException); }
 void SetDownloadException(ScriptDelegate action) {
