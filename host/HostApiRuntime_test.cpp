@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -136,6 +137,15 @@ class LayerRuntimes : public testing::Test {
     return probe_.FindMethod(method, int(sizeof...(A))).template CallStatic<R>(args...);
   }
 
+  // Each case of the probe `method` gives a result that starts with its expected text.
+  struct Case {
+    const char* what;
+    const char* expected;
+  };
+  void ExpectEach(const char* method, std::initializer_list<Case> cases) {
+    for (const Case& c : cases) EXPECT_TRUE(Begins(Probe(method, c.what), c.expected)) << c.what;
+  }
+
   std::unique_ptr<engine::ScriptDomain> domain_;
   engine::ScriptClass probe_;
   std::unique_ptr<tavrel::test::LogRecorder> log_;
@@ -242,36 +252,26 @@ TEST_F(LayerRuntimes, NestingIsBoundedByTheRecursionLimit) {
 }
 
 TEST_F(LayerRuntimes, WritesWithoutAWireFormAreRefused) {
-  const struct {
-    const char* what;
-    const char* expected;
-  } cases[] = {
-      {"small array", "Protobuf.OutOfSpaceException: the output array has 1 bytes left; 8 more are needed"},
-      {"lone surrogate", "System.ArgumentException: the text has no UTF-8 form (a lone surrogate at 1)"},
-      {"null element", "System.ArgumentNullException: a repeated field holds no null"},
-      {"field number 0", "System.ArgumentOutOfRangeException: a field number is 1 to 536870911, not 0"},
-      {"over-writing message", "System.InvalidOperationException: the message Protobuf.MessageAdaptor wrote 3 bytes but its CalculateSize said 2"},
-      {"packed tag for strings", "System.ArgumentException: the tag's wire type Varint does not carry values of wire type LengthDelimited"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_TRUE(Begins(Probe("Refused", c.what), c.expected)) << c.what;
-  }
+  ExpectEach("Refused",
+             {
+                 {"small array", "Protobuf.OutOfSpaceException: the output array has 1 bytes left; 8 more are needed"},
+                 {"lone surrogate", "System.ArgumentException: the text has no UTF-8 form (a lone surrogate at 1)"},
+                 {"null element", "System.ArgumentNullException: a repeated field holds no null"},
+                 {"field number 0", "System.ArgumentOutOfRangeException: a field number is 1 to 536870911, not 0"},
+                 {"over-writing message", "System.InvalidOperationException: the message Protobuf.MessageAdaptor wrote 3 bytes but its CalculateSize said 2"},
+                 {"packed tag for strings", "System.ArgumentException: the tag's wire type Varint does not carry values of wire type LengthDelimited"},
+             });
 }
 
 TEST_F(LayerRuntimes, LookAlikeMessagesAreWrittenReadAndCollectedThroughTheAdaptor) {
   EXPECT_EQ(Probe("Adapted"), "082a12096c65667420686f6f6b|42 left hook|loose 42 left hook after 1 merge|loose 1 a,loose 2 b");
-  const struct {
-    const char* what;
-    const char* expected;
-  } failures[] = {
-      {"no CalculateSize", "System.MissingMethodException: can't find the method: Runtimes.SizeLess.CalculateSize:, paramCount=0"},
-      {"truncated", "Protobuf.InvalidProtocolBufferException: the input ended in the middle of a field"},
-      {"null instance", "System.ArgumentNullException: "},
-      {"another thread", "System.InvalidOperationException: Protobuf.MessageAdaptor.NativeOpen may be called from the main thread only"},
-  };
-  for (const auto& c : failures) {
-    EXPECT_TRUE(Begins(Probe("AdaptedFailure", c.what), c.expected)) << c.what;
-  }
+  ExpectEach("AdaptedFailure",
+             {
+                 {"no CalculateSize", "System.MissingMethodException: can't find the method: Runtimes.SizeLess.CalculateSize:, paramCount=0"},
+                 {"truncated", "Protobuf.InvalidProtocolBufferException: the input ended in the middle of a field"},
+                 {"null instance", "System.ArgumentNullException: "},
+                 {"another thread", "System.InvalidOperationException: Protobuf.MessageAdaptor.NativeOpen may be called from the main thread only"},
+             });
 }
 
 TEST_F(LayerRuntimes, AnAdaptorLooksEachMethodUpOnce) {

@@ -1,5 +1,3 @@
-// Missing: most of the members the game layer expects of the host interface are not bound yet;
-// docs/host-api-members.tsv lists each one and whether the host API reaches it.
 #include "host/HotFixMgr.h"
 
 #include <fcntl.h>
