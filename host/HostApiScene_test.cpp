@@ -204,7 +204,7 @@ TEST_F(HostApiScene, SettingsOfCamerasCanvasesScalersGroupsAndAnimatorsCrossBoth
 
 TEST_F(HostApiScene, ComponentsAreWrappedAsTheKindOfTheObjectBehindThem) {
   EXPECT_EQ(Call<std::string>("Kinds"),
-            "transform:RectTransform graphic:Image same:True toggle:none button:ButtonExtend:True behaviours:2 "
+            "transform:RectTransform graphic:Image same:True toggle:none bytype:Image:True button:ButtonExtend:True behaviours:2 "
             "effect:UiPerspFx display:MaskableGraphic hidden:none/some");
 }
 
@@ -308,6 +308,7 @@ TEST_F(HostApiScene, BadArgumentsFailInTheCallerWithAClearException) {
       {"destroyed object", "System.ObjectDisposedException", "destroyed"},
       {"destroyed parent", "System.ObjectDisposedException", "destroyed"},
       {"transform added", "System.ArgumentException", "exactly one transform"},
+      {"not a kind", "System.ArgumentException", "System.String is not a component kind the engine carries"},
       {"base kind added", "System.ArgumentException", "Engine.Component cannot be added to 'Plain' (it is a base kind"},
       {"no rectangle", "System.InvalidOperationException", "'Plain' was made with a plain transform"},
       {"child index", "System.ArgumentOutOfRangeException", "child index 6 of 'Fixture', which has 6 children"},

@@ -20,6 +20,7 @@ namespace Engine {
     }
 
     public T GetComponent<T>() where T : Component { return gameObject.GetComponent<T>(); }
+    public Component GetComponent(Type type) { return gameObject.GetComponent(type); }
     public T GetComponentInChildren<T>() where T : Component { return gameObject.GetComponentInChildren<T>(); }
     public T GetComponentInChildren<T>(bool includeInactive) where T : Component { return gameObject.GetComponentInChildren<T>(includeInactive); }
     public T GetComponentInParent<T>() where T : Component { return gameObject.GetComponentInParent<T>(); }
@@ -50,11 +51,15 @@ namespace Engine {
     public T GetComponent<T>() where T : Component { return AsKind<T>(NativeGetComponent(id, Component.Kind<T>())); }
     // A new component of kind T (a transform or a base kind cannot be added).
     public T AddComponent<T>() where T : Component { return AsKind<T>(NativeAddComponent(id, Component.Kind<T>())); }
-    public Component AddComponent(Type componentType) {
-      if (componentType == null) throw new ArgumentNullException("componentType");
-      int kind = Component.NativeKindIndex(componentType.FullName);
-      if (kind < 0) throw new ArgumentException(componentType.FullName + " is not a component kind the engine carries");
-      return AsKind<Component>(NativeAddComponent(id, kind));
+    public Component AddComponent(Type componentType) { return AsKind<Component>(NativeAddComponent(id, KindOf(componentType, "componentType"))); }
+    // The object's first component of this kind, null when it has none.
+    public Component GetComponent(Type type) { return AsKind<Component>(NativeGetComponent(id, KindOf(type, "type"))); }
+
+    static int KindOf(Type type, string parameter) {
+      if (type == null) throw new ArgumentNullException(parameter);
+      int kind = Component.NativeKindIndex(type.FullName);
+      if (kind < 0) throw new ArgumentException(type.FullName + " is not a component kind the engine carries", parameter);
+      return kind;
     }
     // The first component of kind T on this object or below it, depth first; inactive objects
     // only when asked.

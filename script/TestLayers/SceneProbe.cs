@@ -120,6 +120,7 @@ namespace HotFixDomain {
       seen.Add("graphic:" + go.GetComponent<Graphic>().GetType().Name);
       seen.Add("same:" + object.ReferenceEquals(go.GetComponent<MaskableGraphic>(), go.GetComponent<Image>()));
       seen.Add("toggle:" + (go.GetComponent<Toggle>() == null ? "none" : "some"));
+      seen.Add("bytype:" + go.GetComponent(typeof(Graphic)).GetType().Name + ":" + (go.transform.GetComponent(typeof(Toggle)) == null));
       ButtonExtend added = go.AddComponent<ButtonExtend>();
       seen.Add("button:" + go.GetComponent<Button>().GetType().Name + ":" + object.ReferenceEquals(go.GetComponent<Selectable>(), added));
       seen.Add("behaviours:" + go.GetComponents<Behaviour>().Length);
@@ -235,6 +236,7 @@ namespace HotFixDomain {
         { "destroyed object", () => { Vector3 p = held.position; } },
         { "destroyed parent", () => child.SetParent(held) },
         { "transform added", () => plain.AddComponent<Transform>() },
+        { "not a kind", () => plain.GetComponent(typeof(string)) },
         { "base kind added", () => plain.AddComponent<Component>() },
         { "no rectangle", () => UtilityScript.Setparent2D(plain, f, false, false) },
         { "child index", () => f.GetChild(f.childCount) },
