@@ -15,10 +15,11 @@ void DeviceDataFormat::Init(AxisDataTarget* hotFixMgr) {
   _hotFixMgrLife = component;
 }
 
-void DeviceDataFormat::ToAxisData2(std::string_view json) {
+void DeviceDataFormat::ToAxisData2(std::string_view json, bool inPlace) {
   try {
     std::string error;
-    const std::optional<Tavrel::QuendaAxisData2> payload = Tavrel::QuendaAxisData2::FromJson(json, &error);
+    const std::optional<Tavrel::QuendaAxisData2> payload =
+        Tavrel::json::ReadRecord<Tavrel::QuendaAxisData2>(json, &error, "QuendaAxisData2", inPlace);
     if (!payload) throw std::runtime_error(error);
     if (!payload->accel || payload->accel->empty()) return;
     AxisDataTarget* target = _targetIsComponent && !_hotFixMgrLife ? nullptr : _hotFixMgr;

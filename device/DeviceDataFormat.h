@@ -26,7 +26,9 @@ class DeviceDataFormat : public engine::Behaviour {
  public:
   // Links the host controller; a target that is also a component is dropped when destroyed.
   void Init(AxisDataTarget* hotFixMgr);
-  void ToAxisData2(std::string_view json);
+  // `inPlace`: the text's memory goes on past its end far enough to be parsed where it is
+  // (json::ReadsInPlace); else it is copied first.
+  void ToAxisData2(std::string_view json, bool inPlace = false);
 
  private:
   AxisDataTarget* _hotFixMgr = nullptr;

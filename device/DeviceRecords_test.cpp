@@ -152,6 +152,33 @@ void ExpectRoundTrip(const R& record) {
   EXPECT_EQ(back->ToJson(), text);
 }
 
+// A text read in place, where the bytes past its end are left over from a longer text: the
+// read ends at the text's end, so a cut text still fails and a whole one reads as copied.
+TEST(DeviceRecords, ATextReadInPlaceEndsAtItsLength) {
+  struct Case {
+    std::string text, leftOver;
+    bool reads;
+  };
+  const Case cases[] = {
+      {R"({"accel":[{"timestamp":1,"x":2}]})", R"(,"gyro":[{"x":3}]})", true},
+      {R"({"accel":[{"timestamp":1,"x":2)", R"(}]})", false},
+      {R"({"accel":[{"timestamp":1,"x":2}],"gyro":[{"x":)", R"(3}]})", false},
+      {R"({"accel":[{"timestamp":12)", R"(34}]})", false},
+  };
+  for (const Case& c : cases) {
+    std::string buffer = c.text + c.leftOver + std::string(2 * simdjson::SIMDJSON_PADDING, '}');
+    buffer.resize(c.text.size());
+    ASSERT_TRUE(json::ReadsInPlace(buffer)) << c.text;
+    std::string inPlaceError, copiedError;
+    const auto inPlace = json::ReadRecord<QuendaAxisData2>(buffer, &inPlaceError, "payload", true);
+    const auto copied = json::ReadRecord<QuendaAxisData2>(c.text, &copiedError, "payload");
+    EXPECT_EQ(inPlace.has_value(), c.reads) << c.text << ": " << inPlaceError;
+    EXPECT_EQ(inPlaceError, copiedError) << c.text;
+    if (inPlace && copied) EXPECT_EQ(inPlace->ToJson(), copied->ToJson()) << c.text;
+  }
+  EXPECT_FALSE(json::ReadsInPlace(std::string("{}")));
+}
+
 TEST(DeviceRecords, EveryRecordWritesJsonThatReadsBackTheSame) {
   QuendaAxisData2 motion;
   motion.accel = {{1, 0.1f, -3.25f, 1e-7f}, {9007199254740993, 0, 0, 0}};

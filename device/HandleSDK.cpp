@@ -406,7 +406,7 @@ void HandleSDK::QuendaDeviceConnectStateCallback(const Text& text) {
 }
 
 void HandleSDK::QuendaAxisDataCallback(const Text& text) {
-  if (text && _format) _format->ToAxisData2(*text);
+  if (text && _format) _format->ToAxisData2(*text, Tavrel::json::ReadsInPlace(*text));
 }
 
 void HandleSDK::QuendaHealthDataCallback(const Text& text) {

@@ -47,37 +47,6 @@ void ReadValue(element value, std::string& out) {
   out.assign(text);
 }
 
-void ReadValue(element value, int64_t& out) {
-  if (value.get_int64().get(out) != simdjson::SUCCESS) throw MappingError("", "is not a 64-bit whole number");
-}
-
-void ReadValue(element value, int32_t& out) {
-  int64_t number = 0;
-  if (value.get_int64().get(number) != simdjson::SUCCESS || number < std::numeric_limits<int32_t>::min() ||
-      number > std::numeric_limits<int32_t>::max())
-    throw MappingError("", "is not a 32-bit whole number");
-  out = static_cast<int32_t>(number);
-}
-
-void ReadValue(element value, double& out) {
-  if (value.get_double().get(out) != simdjson::SUCCESS) throw MappingError("", "is not a number");
-}
-
-void ReadValue(element value, float& out) {
-  double number = 0;
-  if (value.get_double().get(number) != simdjson::SUCCESS) throw MappingError("", "is not a number");
-  // Every number that rounds to a finite float is one: also the shortest text of the largest
-  // float, which is a little above it as a double. From half a step above it on, a number would
-  // round to infinity (and the conversion is undefined).
-  constexpr double kFirstTooLarge = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
-  if (std::abs(number) >= kFirstTooLarge) throw MappingError("", "is out of the single-precision range");
-  out = static_cast<float>(number);
-}
-
-void ReadValue(element value, bool& out) {
-  if (value.get_bool().get(out) != simdjson::SUCCESS) throw MappingError("", "is not true or false");
-}
-
 void WriteValue(std::string& out, const std::string& value) { AppendQuoted(out, value); }
 
 void WriteValue(std::string& out, int32_t value) { out += std::to_string(value); }
@@ -107,10 +76,10 @@ void WriteValue(std::string& out, double value) { WriteFloating(out, value); }
 
 void WriteValue(std::string& out, bool value) { out += value ? "true" : "false"; }
 
-std::optional<element> ParseRoot(std::string_view json, std::string& error) {
+std::optional<element> ParseRoot(std::string_view json, std::string& error, bool inPlace) {
   thread_local simdjson::dom::parser parser;
   element root;
-  if (const auto code = parser.parse(json.data(), json.size()).get(root); code != simdjson::SUCCESS) {
+  if (const auto code = parser.parse(json.data(), json.size(), !inPlace).get(root); code != simdjson::SUCCESS) {
     error = std::string("not JSON (") + simdjson::error_message(code) + ")";
     return std::nullopt;
   }

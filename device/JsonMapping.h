@@ -20,8 +20,10 @@
 
 #include <simdjson.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -67,11 +69,34 @@ bool KeysEqual(std::string_view a, std::string_view b, KeyMatch match);
 using simdjson::dom::element;
 
 void ReadValue(element value, std::string& out);
-void ReadValue(element value, int32_t& out);
-void ReadValue(element value, int64_t& out);
-void ReadValue(element value, float& out);
-void ReadValue(element value, double& out);
-void ReadValue(element value, bool& out);
+// The number and truth readers are inline: a record's fields of these kinds are read in place,
+// not through a call per value.
+inline void ReadValue(element value, int64_t& out) {
+  if (value.get_int64().get(out) != simdjson::SUCCESS) throw MappingError("", "is not a 64-bit whole number");
+}
+inline void ReadValue(element value, int32_t& out) {
+  int64_t number = 0;
+  if (value.get_int64().get(number) != simdjson::SUCCESS || number < std::numeric_limits<int32_t>::min() ||
+      number > std::numeric_limits<int32_t>::max())
+    throw MappingError("", "is not a 32-bit whole number");
+  out = static_cast<int32_t>(number);
+}
+inline void ReadValue(element value, double& out) {
+  if (value.get_double().get(out) != simdjson::SUCCESS) throw MappingError("", "is not a number");
+}
+inline void ReadValue(element value, float& out) {
+  double number = 0;
+  if (value.get_double().get(number) != simdjson::SUCCESS) throw MappingError("", "is not a number");
+  // Every number that rounds to a finite float is one: also the shortest text of the largest
+  // float, which is a little above it as a double. From half a step above it on, a number would
+  // round to infinity (and the conversion is undefined).
+  constexpr double kFirstTooLarge = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+  if (std::abs(number) >= kFirstTooLarge) throw MappingError("", "is out of the single-precision range");
+  out = static_cast<float>(number);
+}
+inline void ReadValue(element value, bool& out) {
+  if (value.get_bool().get(out) != simdjson::SUCCESS) throw MappingError("", "is not true or false");
+}
 void WriteValue(std::string& out, const std::string& value);
 void WriteValue(std::string& out, int32_t value);
 void WriteValue(std::string& out, int64_t value);
@@ -100,16 +125,24 @@ template <MappedRecord R>
 void WriteValue(std::string& out, const R& record);
 
 template <class T>
-void ReadValue(element value, std::vector<T>& out) {
+[[gnu::flatten]] void ReadValue(element value, std::vector<T>& out) {
   simdjson::dom::array array;
   if (value.get_array().get(array) != simdjson::SUCCESS) throw MappingError("", "is not a list");
   out.clear();
   out.reserve(array.size());
+  // A list of records looks its mapping up once, not per item.
+  auto read = [&] {
+    if constexpr (MappedRecord<T>) {
+      return [&m = MappingFor<T>()](element item, T& slot) { m.ReadObject(item, slot); };
+    } else {
+      return [](element item, T& slot) { ReadValue(item, slot); };
+    }
+  }();
   size_t index = 0;
   for (element item : array) {
     T& slot = out.emplace_back();
     try {
-      if (!item.is_null()) ReadValue(item, slot);
+      if (!item.is_null()) read(item, slot);
     } catch (const MappingError& e) {
       throw e.Below("[" + std::to_string(index) + "]");
     }
@@ -165,14 +198,14 @@ class Mapping {
     // indirect call per value, no closure.
     const R probe{};
     const size_t offset = static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*member)) - reinterpret_cast<const char*>(&probe));
-    fields_.push_back({key, offset, [](element value, void* field) { ReadValue(value, *static_cast<T*>(field)); },
+    fields_.push_back({key, offset, KindOf<T>(), [](element value, void* field) { ReadValue(value, *static_cast<T*>(field)); },
                        [](std::string& out, const void* field) { WriteValue(out, *static_cast<const T*>(field)); }});
     return std::move(*this);
   }
 
   // Fills `record` from a JSON object; throws MappingError (with an empty path for a value
   // that is not an object).
-  void ReadObject(element value, R& record) const {
+  [[gnu::flatten]] void ReadObject(element value, R& record) const {
     simdjson::dom::object object;
     if (value.get_object().get(object) != simdjson::SUCCESS) throw MappingError("", "is not an object");
     const size_t count = fields_.size();
@@ -188,7 +221,7 @@ class Mapping {
       }
       const FieldEntry& f = fields_[i];
       try {
-        if (!entry.value.is_null()) f.read(entry.value, reinterpret_cast<char*>(&record) + f.offset);
+        if (!entry.value.is_null()) Read(f, entry.value, reinterpret_cast<char*>(&record) + f.offset);
       } catch (const MappingError& e) {
         throw e.Below(std::string(f.key));
       }
@@ -238,27 +271,56 @@ class Mapping {
     return count;
   }
 
+  // Numbers and truth values are read in place; every other kind through its reader.
+  enum class Kind : uint8_t { Int32, Int64, Float, Double, Bool, Other };
+  template <class T>
+  static constexpr Kind KindOf() {
+    if constexpr (std::is_same_v<T, int32_t>) return Kind::Int32;
+    else if constexpr (std::is_same_v<T, int64_t>) return Kind::Int64;
+    else if constexpr (std::is_same_v<T, float>) return Kind::Float;
+    else if constexpr (std::is_same_v<T, double>) return Kind::Double;
+    else if constexpr (std::is_same_v<T, bool>) return Kind::Bool;
+    else return Kind::Other;
+  }
+
   struct FieldEntry {
     std::string_view key;
     size_t offset;
+    Kind kind;
     void (*read)(element, void*);
     void (*write)(std::string&, const void*);
   };
+  static void Read(const FieldEntry& f, element value, void* field) {
+    switch (f.kind) {
+      case Kind::Int32: ReadValue(value, *static_cast<int32_t*>(field)); break;
+      case Kind::Int64: ReadValue(value, *static_cast<int64_t*>(field)); break;
+      case Kind::Float: ReadValue(value, *static_cast<float*>(field)); break;
+      case Kind::Double: ReadValue(value, *static_cast<double*>(field)); break;
+      case Kind::Bool: ReadValue(value, *static_cast<bool*>(field)); break;
+      case Kind::Other: f.read(value, field); break;
+    }
+  }
+
   KeyMatch match_;
   std::vector<FieldEntry> fields_;
 };
 
+// Whether the memory of `text` goes on far enough past its end for the parser to read it in
+// place (the parser reads in blocks); other texts are copied first.
+inline bool ReadsInPlace(const std::string& text) { return text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING; }
+
 // Parses `json` into the calling thread's reusable parser; the root element, or an error text.
-// The element stays valid until the next parse on this thread.
-std::optional<element> ParseRoot(std::string_view json, std::string& error);
+// The element stays valid until the next parse on this thread. `inPlace`: the text's memory
+// goes on readable for the parser's padding past its end (see ReadsInPlace), so it is not copied.
+std::optional<element> ParseRoot(std::string_view json, std::string& error, bool inPlace = false);
 
 // The record in `json`; none when the text is not JSON, its root is null or not an object, or
 // a value does not fit its field: then `error` (when given) says why and where, beginning with
 // `what` ("health data: \"kcal\" is not a 32-bit whole number").
 template <MappedRecord R>
-std::optional<R> ReadRecord(std::string_view json, std::string* error, const char* what) {
+std::optional<R> ReadRecord(std::string_view json, std::string* error, const char* what, bool inPlace = false) {
   std::string why;
-  std::optional<element> root = ParseRoot(json, why);
+  std::optional<element> root = ParseRoot(json, why, inPlace);
   std::optional<R> record;
   if (root) {
     try {

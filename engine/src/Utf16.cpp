@@ -114,9 +114,9 @@ std::u16string Utf8ToUtf16(std::string_view text, BadText bad) {
   return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text, BadText bad) {
+std::string Utf16ToUtf8(std::u16string_view text, BadText bad, size_t spare) {
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + spare);
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
     // Runs of ASCII, all of most texts, are narrowed as a whole.

@@ -24,6 +24,7 @@ class TextError : public std::invalid_argument {
 
 // Overlong forms, encoded surrogates and values above U+10FFFF count as bad bytes.
 std::u16string Utf8ToUtf16(std::string_view text, BadText bad);
-std::string Utf16ToUtf8(std::u16string_view text, BadText bad);
+// `spare`: bytes of capacity to keep past the text's end, for a reader that reads ahead.
+std::string Utf16ToUtf8(std::u16string_view text, BadText bad, size_t spare = 0);
 
 }  // namespace engine

@@ -230,16 +230,16 @@ void JNICALL Send(JNIEnv* env, jclass, jcharArray chars, jint receiverLength, ji
         return;
       }
       const auto* at = static_cast<const char16_t*>(critical.chars);
-      auto part = [&](jint length, bool convert) -> std::optional<std::string> {
+      auto part = [&](jint length, bool convert, size_t spare) -> std::optional<std::string> {
         if (length < 0) return std::nullopt;
         std::optional<std::string> out;
-        if (convert) out = Utf16ToUtf8(std::u16string_view(at, static_cast<size_t>(length)), BadText::Replace);
+        if (convert) out = Utf16ToUtf8(std::u16string_view(at, static_cast<size_t>(length)), BadText::Replace, spare);
         at += length;
         return out;
       };
-      to = part(receiverLength, true);
-      name = part(methodLength, true);
-      text = part(textLength, !tooLong);
+      to = part(receiverLength, true, 0);
+      name = part(methodLength, true, 0);
+      text = part(textLength, !tooLong, PluginMessages::kTextSpare);
     }
     if (!to || !name) {
       PluginMessages::Refuse(to.value_or("(null)"), name.value_or("(null)"), "the receiver or the callback name is null");

@@ -32,6 +32,9 @@ class PluginMessages {
   static constexpr size_t kMaxTextBytes = 1 << 20;
   static constexpr size_t kMaxQueued = 100'000;
   static constexpr size_t kKeptCapacity = 4096;  // messages a given-back list may hold to be kept
+  // Spare capacity past the end of each text the JVM hands over: enough for a JSON reader that
+  // reads in blocks to read the text where it is instead of copying it first.
+  static constexpr size_t kTextSpare = 64;
 
   // False (with a warning, at most one a second) when the message is refused.
   static bool Post(std::string receiver, std::string method, std::optional<std::string> text);
