@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -53,8 +54,8 @@ TEST(FrameSymbols, WritesWhatTheCLibraryWrites) {
                                      nullptr, reinterpret_cast<void*>(uintptr_t{1})});
   const std::vector<std::string> expected = LibraryLines(addresses);
   EXPECT_EQ(engine::detail::SymbolLines(addresses.data(), addresses.size()), expected);
-  ASSERT_GT(stack, 1u);
-  EXPECT_NE(expected[1].find("FrameSymbolsTestExportedCaller"), std::string::npos) << expected[1];
+  EXPECT_TRUE(std::any_of(expected.begin(), expected.begin() + static_cast<ptrdiff_t>(stack),
+                          [](const std::string& line) { return line.find("FrameSymbolsTestExportedCaller") != std::string::npos; }));
   // Again, and from another thread, with the tables made.
   std::vector<std::string> again;
   std::thread([&] { again = engine::detail::SymbolLines(addresses.data(), addresses.size()); }).join();

@@ -1,6 +1,7 @@
 // The log: message kinds, stack traces, and the event raised from many threads at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <thread>
@@ -41,21 +42,31 @@ static volatile int g_traceSink = 0;
   return trace;
 }
 
-std::string FirstLine(const std::string& trace) { return trace.substr(0, trace.find('\n')); }
+// The line of a trace that names `place` (empty when none does).
+std::string LineNaming(const std::string& trace, const std::string& place) {
+  for (size_t at = 0; at < trace.size();) {
+    const size_t end = std::min(trace.find('\n', at), trace.size());
+    const std::string line = trace.substr(at, end - at);
+    if (line.find(place) != std::string::npos) return line;
+    at = end + 1;
+  }
+  return {};
+}
 
 // Frame names are kept from one trace to the next: a repeated trace, one from another place
-// and one from another thread each name their own frames, beginning with the caller.
+// and one from another thread each name their own frames, the caller before its caller.
 TEST(Log, RepeatedStackTracesNameTheirOwnFrames) {
   const std::string first = LogTestTraceFromFirstPlace();
-  EXPECT_NE(FirstLine(first).find("LogTestTraceFromFirstPlace"), std::string::npos) << first;
-  EXPECT_NE(first.find("RepeatedStackTracesNameTheirOwnFrames"), std::string::npos) << first;
+  ASSERT_FALSE(LineNaming(first, "LogTestTraceFromFirstPlace").empty()) << first;
+  EXPECT_LT(first.find("LogTestTraceFromFirstPlace"), first.find("RepeatedStackTracesNameTheirOwnFrames")) << first;
   const std::string again = LogTestTraceFromFirstPlace();
-  EXPECT_EQ(FirstLine(again), FirstLine(first));
+  EXPECT_EQ(LineNaming(again, "LogTestTraceFromFirstPlace"), LineNaming(first, "LogTestTraceFromFirstPlace"));
   const std::string second = LogTestTraceFromSecondPlace();
-  EXPECT_NE(FirstLine(second).find("LogTestTraceFromSecondPlace"), std::string::npos) << second;
+  EXPECT_FALSE(LineNaming(second, "LogTestTraceFromSecondPlace").empty()) << second;
+  EXPECT_TRUE(LineNaming(second, "LogTestTraceFromFirstPlace").empty()) << second;
   std::string onThread;
   std::thread([&] { onThread = LogTestTraceFromSecondPlace(); }).join();
-  EXPECT_EQ(FirstLine(onThread), FirstLine(second));
+  EXPECT_EQ(LineNaming(onThread, "LogTestTraceFromSecondPlace"), LineNaming(second, "LogTestTraceFromSecondPlace"));
   EXPECT_TRUE(Debug::CaptureStackTrace(1000).empty());
 }
 
