@@ -97,7 +97,17 @@ class FrameNames {
 
 std::string Debug::CaptureStackTrace(int skip) {
   void* frames[48];
-  const int n = backtrace(frames, 48);
+  int n = backtrace(frames, 48);
+  // Frames are counted from this function's own. A sanitizer's wrapper of backtrace puts a
+  // frame of its own in front; the caller's return address tells where this one is.
+  const void* caller = __builtin_return_address(0);
+  for (int i = 1; i < std::min(n, 4); ++i) {
+    if (frames[i] == caller) {
+      std::copy(frames + i - 1, frames + n, frames);
+      n -= i - 1;
+      break;
+    }
+  }
   skip = std::max(skip, 0);
   if (skip >= n) return {};
   static FrameNames* names = new FrameNames();  // never destroyed: workers may log during exit

@@ -23,9 +23,13 @@ std::vector<std::string> LibraryLines(std::vector<void*> addresses) {
   return lines;
 }
 
+// The stack from this function's frame on (a sanitizer's wrapper of backtrace adds one of
+// its own in front, which is dropped), so the caller's frame is the second.
 [[gnu::noinline]] std::vector<void*> StackHere() {
   std::vector<void*> frames(64);
   frames.resize(static_cast<size_t>(backtrace(frames.data(), 64)));
+  const auto caller = std::find(frames.begin(), frames.end(), __builtin_return_address(0));
+  if (caller != frames.end() && caller - frames.begin() > 1) frames.erase(frames.begin(), caller - 1);
   return frames;
 }
 
