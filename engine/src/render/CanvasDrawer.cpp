@@ -42,7 +42,46 @@ namespace {
 // pixel; such sides are uploaded with every pixel repeated (same look when sampled).
 int Repeat(int side) { return side < 4 ? (4 + side - 1) / side : 1; }
 
+// SDL's software renderer overflows its fixed-point sums on a textured triangle this large
+// (a full-screen 1280x720 picture drawn as two triangles) and reads outside the texture;
+// such triangles are cut into quarters, which draw the same pixels, until each is small.
+constexpr float kLargestSide = 256.0f;
+
+SDL_Vertex Midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
+  const auto mid = [](Uint8 x, Uint8 y) { return static_cast<Uint8>((x + y + 1) / 2); };
+  return {{(a.position.x + b.position.x) / 2, (a.position.y + b.position.y) / 2},
+          {mid(a.color.r, b.color.r), mid(a.color.g, b.color.g), mid(a.color.b, b.color.b), mid(a.color.a, b.color.a)},
+          {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
+}
+
+// Appends triangle (a, b, c) to `out`, in quarters (in order, so overlaps blend as before)
+// while it is larger than kLargestSide; new corners are added to `vertices`.
+void AddSplit(std::vector<SDL_Vertex>& vertices, int a, int b, int c, std::vector<int>& out, int depth = 0) {
+  const SDL_FPoint pa = vertices[a].position, pb = vertices[b].position, pc = vertices[c].position;
+  const float w = std::max({pa.x, pb.x, pc.x}) - std::min({pa.x, pb.x, pc.x});
+  const float h = std::max({pa.y, pb.y, pc.y}) - std::min({pa.y, pb.y, pc.y});
+  if ((w <= kLargestSide && h <= kLargestSide) || depth >= 8) {
+    out.insert(out.end(), {a, b, c});
+    return;
+  }
+  const int ab = static_cast<int>(vertices.size());
+  vertices.push_back(Midpoint(vertices[a], vertices[b]));
+  vertices.push_back(Midpoint(vertices[b], vertices[c]));
+  vertices.push_back(Midpoint(vertices[c], vertices[a]));
+  const int bc = ab + 1, ca = ab + 2;
+  AddSplit(vertices, a, ab, ca, out, depth + 1);
+  AddSplit(vertices, ab, b, bc, out, depth + 1);
+  AddSplit(vertices, ca, bc, c, out, depth + 1);
+  AddSplit(vertices, ab, bc, ca, out, depth + 1);
+}
+
 }  // namespace
+
+void CanvasDrawer::SplitLargeTriangles() {
+  split_.clear();
+  for (size_t i = 0; i + 2 < sdlIndices_.size(); i += 3) AddSplit(sdlVertices_, sdlIndices_[i], sdlIndices_[i + 1], sdlIndices_[i + 2], split_);
+  sdlIndices_.swap(split_);
+}
 
 void CanvasDrawer::Upload(const Texture& source, Cached& entry) {
   const int w = source.Width(), h = source.Height();
@@ -153,6 +192,7 @@ void CanvasDrawer::DrawFrame(UISystem* ui, int screenHeight) {
     if (item.renderer && item.renderer->GetTexture()) {
       texture = TextureFor(item.renderer->GetTexture());
       if (!texture) continue;
+      SplitLargeTriangles();
     }
     if (SDL_RenderGeometry(renderer_, texture, sdlVertices_.data(), static_cast<int>(sdlVertices_.size()),
                            sdlIndices_.data(), static_cast<int>(sdlIndices_.size())) != 0) {

@@ -65,6 +65,9 @@ class CanvasDrawer {
   void Upload(const Texture& source, Cached& entry);
   void DropExpired();
   void Failed(const char* what);
+  // Cuts the textured triangles of the item in sdlVertices_/sdlIndices_ that SDL's software
+  // renderer cannot draw in one piece.
+  void SplitLargeTriangles();
 
   SDL_Renderer* renderer_;
   std::unordered_map<const Texture*, Cached> cache_;
@@ -74,6 +77,7 @@ class CanvasDrawer {
   std::vector<UIDrawVertex> vertices_;
   std::vector<SDL_Vertex> sdlVertices_;
   std::vector<int> sdlIndices_;
+  std::vector<int> split_;
   Stats stats_;
   bool failureReported_ = false;
 };
