@@ -3,7 +3,8 @@
 // path, a tween started and killed, a configuration read), against the same work called from
 // C++ directly on the same objects, in turn in the same run (medians of the pairs' ratios).
 // Each kind of binding is also timed alone, per call. TAVREL_SCRIPT_EXECUTION=interpreter
-// measures the interpreter instead of the JIT.
+// measures the interpreter instead of the JIT; HOSTAPI_ONLY="config read" (a kind's name) times
+// that kind alone before the mix, for profiling one binding.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -142,7 +143,9 @@ int main() {
   };
   const char* mode = options.execution == engine::ScriptExecution::Interpreter ? "interpreter" : "JIT";
   std::printf("host_api: %s, %d calls a run, median of %d runs\n", mode, kCalls, kRuns);
+  const char* only = std::getenv("HOSTAPI_ONLY");
   for (const Kind& k : kinds) {
+    if (only && std::string(only) != k.name) continue;
     const bench::Paired r = bench::MeasurePaired(kRuns, [&] { return NanosPerCall(kCalls, k.direct); }, [&] { return NanosPerCall(kCalls, k.layer); });
     std::printf("host_api: %-22s %8.1f ns a call from C#, %8.1f ns direct, %5.2fx (%s)\n", k.name, r.subject, r.baseline, r.ratio, k.binding);
   }

@@ -28,6 +28,20 @@ using engine::MemberThreads;
 
 // ---- AppConfig ------------------------------------------------------------------------------
 
+// Where the plain values live, for the managed side to read them in place on the main thread
+// (what the getters below would give, without a call per read); 0 for a number that names none.
+int64_t ValueCell(int32_t which) {
+  switch (which) {
+    case 0: return reinterpret_cast<int64_t>(&AppConfig::IsRelease);
+    case 1: return reinterpret_cast<int64_t>(&AppConfig::IsResDownLoad);
+    case 2: return reinterpret_cast<int64_t>(&AppConfig::ServerIndex);
+    case 3: return reinterpret_cast<int64_t>(&AppConfig::IsLog);
+    case 4: return reinterpret_cast<int64_t>(&AppConfig::IsUseQuendaRes);
+    default: throw MemberFailure("System.ArgumentOutOfRangeException", "no configuration value " + std::to_string(which));
+  }
+}
+bool OnMainThread() { return engine::detail::OnScriptMainThread(); }
+
 // A plain static value read and written as it is.
 template <auto* Value>
 auto GetValue() {
@@ -112,6 +126,8 @@ std::vector<engine::NativeMember> HostApiControlMembers() {
       Member<&AppConfig::CanvasWidth>("Common.AppConfig", "NativeCanvasWidth", ""),
       Member<&AppConfig::CanvasHeight>("Common.AppConfig", "NativeCanvasHeight", ""),
       // AppConfig: fields the layer reads and writes.
+      Member<&ValueCell>("Common.AppConfig", "NativeValueCell", "which"),
+      Member<&OnMainThread, MemberThreads::Any>("Common.AppConfig", "NativeOnMainThread", ""),
       Member<&GetValue<&AppConfig::IsRelease>>("Common.AppConfig", "NativeGetIsRelease", ""),
       Member<&SetValue<&AppConfig::IsRelease>>("Common.AppConfig", "NativeSetIsRelease", "value"),
       Member<&GetValue<&AppConfig::IsResDownLoad>>("Common.AppConfig", "NativeGetIsResDownLoad", ""),

@@ -61,6 +61,10 @@ TEST(HostApiControl, AScriptedServerIndexMovesTheContentServerForEveryLaterRead)
   AppConfig::IsRelease = true;
   EXPECT_EQ(layer.Call("Config"), "ServerIndex=1 IsRelease=True BuildChannel=QuendaAndroid ShowVer=null IsGps=False secretKey=True")
       << "the layer reads what the host set";
+  AppConfig::ServerIndex = 2;
+  AppConfig::IsRelease = false;
+  EXPECT_EQ(layer.Call("Config"), "ServerIndex=2 IsRelease=False BuildChannel=QuendaAndroid ShowVer=null IsGps=False secretKey=True")
+      << "and what it set since the layer's last read";
   EXPECT_EQ(layer.Call("SetShowVer", std::string("2.3.1")), "2.3.1");
   EXPECT_EQ(AppConfig::ShowVer, "2.3.1");
   EXPECT_EQ(layer.Call("SetShowVer", std::string()), "null") << "an empty text is none";
@@ -113,6 +117,8 @@ TEST(HostApiControl, BadArgumentsFailInTheLayerWithAClearExceptionAndChangeNothi
       {"light given a transform", "System.ArgumentException", "Light"},
       {"made-up reference", "System.ArgumentException", "987654321"},
       {"config from another thread", "System.InvalidOperationException", "Common.AppConfig.NativeSetServerIndex may be called from the main thread only"},
+      {"config read from another thread", "System.InvalidOperationException", "Common.AppConfig.NativeGetServerIndex may be called from the main thread only"},
+      {"flag read from another thread", "System.InvalidOperationException", "Common.AppConfig.NativeGetIsLog may be called from the main thread only"},
       {"scene reference from another thread", "System.InvalidOperationException", "Tavrel.HotFixMgr.NativeGetOtherTrans may be called from the main thread only"},
       {"delay function from another thread", "System.InvalidOperationException", "Common.CoroutineHelper.NativeStartDelayFunc may be called from the main thread only"},
       {"delay of no number", "System.ArgumentException", "CoroutineHelper.StartDelayFunc(\"nan\"): the delay is not a number"},

@@ -21,12 +21,52 @@ namespace Common {
     public static float CanvasWidth { get { return NativeCanvasWidth(); } }
     public static float CanvasHeight { get { return NativeCanvasHeight(); } }
 
-    public static bool IsRelease { get { return NativeGetIsRelease(); } set { NativeSetIsRelease(value); } }
-    public static bool IsResDownLoad { get { return NativeGetIsResDownLoad(); } set { NativeSetIsResDownLoad(value); } }
+    // The plain values are read in place, where the host keeps them, on the main thread (a
+    // read there is a memory read, not a call); from another thread the native getter is
+    // called, which refuses it. Writes always go through the host.
+    [ThreadStatic] static int threadKind;  // 0: not asked yet, 1: the main thread, 2: another
+    static unsafe byte* isReleaseCell, isResDownLoadCell, isLogCell, isUseQuendaResCell;
+    static unsafe int* serverIndexCell;
+
+    static bool OnMainThread {
+      get {
+        int kind = threadKind;
+        if (kind == 0) threadKind = kind = NativeOnMainThread() ? 1 : 2;
+        return kind == 1;
+      }
+    }
+    static unsafe byte* Cell(ref byte* cell, int which) {
+      if (cell == null) cell = (byte*)NativeValueCell(which);
+      return cell;
+    }
+
+    public static unsafe bool IsRelease {
+      get { return OnMainThread ? *Cell(ref isReleaseCell, 0) != 0 : NativeGetIsRelease(); }
+      set { NativeSetIsRelease(value); }
+    }
+    public static unsafe bool IsResDownLoad {
+      get { return OnMainThread ? *Cell(ref isResDownLoadCell, 1) != 0 : NativeGetIsResDownLoad(); }
+      set { NativeSetIsResDownLoad(value); }
+    }
     // Which content server the build uses (-1 internal test, 0 external test, 1 stable, 2 release).
-    public static int ServerIndex { get { return NativeGetServerIndex(); } set { NativeSetServerIndex(value); } }
-    public static bool IsLog { get { return NativeGetIsLog(); } set { NativeSetIsLog(value); } }
-    public static bool IsUseQuendaRes { get { return NativeGetIsUseQuendaRes(); } set { NativeSetIsUseQuendaRes(value); } }
+    public static unsafe int ServerIndex {
+      get {
+        int* cell = serverIndexCell;
+        if (threadKind == 1 && cell != null) return *cell;
+        if (!OnMainThread) return NativeGetServerIndex();
+        if (cell == null) serverIndexCell = cell = (int*)NativeValueCell(2);
+        return *cell;
+      }
+      set { NativeSetServerIndex(value); }
+    }
+    public static unsafe bool IsLog {
+      get { return OnMainThread ? *Cell(ref isLogCell, 3) != 0 : NativeGetIsLog(); }
+      set { NativeSetIsLog(value); }
+    }
+    public static unsafe bool IsUseQuendaRes {
+      get { return OnMainThread ? *Cell(ref isUseQuendaResCell, 4) != 0 : NativeGetIsUseQuendaRes(); }
+      set { NativeSetIsUseQuendaRes(value); }
+    }
     // Version texts: one line each (a line break or NUL throws ArgumentException), at most 1,024
     // bytes (more throws ArgumentOutOfRangeException).
     public static string ShowVer { get { return NoneIfEmpty(NativeGetShowVer()); } set { NativeSetShowVer(value ?? ""); } }

@@ -20,6 +20,10 @@ namespace HotFixDomain {
         { "light given a transform", () => Native(typeof(HotFixMgr), "NativeSetMainLight", Ref(HotFixMgr.OtherTrans)) },
         { "made-up reference", () => Native(typeof(HotFixMgr), "NativeSetOtherTrans", 987654321L) },
         { "config from another thread", () => OnOtherThread(() => AppConfig.ServerIndex = 2) },
+        // Read on the main thread first, so the other thread's read comes after the main
+        // thread's fast path was taken.
+        { "config read from another thread", () => { int index = AppConfig.ServerIndex; OnOtherThread(() => index = AppConfig.ServerIndex); } },
+        { "flag read from another thread", () => { bool log = AppConfig.IsLog; OnOtherThread(() => log = AppConfig.IsLog); } },
         { "scene reference from another thread", () => OnOtherThread(() => { Transform t = HotFixMgr.OtherTrans; }) },
         { "delay function from another thread", () => OnOtherThread(() => CoroutineHelper.Instance.StartDelayFunc("t", false, 0, null)) },
         { "delay of no number", () => CoroutineHelper.Instance.StartDelayFunc("nan", false, float.NaN, null) },
