@@ -16,11 +16,17 @@ void DeviceDataFormat::Init(AxisDataTarget* hotFixMgr) {
 }
 
 void DeviceDataFormat::ToAxisData2(std::string_view json, bool inPlace) {
+  struct Restore {
+    bool& flag;
+    bool was;
+    ~Restore() { flag = was; }
+  } restore{_handingOn, _handingOn};
+  Tavrel::QuendaAxisData2 own;
+  Tavrel::QuendaAxisData2* payload = _handingOn ? &own : &_payload;
+  _handingOn = true;
   try {
     std::string error;
-    const std::optional<Tavrel::QuendaAxisData2> payload =
-        Tavrel::json::ReadRecord<Tavrel::QuendaAxisData2>(json, &error, "QuendaAxisData2", inPlace);
-    if (!payload) throw std::runtime_error(error);
+    if (!Tavrel::json::ReadRecordAgain(json, *payload, &error, "QuendaAxisData2", inPlace)) throw std::runtime_error(error);
     if (!payload->accel || payload->accel->empty()) return;
     AxisDataTarget* target = _targetIsComponent && !_hotFixMgrLife ? nullptr : _hotFixMgr;
     if (!target) throw std::runtime_error("no host controller takes the samples");

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "device/DeviceRecords.h"
 #include "engine/Component.h"
 #include "engine/Object.h"
 
@@ -34,6 +35,11 @@ class DeviceDataFormat : public engine::Behaviour {
   AxisDataTarget* _hotFixMgr = nullptr;
   engine::Handle<engine::Component> _hotFixMgrLife;
   bool _targetIsComponent = false;
+  // The last payload read: the next is read into its lists, so a stream of payloads allocates
+  // nothing. A payload that arrives while one is handed on (the target sending one more) is read
+  // into a record of its own.
+  Tavrel::QuendaAxisData2 _payload;
+  bool _handingOn = false;
 };
 
 }  // namespace Common

@@ -52,6 +52,31 @@ TEST_F(DeviceDataFormatTest, PairsReadingsByPositionAndPadsMissingGyroWithZeros)
   EXPECT_EQ(log.Count(LogType::Warning), 0);
 }
 
+// The layer handing the converter a payload of its own while a payload is handed on: the inner
+// one goes out whole in between, and the outer one goes on where it was with its own readings.
+TEST_F(DeviceDataFormatTest, APayloadSentWhileOneIsHandedOnGoesOutInBetween) {
+  struct Nesting : RecordingTarget {
+    DeviceDataFormat* format = nullptr;
+    bool sent = false;
+    void ToAxisData(int64_t t, float ax, float ay, float az, float gx, float gy, float gz) override {
+      RecordingTarget::ToAxisData(t, ax, ay, az, gx, gy, gz);
+      if (sent) return;
+      sent = true;
+      format->ToAxisData2(R"({"accel":[{"timestamp":10,"x":10},{"timestamp":11,"x":11},{"timestamp":12,"x":12},{"timestamp":13}]})");
+    }
+  } nesting;
+  nesting.format = format;
+  format->Init(&nesting);
+  format->ToAxisData2(R"({"accel":[{"timestamp":1,"x":1},{"timestamp":2,"x":2}],"gyro":[{"x":5},{"x":6}]})");
+  EXPECT_EQ(nesting.samples, (std::vector<Sample>{{1, 1, 0, 0, 5, 0, 0},
+                                                  {10, 10, 0, 0, 0, 0, 0},
+                                                  {11, 11, 0, 0, 0, 0, 0},
+                                                  {12, 12, 0, 0, 0, 0, 0},
+                                                  {13, 0, 0, 0, 0, 0, 0},
+                                                  {2, 2, 0, 0, 6, 0, 0}}));
+  EXPECT_EQ(log.Count(LogType::Warning), 0);
+}
+
 TEST_F(DeviceDataFormatTest, NothingToHandOnIsSilent) {
   for (const char* text : {R"({"accel":[]})", "{}", R"({"gyro":[{"x":1}]})", R"({"accel":null})"}) format->ToAxisData2(text);
   EXPECT_TRUE(target.samples.empty());

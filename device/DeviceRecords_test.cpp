@@ -179,6 +179,28 @@ TEST(DeviceRecords, ATextReadInPlaceEndsAtItsLength) {
   EXPECT_FALSE(json::ReadsInPlace(std::string("{}")));
 }
 
+// A record read again from each text in turn reads as a record read afresh from it: what a text
+// does not name (or names as null) is the default again, lists are as long as the text's.
+TEST(DeviceRecords, ARecordReadAgainReadsAsIfReadAfresh) {
+  const char* const texts[] = {
+      R"({"list":[{"accelerationX":1,"angularZ":2},{"angularX":3}],"macAddress":"a","sortNo":4})",
+      R"({"list":[{"accelerationY":5}],"sortNo":6})",
+      R"({"macAddress":"b","list":null})",
+      R"({"list":[],"sortNo":"not a number"})",
+      R"({"list":[{"angularY":7},{"angularY":8},{"angularY":9}]})",
+      "{}",
+  };
+  RealtimeAxis again;
+  for (const char* text : texts) {
+    std::string freshError, againError;
+    const auto fresh = json::ReadRecord<RealtimeAxis>(text, &freshError, "axis");
+    const bool read = json::ReadRecordAgain(text, again, &againError, "axis");
+    EXPECT_EQ(read, fresh.has_value()) << text;
+    EXPECT_EQ(againError, freshError) << text;
+    if (fresh && read) EXPECT_EQ(again.ToJson(), fresh->ToJson()) << text;
+  }
+}
+
 TEST(DeviceRecords, EveryRecordWritesJsonThatReadsBackTheSame) {
   QuendaAxisData2 motion;
   motion.accel = {{1, 0.1f, -3.25f, 1e-7f}, {9007199254740993, 0, 0, 0}};

@@ -110,6 +110,11 @@ inline constexpr bool kMapped = false;
 template <class T>
 concept MappedRecord = kMapped<T>;
 
+template <class T>
+inline constexpr bool kIsList = false;
+template <class T>
+inline constexpr bool kIsList<std::vector<T>> = true;
+
 // Every overload is declared before any is defined, so each finds the others.
 template <class T>
 void ReadValue(element value, std::optional<T>& out);
@@ -172,7 +177,12 @@ void WriteValue(std::string& out, const R& record) {
 
 template <class T>
 void ReadValue(element value, std::optional<T>& out) {
-  out.emplace();
+  // A list that is there already is refilled in its own storage (its reader empties it first).
+  if constexpr (kIsList<T>) {
+    if (!out) out.emplace();
+  } else {
+    out.emplace();
+  }
   ReadValue(value, *out);
 }
 
@@ -196,38 +206,25 @@ class Mapping {
   Mapping&& Field(const char* key, T R::*member) && {
     // The member by its place in the record, read and written by plain functions: one
     // indirect call per value, no closure.
-    const R probe{};
+    // Which fields an object named is kept as bits of one word.
+    if (fields_.size() == 64) throw std::logic_error("a mapping holds at most 64 fields");
+    const R& probe = Defaults();
     const size_t offset = static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*member)) - reinterpret_cast<const char*>(&probe));
     fields_.push_back({key, offset, KindOf<T>(), [](element value, void* field) { ReadValue(value, *static_cast<T*>(field)); },
-                       [](std::string& out, const void* field) { WriteValue(out, *static_cast<const T*>(field)); }});
+                       [](std::string& out, const void* field) { WriteValue(out, *static_cast<const T*>(field)); },
+                       [](void* field, const void* initial) { *static_cast<T*>(field) = *static_cast<const T*>(initial); }});
     return std::move(*this);
   }
 
   // Fills `record` from a JSON object; throws MappingError (with an empty path for a value
   // that is not an object).
-  [[gnu::flatten]] void ReadObject(element value, R& record) const {
-    simdjson::dom::object object;
-    if (value.get_object().get(object) != simdjson::SUCCESS) throw MappingError("", "is not an object");
-    const size_t count = fields_.size();
-    if (count == 0) return;
-    // Keys mostly come in the mapping's order: the field after the last one found is tried
-    // first, exactly; any other search starts there too.
-    size_t next = 0;
-    for (auto entry : object) {
-      size_t i = next;
-      if (!SameKey(entry.key, fields_[i].key)) {
-        i = Find(entry.key, next);
-        if (i == count) continue;
-      }
-      const FieldEntry& f = fields_[i];
-      try {
-        if (!entry.value.is_null()) Read(f, entry.value, reinterpret_cast<char*>(&record) + f.offset);
-      } catch (const MappingError& e) {
-        throw e.Below(std::string(f.key));
-      }
-      next = i + 1 < count ? i + 1 : 0;
-    }
-  }
+  void ReadObject(element value, R& record) const { ReadFields<false>(value, record); }
+
+  // The same into a record read before: each field the object does not name goes back to its
+  // default, and a list that is named is refilled in the storage it has (a stream of records
+  // read one after another allocates nothing once its lists are large enough). Members that
+  // are not fields are left as they are.
+  void ReadObjectAgain(element value, R& record) const { ReadFields<true>(value, record); }
 
   void WriteObject(std::string& out, const R& record) const {
     out += '{';
@@ -241,6 +238,46 @@ class Mapping {
   }
 
  private:
+  static const R& Defaults() {
+    static const R defaults{};
+    return defaults;
+  }
+
+  template <bool kAgain>
+  [[gnu::flatten]] void ReadFields(element value, R& record) const {
+    simdjson::dom::object object;
+    if (value.get_object().get(object) != simdjson::SUCCESS) throw MappingError("", "is not an object");
+    const size_t count = fields_.size();
+    if (count == 0) return;
+    // Keys mostly come in the mapping's order: the field after the last one found is tried
+    // first, exactly; any other search starts there too.
+    size_t next = 0;
+    uint64_t named = 0;
+    for (auto entry : object) {
+      size_t i = next;
+      if (!SameKey(entry.key, fields_[i].key)) {
+        i = Find(entry.key, next);
+        if (i == count) continue;
+      }
+      const FieldEntry& f = fields_[i];
+      char* field = reinterpret_cast<char*>(&record) + f.offset;
+      try {
+        if (!entry.value.is_null()) {
+          Read(f, entry.value, field);
+          if constexpr (kAgain) named |= uint64_t{1} << i;
+        }
+      } catch (const MappingError& e) {
+        throw e.Below(std::string(f.key));
+      }
+      next = i + 1 < count ? i + 1 : 0;
+    }
+    if constexpr (kAgain) {
+      const char* initial = reinterpret_cast<const char*>(&Defaults());
+      for (size_t i = 0; i < count; ++i)
+        if (!(named & (uint64_t{1} << i))) fields_[i].reset(reinterpret_cast<char*>(&record) + fields_[i].offset, initial + fields_[i].offset);
+    }
+  }
+
   // The keys are a few letters: compared in place, not through a library call, as two words
   // that overlap for the lengths between (every load stays inside both keys).
   static bool SameKey(std::string_view a, std::string_view b) {
@@ -289,6 +326,7 @@ class Mapping {
     Kind kind;
     void (*read)(element, void*);
     void (*write)(std::string&, const void*);
+    void (*reset)(void*, const void*);
   };
   static void Read(const FieldEntry& f, element value, void* field) {
     switch (f.kind) {
@@ -317,22 +355,39 @@ std::optional<element> ParseRoot(std::string_view json, std::string& error, bool
 // The record in `json`; none when the text is not JSON, its root is null or not an object, or
 // a value does not fit its field: then `error` (when given) says why and where, beginning with
 // `what` ("health data: \"kcal\" is not a 32-bit whole number").
-template <MappedRecord R>
-std::optional<R> ReadRecord(std::string_view json, std::string* error, const char* what, bool inPlace = false) {
+// Parses `json` and hands its root to `fill`; false, with `error` as ReadRecord says, when either fails.
+template <class Fill>
+bool ReadRoot(std::string_view json, std::string* error, const char* what, bool inPlace, Fill&& fill) {
   std::string why;
-  std::optional<element> root = ParseRoot(json, why, inPlace);
-  std::optional<R> record;
-  if (root) {
+  bool read = false;
+  if (std::optional<element> root = ParseRoot(json, why, inPlace)) {
     try {
-      R value;
-      MappingFor<R>().ReadObject(*root, value);
-      record = std::move(value);
+      fill(*root);
+      read = true;
     } catch (const MappingError& e) {
       why = e.Path().empty() ? std::string("not a JSON object") : e.Message();
     }
   }
-  if (error) *error = record ? std::string() : std::string(what) + ": " + why;
+  if (error) *error = read ? std::string() : std::string(what) + ": " + why;
+  return read;
+}
+
+template <MappedRecord R>
+std::optional<R> ReadRecord(std::string_view json, std::string* error, const char* what, bool inPlace = false) {
+  std::optional<R> record;
+  ReadRoot(json, error, what, inPlace, [&](element root) {
+    R value;
+    MappingFor<R>().ReadObject(root, value);
+    record = std::move(value);
+  });
   return record;
+}
+
+// The same into `record`, read before (Mapping::ReadObjectAgain): its lists keep their storage.
+// On failure `record` holds part of the text and is not to be used.
+template <MappedRecord R>
+bool ReadRecordAgain(std::string_view json, R& record, std::string* error, const char* what, bool inPlace = false) {
+  return ReadRoot(json, error, what, inPlace, [&](element root) { MappingFor<R>().ReadObjectAgain(root, record); });
 }
 
 template <MappedRecord R>
