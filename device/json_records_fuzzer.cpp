@@ -1,6 +1,7 @@
 // JSON from outside (the plugin's payloads, the vendor service's answer) read as each record:
 // a text reads as the record or is refused with a reason, and what a record writes reads back
-// as the same record.
+// as the same record. A record read again (its lists reused) reads as one read afresh, also
+// after a read of another text that failed half way.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -16,6 +17,11 @@ template <class Record>
 void RoundTrip(std::string_view json) {
   std::string error;
   const std::optional<Record> record = Record::FromJson(json, &error);
+  Record reused;
+  std::string reusedError;
+  Tavrel::json::ReadRecordAgain(json.substr(0, json.size() / 2), reused, &reusedError, "record");
+  const bool readAgain = Tavrel::json::ReadRecordAgain(json, reused, &reusedError, "record");
+  if (readAgain != record.has_value() || (record && reused.ToJson() != record->ToJson())) std::abort();
   if (!record) return;
   // What a record writes must read again; from then on the text is fixed. (The first trip may
   // change the text without changing a value: a negative zero is written "-0", which reads back
