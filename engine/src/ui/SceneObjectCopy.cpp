@@ -18,6 +18,7 @@
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
@@ -179,6 +180,22 @@ void SceneObjectCopy::AddBuiltIns() {
           LinkSelectable(o, c, m);
           c.graphic = m.Of(o.graphic);
           c.SetGroup(m.Of(o.Group()));
+        });
+    BuiltIn<Dropdown>(
+        [](const Dropdown& o, Dropdown& c) {
+          CopySelectable(o, c);
+          c.SetOptions(o.Options());
+          c.SetValueWithoutNotify(o.Value());
+          CopyPersistent(o.onValueChanged, c.onValueChanged);
+        },
+        [](const Dropdown& o, Dropdown& c, const Map& m) {
+          LinkSelectable(o, c, m);
+          c.SetTemplate(m.Of(o.Template()));
+          c.captionText = m.Of(o.captionText);
+          c.captionImage = m.Of(o.captionImage);
+          c.itemText = m.Of(o.itemText);
+          c.itemImage = m.Of(o.itemImage);
+          c.RefreshShownValue();
         });
     BuiltIn<ToggleGroup>([](const ToggleGroup& o, ToggleGroup& c) { c.SetAllowSwitchOff(o.AllowSwitchOff()); });
     BuiltIn<Slider>(

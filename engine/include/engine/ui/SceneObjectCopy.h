@@ -5,7 +5,7 @@
 // engine's interface components, animators, cameras, lights and skinned renderers' bindings have copiers here; other kinds register
 // theirs with Register. A component of a kind without a copier is left out of the copy, with a
 // warning naming it and its object. References between copied objects (a control's target
-// graphic, a slider's fill and handle, a toggle's checkmark and group, an input field's text
+// graphic, a slider's fill and handle, a toggle's checkmark and group, a dropdown's template, caption and item parts, an input field's text
 // and placeholder, a scroll view's content and viewport, a canvas's camera) point to the
 // copies; references to objects outside stay. Events keep their persistent listeners, not the
 // ones added at run time. The caret objects an input field makes for itself are not copied.
