@@ -221,7 +221,7 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
   // The host API assembly ships beside the program.
   HotFixMgr::HostApiFolder = programDir;
 
-  StopSignals::Install();
+  StopSignals::Install(Common::DeploymentSettings::Current().stopGraceSeconds);
 
   // What is needed before the game layer starts is loaded and set up on a thread of its own
   // while the first frames run, in the order it is needed: by the update screen's texts

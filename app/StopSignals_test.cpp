@@ -37,13 +37,15 @@ namespace {
 class HostProcess {
  public:
   // `mode`: the hostile layer's frame mode from the second frame after it started; `debuggerPort`:
-  // the debugging service's port, or 0 for none.
-  explicit HostProcess(const std::string& mode, int debuggerPort = 0) {
+  // the debugging service's port, or 0 for none; `graceSeconds`: how long a stop request waits
+  // for a clean stop, or 0 for the shipped setting.
+  explicit HostProcess(const std::string& mode, int debuggerPort = 0, int graceSeconds = 0) {
     fs::create_directories(dir_.Path() / "app" / "streaming");
     fs::create_directories(dir_.Path() / "BuildData");
     fs::copy(fs::path(TAVREL_PUBLISHED_DIR) / "Hostile", dir_.Path() / "BuildData" / "InnerPackages", fs::copy_options::recursive);
     std::string settings = tavrel::test::ReadFile(TAVREL_SOURCE_DIR "/config/tavrel.toml");
     settings.replace(settings.find("call_report_seconds = 5"), 23, "call_report_seconds = 1");
+    if (graceSeconds > 0) settings.replace(settings.find("stop_grace_seconds = 2"), 22, "stop_grace_seconds = " + std::to_string(graceSeconds));
     if (debuggerPort > 0) {
       settings.replace(settings.find("# debugger = true"), 17, "debugger = true");
       settings.replace(settings.find("debugger_port = 56000"), 21, "debugger_port = " + std::to_string(debuggerPort));
@@ -167,13 +169,16 @@ TEST(StopSignals, WellBehavedLayerStopsCleanlyThroughQuitAndDestroy) {
 }
 
 TEST(StopSignals, SecondSignalEndsTheProcessAtOnce) {
-  HostProcess host("spin");
-  ASSERT_TRUE(host.WaitForOutput("hostile: start")) << host.Output();
+  // A grace time no loaded machine reaches between the two signals, so only the second one
+  // can end the process; and the first comes once the layer is stuck (a stop before its frame
+  // phase spins is a clean one).
+  HostProcess host("spin", 0, 120);
+  ASSERT_TRUE(host.WaitForOutput("without returning")) << host.Output();
   host.Signal(SIGTERM);
   ASSERT_TRUE(host.WaitForOutput("SIGTERM received")) << host.Output();
   host.Signal(SIGINT);
   const auto code = host.WaitForExit();
-  ASSERT_TRUE(code) << host.Output();
+  ASSERT_TRUE(code) << "the second signal did not end it:\n" << host.Output();
   EXPECT_EQ(*code, 128 + SIGTERM) << "the exit code names the first signal";
   EXPECT_NE(host.Output().find("tavrel-host ends at once on a second signal after the first of SIGTERM"), std::string::npos) << host.Output();
 }

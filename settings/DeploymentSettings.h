@@ -89,6 +89,9 @@ struct DeploymentSettings {
   // A call into the game layer that has run this long without returning is reported, with its
   // managed stack; 0: never.
   int callReportSeconds = 5;
+  // How long a stop request (SIGTERM, SIGINT) waits for the host to end cleanly before it is
+  // ended anyway.
+  int stopGraceSeconds = 2;
   // A CA bundle for https to a private server; empty: the system's certificates.
   std::string caBundle;
   // The largest picture decoded from outside (pack textures, web pictures), in pixels a side,
