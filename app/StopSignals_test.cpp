@@ -94,13 +94,16 @@ class HostProcess {
     return true;
   }
   void Signal(int number) const { kill(pid_, number); }
-  // Sends `number` to one thread other than the main one. A fault that lands on the main thread
-  // while it runs compiled layer code is taken by the runtime for a null reference in that code,
-  // not for a crash; the other threads run no layer code here.
-  bool SignalOtherThread(int number) const {
+  // Sends `number` to the thread named `name`. A fault that lands on a thread while it runs
+  // compiled layer code is taken by the runtime for a null reference in that code, not for a
+  // crash, and one on a thread of the plugin's JVM is the JVM's own to report: the thread is
+  // picked by name, not by its place in the start order.
+  bool SignalThread(int number, const std::string& name) const {
     for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task")) {
       const pid_t tid = static_cast<pid_t>(std::stol(e.path().filename().string()));
-      if (tid != pid_ && syscall(SYS_tgkill, pid_, tid, number) == 0) return true;
+      std::string comm = tavrel::test::ReadFile((e.path() / "comm").string());
+      while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+      if (tid != pid_ && comm == name) return syscall(SYS_tgkill, pid_, tid, number) == 0;
     }
     return false;
   }
@@ -216,7 +219,8 @@ TEST(CrashReports, CrashOfADevelopmentBuildLeavesTheReportUnderTheDataRootAndThe
   HostProcess host("spin", port);
   ASSERT_TRUE(host.WaitForOutput("without returning")) << host.Output();
   EXPECT_EQ(ListeningSocketClosedOnExec(host.Pid(), port), std::optional<bool>(true)) << "the debugging service's socket";
-  ASSERT_TRUE(host.SignalOtherThread(SIGSEGV));
+  // The collector's worker: a thread of the runtime that never runs layer code.
+  ASSERT_TRUE(host.SignalThread(SIGSEGV, "SGen worker")) << "no collector worker thread";
   // The runtime's reporter attaches a debugger for the native stacks, slow under a sanitizer.
   ASSERT_TRUE(host.WaitForExit(std::chrono::seconds(90))) << host.Output();
   EXPECT_EQ(HostProcess::CrashFilesIn(host.Folder()), 0) << "nothing in the working folder";
