@@ -10,7 +10,7 @@ void RegisterHostApi() {
   static std::once_flag added;
   std::call_once(added, [] {
     for (auto section : {&HostApiControlMembers, &HostApiDeviceMembers, &HostApiWebMembers, &HostApiDownloadMembers, &HostApiSceneMembers,
-                         &HostApiWidgetMembers, &HostApiRuntimeMembers, &HostApiInputMembers, &HostApiLogUploadMembers})
+                         &HostApiWidgetMembers, &HostApiDropdownMembers, &HostApiRuntimeMembers, &HostApiInputMembers, &HostApiLogUploadMembers})
       engine::NativeMembers::AddSection(section());
   });
 }

@@ -28,6 +28,7 @@ std::vector<engine::NativeMember> HostApiWebMembers();      // web and asset loa
 std::vector<engine::NativeMember> HostApiDownloadMembers(); // DownLoadUtil
 std::vector<engine::NativeMember> HostApiSceneMembers();    // transforms, scene-object operations, GetComponent, cameras, canvases, animators
 std::vector<engine::NativeMember> HostApiWidgetMembers();   // UI controls and events, images and textures, UI components, tweens, video player
+std::vector<engine::NativeMember> HostApiDropdownMembers(); // the dropdown: value, options, caption, template, its list
 std::vector<engine::NativeMember> HostApiRuntimeMembers();  // what the layer's runtimes need of the host (messages, tokens, JSON)
 void ReleaseHostApiRuntimeObjects();
 std::vector<engine::NativeMember> HostApiInputMembers();    // the keys of this frame

@@ -14,6 +14,7 @@
 #include "engine/ui/CanvasRenderer.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/GraphicRaycaster.h"
@@ -138,6 +139,7 @@ const Table& TheTable() {
         Kind<engine::Toggle>("Engine.Toggle"),
         Kind<engine::Slider>("Engine.Slider"),
         Kind<engine::InputField>("Engine.InputField"),
+        Kind<engine::Dropdown>("Engine.Dropdown"),
         Kind<engine::Selectable>("Engine.Selectable"),
         Kind<engine::ToggleGroup>("Engine.ToggleGroup"),
         Kind<engine::ScrollRect>("Engine.ScrollRect"),

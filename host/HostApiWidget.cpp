@@ -13,6 +13,7 @@
 #include "engine/script/NativeMembers.h"
 #include "engine/script/ScriptDelegate.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -201,7 +202,8 @@ void InputDeactivate(engine::InputField* f) { f->DeactivateInputField(); }
 
 // The event `which` of a control, of the arguments A: null when the control has none such.
 //   Button: 0 onClick; Toggle: 0 onValueChanged; Slider: 0 onValueChanged;
-//   ScrollRect: 0 onValueChanged; InputField: 0 onValueChanged, 1 onEndEdit, 2 onSubmit.
+//   Dropdown: 0 onValueChanged; ScrollRect: 0 onValueChanged; InputField: 0 onValueChanged,
+//   1 onEndEdit, 2 onSubmit.
 template <class... A>
 engine::UIEvent<A...>* EventOf(engine::Component* c, int32_t which);
 template <>
@@ -213,6 +215,11 @@ template <>
 engine::UIEvent<bool>* EventOf<bool>(engine::Component* c, int32_t which) {
   auto* t = dynamic_cast<engine::Toggle*>(c);
   return t && which == 0 ? &t->onValueChanged : nullptr;
+}
+template <>
+engine::UIEvent<int>* EventOf<int>(engine::Component* c, int32_t which) {
+  auto* d = dynamic_cast<engine::Dropdown*>(c);
+  return d && which == 0 ? &d->onValueChanged : nullptr;
 }
 template <>
 engine::UIEvent<float>* EventOf<float>(engine::Component* c, int32_t which) {
@@ -258,6 +265,7 @@ template <class F>
 void WithEvent(engine::Component* c, int32_t which, F&& f) {
   if (auto* e = EventOf<>(c, which)) return f(*e);
   if (auto* e = EventOf<bool>(c, which)) return f(*e);
+  if (auto* e = EventOf<int>(c, which)) return f(*e);
   if (auto* e = EventOf<float>(c, which)) return f(*e);
   if (auto* e = EventOf<Vector2>(c, which)) return f(*e);
   if (auto* e = EventOf<const std::string&>(c, which)) return f(*e);
@@ -279,6 +287,7 @@ int64_t Listen(engine::Component* c, int32_t which, ScriptDelegate listener) {
 
 int64_t AddListener(engine::Component* c, int32_t which, ScriptDelegate listener) { return Listen<void>(c, which, std::move(listener)); }
 int64_t AddBoolListener(engine::Component* c, int32_t which, ScriptAction<bool> l) { return Listen<bool, bool>(c, which, std::move(l)); }
+int64_t AddIntListener(engine::Component* c, int32_t which, ScriptAction<int32_t> l) { return Listen<int32_t, int>(c, which, std::move(l)); }
 int64_t AddFloatListener(engine::Component* c, int32_t which, ScriptAction<float> l) { return Listen<float, float>(c, which, std::move(l)); }
 int64_t AddVector2Listener(engine::Component* c, int32_t which, ScriptAction<Vector2> l) {
   return Listen<Vector2, Vector2>(c, which, std::move(l));
@@ -299,6 +308,7 @@ int32_t ListenerCount(engine::Component* c, int32_t which) {
 }
 void Invoke(engine::Component* c, int32_t which) { EventOrThrow<>(c, which).Invoke(); }
 void InvokeBool(engine::Component* c, int32_t which, bool v) { EventOrThrow<bool>(c, which).Invoke(v); }
+void InvokeInt(engine::Component* c, int32_t which, int32_t v) { EventOrThrow<int>(c, which).Invoke(v); }
 void InvokeFloat(engine::Component* c, int32_t which, float v) { EventOrThrow<float>(c, which).Invoke(v); }
 void InvokeVector2(engine::Component* c, int32_t which, const Vector2& v) { EventOrThrow<Vector2>(c, which).Invoke(v); }
 void InvokeText(engine::Component* c, int32_t which, const std::string& v) { EventOrThrow<const std::string&>(c, which).Invoke(v); }
@@ -520,6 +530,7 @@ std::vector<engine::NativeMember> HostApiWidgetMembers() {
       Member<&InputDeactivate>("Engine.InputField", "NativeDeactivate", "field"),
       Member<&AddListener>("Engine.UIEventBase", "NativeAdd", "control, which, listener"),
       Member<&AddBoolListener>("Engine.UIEventBase", "NativeAddBool", "control, which, listener"),
+      Member<&AddIntListener>("Engine.UIEventBase", "NativeAddInt", "control, which, listener"),
       Member<&AddFloatListener>("Engine.UIEventBase", "NativeAddFloat", "control, which, listener"),
       Member<&AddVector2Listener>("Engine.UIEventBase", "NativeAddVector2", "control, which, listener"),
       Member<&AddTextListener>("Engine.UIEventBase", "NativeAddText", "control, which, listener"),
@@ -528,6 +539,7 @@ std::vector<engine::NativeMember> HostApiWidgetMembers() {
       Member<&ListenerCount>("Engine.UIEventBase", "NativeCount", "control, which"),
       Member<&Invoke>("Engine.UIEventBase", "NativeInvoke", "control, which"),
       Member<&InvokeBool>("Engine.UIEventBase", "NativeInvokeBool", "control, which, value"),
+      Member<&InvokeInt>("Engine.UIEventBase", "NativeInvokeInt", "control, which, value"),
       Member<&InvokeFloat>("Engine.UIEventBase", "NativeInvokeFloat", "control, which, value"),
       Member<&InvokeVector2>("Engine.UIEventBase", "NativeInvokeVector2", "control, which, value"),
       Member<&InvokeText>("Engine.UIEventBase", "NativeInvokeText", "control, which, value"),

@@ -74,6 +74,7 @@ namespace Engine {
   public partial class Toggle : Selectable { internal Toggle(long id) : base(id) {} }
   public partial class Slider : Selectable { internal Slider(long id) : base(id) {} }
   public partial class InputField : Selectable { internal InputField(long id) : base(id) {} }
+  public partial class Dropdown : Selectable { internal Dropdown(long id) : base(id) {} }
   public partial class ToggleGroup : UIBehaviour { internal ToggleGroup(long id) : base(id) {} }
   public partial class ScrollRect : UIBehaviour { internal ScrollRect(long id) : base(id) {} }
 

@@ -79,7 +79,7 @@ namespace Engine {
     public void Invoke() { NativeInvoke(control, which); }
   }
 
-  // An event with the control's new value (bool, float, Vector2 or string).
+  // An event with the control's new value (bool, int, float, Vector2 or string).
   public sealed class UIEvent<T> : UIEventBase {
     internal UIEvent(Component control, int which) : base(control, which) {}
 
@@ -88,6 +88,7 @@ namespace Engine {
       object c = call;
       long nativeId;
       if (c is Action<bool>) nativeId = NativeAddBool(control, which, (Action<bool>)c);
+      else if (c is Action<int>) nativeId = NativeAddInt(control, which, (Action<int>)c);
       else if (c is Action<float>) nativeId = NativeAddFloat(control, which, (Action<float>)c);
       else if (c is Action<Vector2>) nativeId = NativeAddVector2(control, which, (Action<Vector2>)c);
       else if (c is Action<string>) nativeId = NativeAddText(control, which, (Action<string>)c);
@@ -99,6 +100,7 @@ namespace Engine {
     public void Invoke(T value) {
       object v = value;
       if (v is bool) NativeInvokeBool(control, which, (bool)v);
+      else if (v is int) NativeInvokeInt(control, which, (int)v);
       else if (v is float) NativeInvokeFloat(control, which, (float)v);
       else if (v is Vector2) { Vector2 p = (Vector2)v; NativeInvokeVector2(control, which, ref p); }
       else if (typeof(T) == typeof(string)) NativeInvokeText(control, which, (string)v ?? "");

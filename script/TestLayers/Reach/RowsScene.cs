@@ -83,7 +83,7 @@ namespace Reach {
       if (root == null) root = new GameObject("ReachSceneRoot", typeof(RectTransform)).transform;
       return root;
     }
-    static Transform Panel() { return Root().Find("ReachPanel") ?? UtilityScript.GetUIEmptyObj("ReachPanel", Root()); }
+    internal static Transform Panel() { return Root().Find("ReachPanel") ?? UtilityScript.GetUIEmptyObj("ReachPanel", Root()); }
 
     // GetComponent of one kind: added once on a new object, then the same one found again.
     static void Kind<T>(Table t, string name) where T : Component {
