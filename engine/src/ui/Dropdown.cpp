@@ -183,9 +183,20 @@ void Dropdown::Show() {
   const auto* scroll = list->GetComponent<ScrollRect>();
   const RectTransform* view = scroll && scroll->viewport ? scroll->viewport.Get() : static_cast<const RectTransform*>(content.Parent());
   const float viewHeight = view ? view->GetRect().height : contentWas;
+  RectTransform& lr = RectOf(*list);
   if (contentNow < viewHeight || !scroll) {
-    RectTransform& lr = RectOf(*list);
     lr.SetSizeDelta({lr.SizeDelta().x, lr.SizeDelta().y + contentNow - viewHeight});
+  }
+
+  // A list that would reach past the bottom of the canvas opens above the box instead.
+  lr.ForceUpdateRectTransforms();
+  const auto* canvasRect = dynamic_cast<const RectTransform*>(rootCanvas);
+  if (canvasRect && lr.GetWorldCorners()[0].y < canvasRect->GetWorldCorners()[0].y) {
+    const Vector2 min = lr.AnchorMin(), max = lr.AnchorMax();
+    lr.SetAnchorMin({min.x, 1 - max.y});
+    lr.SetAnchorMax({max.x, 1 - min.y});
+    lr.SetPivot({lr.Pivot().x, 1 - lr.Pivot().y});
+    lr.SetAnchoredPosition({lr.AnchoredPosition().x, -lr.AnchoredPosition().y});
   }
 
   // The blocker: the whole canvas just below the list; a click on it closes the list.

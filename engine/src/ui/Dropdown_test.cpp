@@ -187,7 +187,12 @@ TEST_F(DropdownTest, WithoutAnItemInTheTemplateTheListDoesNotOpen) {
 TEST_F(DropdownTest, ACopyChoosesOnItsOwn) {
   parts.dropdown->SetValue(1);
   changes.clear();
+  scene.Click(parts.position);
+  ASSERT_TRUE(parts.dropdown->IsExpanded());
   GameObject* copy = SceneObjectCopy::Copy(parts.dropdown->GetGameObject());
+  EXPECT_EQ(copy->GetTransform().Find("Dropdown List"), nullptr) << "an open list is not copied";
+  EXPECT_FALSE(copy->GetComponent<Dropdown>()->IsExpanded());
+  scene.Click(parts.ItemPoint(1));  // closes the original's list without a change
   copy->GetTransform().SetParent(&scene.CanvasRect(), false);
   static_cast<RectTransform&>(copy->GetTransform()).SetAnchoredPosition({0, -200});
   auto* d = copy->GetComponent<Dropdown>();
@@ -208,4 +213,24 @@ TEST_F(DropdownTest, ACopyChoosesOnItsOwn) {
   EXPECT_EQ(copyChanges, std::vector<int>{0});
   EXPECT_TRUE(changes.empty());
   EXPECT_EQ(parts.dropdown->Value(), 1);
+}
+
+TEST(DropdownPlaceTest, AListThatWouldLeaveTheCanvasOpensAbove) {
+  UiScene scene;
+  scene.AddEventSystem();
+  // The box's bottom 30 above the canvas's: a list of 150 below it would not fit.
+  DropdownParts parts = tavrel::test::MakeDropdown(scene, {0, -480}, {"Easy", "Normal", "Hard"});
+  scene.Click(parts.position);
+  ASSERT_TRUE(parts.dropdown->IsExpanded());
+  auto& list = static_cast<RectTransform&>(parts.dropdown->List()->GetTransform());
+  const auto corners = list.GetWorldCorners();
+  const auto box = static_cast<RectTransform&>(parts.dropdown->GetTransform()).GetWorldCorners();
+  EXPECT_FLOAT_EQ(corners[0].y, box[1].y + 2) << "the list's bottom just above the box's top";
+  EXPECT_FLOAT_EQ(corners[1].y - corners[0].y, 150);
+
+  // Its first item is at the top of the list, and a click on it chooses it.
+  parts.dropdown->SetValueWithoutNotify(2);
+  scene.Click({0, box[1].y + 2 + 150 - 25 - 540});
+  EXPECT_EQ(parts.dropdown->Value(), 0);
+  EXPECT_FALSE(parts.dropdown->IsExpanded());
 }

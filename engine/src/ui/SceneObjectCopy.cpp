@@ -347,6 +347,8 @@ GameObject* SceneObjectCopy::Copy(const GameObject& original, bool rootAsRect) {
     for (Transform* child : o.GetTransform().Children()) {
       const GameObject& co = child->GetGameObject();
       if (co.IsDestroying() || co.GetComponent<InputFieldCaret>()) continue;
+      // A dropdown's open list is its own, made again when the copy opens.
+      if (const auto* dropdown = o.GetComponent<Dropdown>(); dropdown && dropdown->List() == &co) continue;
       build(co, &c->GetTransform(), false);
     }
     return c;

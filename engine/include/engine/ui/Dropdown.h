@@ -1,8 +1,9 @@
 // A dropdown: a control that shows the chosen one of a list of options (a text and an optional
 // sprite each) in its caption, and on a click (or a submit) opens the list of every option
-// below it, built from its template: a rectangle object kept inactive, holding one toggle (the
-// item) whose label and image show an option. The list is made anew each time it opens, one
-// item per option, the chosen one checked, drawn above everything else on its own canvas;
+// below it (above it where the canvas ends too soon), built from its template: a rectangle
+// object kept inactive, holding one toggle (the item) whose label and image show an option.
+// The list is made anew each time it opens (a copy of the dropdown leaves it out), one item
+// per option, the chosen one checked, drawn above everything else on its own canvas;
 // choosing an item sets the value and closes the list, and so does a click anywhere else
 // (without a change) or cancel. A closed list is destroyed.
 // `value` is the chosen index, kept within the options (0 without any); setting it shows the
