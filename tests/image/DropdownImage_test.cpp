@@ -1,6 +1,6 @@
 // An open dropdown drawn offscreen at 640x360 and compared with its reviewed reference: the
-// caption showing the chosen option, the list below it with the chosen item checked, over a
-// panel that the list covers.
+// caption showing the chosen option, the list below it with the chosen item checked (and
+// selected, tinted), the pointer resting on the last item, over a panel that the list covers.
 #include <gtest/gtest.h>
 
 #include <memory>

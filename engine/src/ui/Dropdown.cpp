@@ -66,6 +66,15 @@ void AddOwnCanvas(GameObject& go, int sortingOrder) {
   go.AddComponent<GraphicRaycaster>();
 }
 
+// On each item of an open list: cancel there closes the list, as it does on the box.
+class DropdownItem final : public UIBehaviour, public ICancelHandler {
+ public:
+  Handle<Dropdown> owner;
+  void OnCancel(BaseEventData&) override {
+    if (Dropdown* d = owner.Get()) d->Hide();
+  }
+};
+
 void Discard(Handle<GameObject>& h) {
   if (GameObject* go = h.Get()) {
     go->SetActive(false);
@@ -154,6 +163,7 @@ void Dropdown::Show() {
   // One item per option, each a copy of the template's item stacked below the one before.
   const float itemHeight = itemRt->GetRect().height;
   const Vector2 first = itemRect.AnchoredPosition();
+  GameObject* chosen = nullptr;
   for (size_t i = 0; i < options_.size(); ++i) {
     GameObject* go = SceneObjectCopy::Copy(item->GetGameObject());
     go->SetName("Item " + std::to_string(i) + ": " + options_[i].text);
@@ -166,6 +176,8 @@ void Dropdown::Show() {
     }
     auto* toggle = go->GetComponent<Toggle>();
     toggle->SetIsOnWithoutNotify(static_cast<int>(i) == value_);
+    if (static_cast<int>(i) == value_) chosen = go;
+    go->AddComponent<DropdownItem>()->owner = this;
     const Handle<Dropdown> self(this);
     const int index = static_cast<int>(i);
     toggle->onValueChanged.AddListener([self, index](bool) {
@@ -209,11 +221,16 @@ void Dropdown::Show() {
   AddOwnCanvas(*blocker, kBlockerSortingOrder);
   blocker->AddComponent<Image>()->SetColor({0, 0, 0, 0});
   const Handle<Dropdown> self(this);
-  blocker->AddComponent<Button>()->onClick.AddListener([self] {
+  auto* catcher = blocker->AddComponent<Button>();
+  catcher->transition = Transition::None;
+  catcher->navigation.mode = Navigation::Mode::None;  // keys move between the items, never to it
+  catcher->onClick.AddListener([self] {
     if (Dropdown* d = self.Get()) d->Hide();
   });
   blocker_ = blocker;
   list->SetActive(true);
+  // The chosen item has the selection, so keys (a remote's arrows and OK) go on from there.
+  if (EventSystem* es = EventSystem::Current(); es && chosen) es->SetSelectedGameObject(chosen);
 }
 
 void Dropdown::Hide() {

@@ -30,6 +30,15 @@ class DropdownTest : public ::testing::Test {
     scene.Input().ReleaseKey(k);
     scene.Step(2);
   }
+  // An arrow key held for a frame, long enough after the last key that the input module
+  // takes it as a move of its own (it spaces actions out).
+  void Move(KeyCode k) {
+    scene.Step(40);
+    scene.Input().PressKey(k);
+    scene.Step();
+    scene.Input().ReleaseKey(k);
+    scene.Step();
+  }
   // The labels of the open list's items, in order.
   std::vector<std::string> ShownItems() const {
     std::vector<std::string> out;
@@ -106,6 +115,25 @@ TEST_F(DropdownTest, AClickElsewhereOrCancelClosesWithoutAChange) {
   EXPECT_FALSE(parts.dropdown->IsExpanded());
   EXPECT_TRUE(changes.empty());
   EXPECT_EQ(parts.dropdown->Value(), 0);
+}
+
+TEST_F(DropdownTest, KeysMoveThroughTheItemsAndChoose) {
+  parts.dropdown->Select();
+  Key(KeyCode::Return);
+  ASSERT_TRUE(parts.dropdown->IsExpanded());
+  Transform* content = parts.dropdown->List()->GetTransform().Find("Viewport/Content");
+  EXPECT_EQ(EventSystem::Current()->CurrentSelectedGameObject(), &content->GetChild(1)->GetGameObject())
+      << "the chosen item has the selection";
+  Move(KeyCode::DownArrow);
+  Move(KeyCode::DownArrow);
+  EXPECT_EQ(EventSystem::Current()->CurrentSelectedGameObject(), &content->GetChild(3)->GetGameObject())
+      << "down moves item by item, never to what catches clicks elsewhere";
+  Move(KeyCode::DownArrow);
+  EXPECT_EQ(EventSystem::Current()->CurrentSelectedGameObject(), &content->GetChild(3)->GetGameObject());
+  Key(KeyCode::Return);
+  EXPECT_EQ(changes, std::vector<int>{2});
+  EXPECT_FALSE(parts.dropdown->IsExpanded());
+  EXPECT_EQ(EventSystem::Current()->CurrentSelectedGameObject(), &parts.dropdown->GetGameObject());
 }
 
 TEST_F(DropdownTest, TheValueStaysWithinTheOptions) {

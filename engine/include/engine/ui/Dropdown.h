@@ -3,7 +3,8 @@
 // below it (above it where the canvas ends too soon), built from its template: a rectangle
 // object kept inactive, holding one toggle (the item) whose label and image show an option.
 // The list is made anew each time it opens (a copy of the dropdown leaves it out), one item
-// per option, the chosen one checked, drawn above everything else on its own canvas;
+// per option, the chosen one checked and selected (so keys go on from there), drawn above
+// everything else on its own canvas;
 // choosing an item sets the value and closes the list, and so does a click anywhere else
 // (without a change) or cancel. A closed list is destroyed.
 // `value` is the chosen index, kept within the options (0 without any); setting it shows the
