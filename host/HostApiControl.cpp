@@ -40,7 +40,6 @@ int64_t ValueCell(int32_t which) {
     default: throw MemberFailure("System.ArgumentOutOfRangeException", "no configuration value " + std::to_string(which));
   }
 }
-bool OnMainThread() { return engine::detail::OnScriptMainThread(); }
 
 // A plain static value read and written as it is.
 template <auto* Value>
@@ -127,7 +126,6 @@ std::vector<engine::NativeMember> HostApiControlMembers() {
       Member<&AppConfig::CanvasHeight>("Common.AppConfig", "NativeCanvasHeight", ""),
       // AppConfig: fields the layer reads and writes.
       Member<&ValueCell>("Common.AppConfig", "NativeValueCell", "which"),
-      Member<&OnMainThread, MemberThreads::Any>("Common.AppConfig", "NativeOnMainThread", ""),
       Member<&GetValue<&AppConfig::IsRelease>>("Common.AppConfig", "NativeGetIsRelease", ""),
       Member<&SetValue<&AppConfig::IsRelease>>("Common.AppConfig", "NativeSetIsRelease", "value"),
       Member<&GetValue<&AppConfig::IsResDownLoad>>("Common.AppConfig", "NativeGetIsResDownLoad", ""),

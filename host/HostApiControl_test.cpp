@@ -99,7 +99,9 @@ TEST(HostApiControl, BadArgumentsFailInTheLayerWithAClearExceptionAndChangeNothi
   HotFixMgr::M3DCamera = cameraObject->AddComponent<engine::Camera>();
   ASSERT_EQ(layer.Call("HoldCamera"), "HeldCamera");
   engine::GameObject::Destroy(cameraObject);
+  EXPECT_EQ(layer.Call("HeldIsNull"), "False alive") << "destroyed at the end of the frame";
   layer.w.Step(1);
+  EXPECT_EQ(layer.Call("HeldIsNull"), "True gone") << "a wrapper seen alive before reads as null once its object is destroyed";
   AppConfig::ShowVer = "1.0";
   AppConfig::ResVer = "7";
   AppConfig::ServerIndex = 1;

@@ -79,6 +79,13 @@ H FindAs(int64_t id, const char* kind) {
   if (std::holds_alternative<Tweener>(h) && !std::get<Tweener>(h).IsActive()) return H{};  // let go: gone either way
   throw MemberFailure("System.ArgumentException", "the tween " + std::to_string(id) + " is not a " + kind);
 }
+// Lets the table's entry of `id` go at once when its tween is gone (as a sweep would later):
+// the handle reads as gone either way, and the tween's memory goes back while it is warm.
+void ForgetIfGone(int64_t id) {
+  Handles& t = Table();
+  const auto it = t.live.find(id);
+  if (it != t.live.end() && !std::visit([](const auto& h) { return h.IsActive(); }, it->second)) t.live.erase(it);
+}
 template <class F>
 auto With(int64_t id, F&& f) {
   Handle h = Find(id);
@@ -117,7 +124,7 @@ int64_t DOScale(engine::Transform* t, const Vector3& end, float duration) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOScale(t, end, duration));
 }
-int64_t DOScaleAll(engine::Transform* t, float end, float duration) {
+int64_t DOScaleAll(engine::Transform* t, const float& end, const float& duration) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOScale(t, end, duration));
 }
@@ -267,8 +274,14 @@ int64_t SetSequenceEase(int64_t sequence, int32_t ease) {
 bool IsActive(int64_t id) { return With(id, [](auto& h) { return h.IsActive(); }); }
 bool IsPlaying(int64_t id) { return With(id, [](auto& h) { return h.IsPlaying(); }); }
 bool IsComplete(int64_t id) { return With(id, [](auto& h) { return h.IsComplete(); }); }
-void Kill(int64_t id, bool complete) { With(id, [complete](auto& h) { h.Kill(complete); }); }
-void Complete(int64_t id) { With(id, [](auto& h) { h.Complete(); }); }
+void Kill(int64_t id, bool complete) {
+  With(id, [complete](auto& h) { h.Kill(complete); });
+  ForgetIfGone(id);
+}
+void Complete(int64_t id) {
+  With(id, [](auto& h) { h.Complete(); });
+  ForgetIfGone(id);
+}
 void Play(int64_t id) { With(id, [](auto& h) { h.Play(); }); }
 void Pause(int64_t id) { With(id, [](auto& h) { h.Pause(); }); }
 void TogglePause(int64_t id) { With(id, [](auto& h) { h.TogglePause(); }); }

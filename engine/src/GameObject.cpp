@@ -10,10 +10,13 @@ namespace engine {
 
 namespace {
 std::atomic<uint64_t> g_nextId{1};
+std::atomic<uint64_t> g_destroyed{0};
 }
 
 Object::Object() : id_(g_nextId.fetch_add(1)), life_(std::make_shared<Object*>(this)) {}
-Object::~Object() = default;
+// The life token expires here, as the count moves.
+Object::~Object() { g_destroyed.fetch_add(1, std::memory_order_relaxed); }
+const std::atomic<uint64_t>& Object::DestroyedCount() { return g_destroyed; }
 
 GameObject::GameObject(std::string name) : name_(std::move(name)) {}
 GameObject::~GameObject() = default;

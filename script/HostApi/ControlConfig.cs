@@ -24,17 +24,10 @@ namespace Common {
     // The plain values are read in place, where the host keeps them, on the main thread (a
     // read there is a memory read, not a call); from another thread the native getter is
     // called, which refuses it. Writes always go through the host.
-    [ThreadStatic] static int threadKind;  // 0: not asked yet, 1: the main thread, 2: another
     static unsafe byte* isReleaseCell, isResDownLoadCell, isLogCell, isUseQuendaResCell;
     static unsafe int* serverIndexCell;
 
-    static bool OnMainThread {
-      get {
-        int kind = threadKind;
-        if (kind == 0) threadKind = kind = NativeOnMainThread() ? 1 : 2;
-        return kind == 1;
-      }
-    }
+    static bool OnMainThread { get { return Engine.HostThread.IsMain; } }
     static unsafe byte* Cell(ref byte* cell, int which) {
       if (cell == null) cell = (byte*)NativeValueCell(which);
       return cell;
@@ -52,7 +45,7 @@ namespace Common {
     public static unsafe int ServerIndex {
       get {
         int* cell = serverIndexCell;
-        if (threadKind == 1 && cell != null) return *cell;
+        if (Engine.HostThread.kind == 1 && cell != null) return *cell;
         if (!OnMainThread) return NativeGetServerIndex();
         if (cell == null) serverIndexCell = cell = (int*)NativeValueCell(2);
         return *cell;

@@ -10,6 +10,20 @@ using System;
 using System.Collections.Generic;
 
 namespace Engine {
+  // Whether the calling thread is the host's main thread, asked once a thread and then kept
+  // (a thread never becomes another); members read in place on the main thread use it.
+  internal static partial class HostThread {
+    [ThreadStatic] internal static int kind;  // 0: not asked yet, 1: the main thread, 2: another
+
+    internal static bool IsMain {
+      get {
+        int k = kind;
+        if (k == 0) kind = k = NativeIsMain() ? 1 : 2;
+        return k == 1;
+      }
+    }
+  }
+
   public partial class Object {
     internal readonly long id;
 
@@ -90,7 +104,29 @@ namespace Engine {
 
     // Whether the engine object behind the wrapper lives; an object held in managed memory
     // only (a pack's text) lives while the layer holds it.
-    internal virtual bool Alive { get { return NativeAlive(id); } }
+    // A wrapper seen alive stays alive while no object was destroyed since: on the main thread
+    // the host's count of destroyed objects is read in place, and the host is asked only when
+    // it moved (or from another thread, where the host refuses the call).
+    static unsafe long* destroyedCell;
+    long aliveAt = -1;  // the count when this wrapper was last seen alive
+
+    internal virtual bool Alive {
+      get {
+        unsafe {
+          long* cell = destroyedCell;
+          if (cell != null && aliveAt == *cell && HostThread.kind == 1) return true;
+        }
+        return AskAlive();
+      }
+    }
+    unsafe bool AskAlive() {
+      bool alive = NativeAlive(id);
+      if (alive && HostThread.IsMain) {
+        if (destroyedCell == null) destroyedCell = (long*)NativeDestroyedCell();
+        aliveAt = *destroyedCell;
+      }
+      return alive;
+    }
 
     static bool IsGone(Object o) { return (object)o == null || !o.Alive; }
 

@@ -138,7 +138,11 @@ namespace Common {
     }
 
     public static Tweener DOScale(Transform target, Vector3 endValue, float duration) { return T(NativeDOScale(Ref(target), ref endValue, duration)); }
-    public static Tweener DOScale(Transform target, float endValue, float duration) { return T(NativeDOScaleAll(Ref(target), endValue, duration)); }
+    // The reference check inlined: a layer starts this one many times a frame.
+    public static Tweener DOScale(Transform target, float endValue, float duration) {
+      if ((object)target == null) throw new ArgumentNullException("target");
+      return new Tweener(NativeDOScaleAll(target.id, ref endValue, ref duration));
+    }
     public static Tweener DOMove(Transform target, Vector3 endValue, float duration) { return T(NativeDOMove(Ref(target), ref endValue, duration, false)); }
     public static Tweener DOLocalMove(Transform target, Vector3 endValue, float duration, bool snapping = false) {
       return T(NativeDOLocalMove(Ref(target), ref endValue, duration, snapping));

@@ -3,6 +3,7 @@
 // Thread rules: main thread only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,9 @@ class Object {
 
   // Life token shared with every Handle: expires when the object is gone.
   const std::shared_ptr<Object*>& Life() const { return life_; }
+  // How many objects were destroyed so far in the process: while it has not moved, every
+  // object seen alive still is (the script side reads it in place to skip asking).
+  static const std::atomic<uint64_t>& DestroyedCount();
 
  protected:
   Object();

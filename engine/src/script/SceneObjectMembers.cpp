@@ -10,6 +10,10 @@ namespace engine {
 namespace {
 
 bool Alive(int64_t id) { return SceneRefs::Alive(id); }
+// Where the count of destroyed objects lives, for the managed side to read it in place.
+static_assert(std::atomic<uint64_t>::is_always_lock_free && sizeof(std::atomic<uint64_t>) == sizeof(int64_t), "read as a plain long");
+int64_t DestroyedCell() { return reinterpret_cast<int64_t>(&Object::DestroyedCount()); }
+bool OnMainThread() { return detail::OnScriptMainThread(); }
 
 // A component's name is its object's, as the layer expects of every scene object.
 std::string Name(Object* object) {
@@ -40,6 +44,8 @@ Transform* ComponentTransform(Component* c) { return &c->GetTransform(); }
 const std::vector<NativeMember>& SceneObjectMembers() {
   static const std::vector<NativeMember> table = {
       Member<&Alive>("Engine.Object", "NativeAlive", "id"),
+      Member<&DestroyedCell>("Engine.Object", "NativeDestroyedCell", ""),
+      Member<&OnMainThread, MemberThreads::Any>("Engine.HostThread", "NativeIsMain", ""),
       Member<&Name>("Engine.Object", "NativeGetName", "obj"),
       Member<&SetName>("Engine.Object", "NativeSetName", "obj, name"),
       Member<&Destroy>("Engine.Object", "NativeDestroy", "obj"),

@@ -55,6 +55,8 @@ namespace HotFixDomain {
       held = HotFixMgr.M3DCamera;
       return held == null ? "null" : held.name;
     }
+    // Whether the camera held reads as null now (it read as alive when it was held).
+    public string HeldIsNull() { return (held == null) + " " + (held ? "alive" : "gone"); }
 
     // Lets go of the host's log collector, or sets the one held back.
     public string DropCollector() {

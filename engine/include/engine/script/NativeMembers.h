@@ -224,6 +224,13 @@ template <>
 struct ValueName<Color32> {
   static constexpr const char* cs = "global::Engine.Color32";
 };
+// A float by reference (ref float): the interpreter calls a member whose parameters are all
+// integers, references and refs straight, and one with a float parameter through a slower
+// general path, so a member called many times a frame may take its floats this way.
+template <>
+struct ValueName<float> {
+  static constexpr const char* cs = "float";
+};
 
 // The elements of a managed array of a value type, copied out (`elementSize` bytes each).
 void CopyArray(MonoArray* array, size_t elementSize, void* (*grow)(void* out, size_t count), void* out);
