@@ -187,8 +187,8 @@ void Dropdown::Show() {
   }
   listItem->GetGameObject().SetActive(false);
 
-  // The content grows to hold the items; the list shrinks to it when it is shorter than the
-  // view, and grows with it unless it scrolls.
+  // The content grows to hold the items (keeping what it had around its one item); the list
+  // shrinks to it when it is shorter than the view, and grows with it unless it scrolls.
   const float contentWas = content.GetRect().height;
   const float contentNow = contentWas + itemHeight * (static_cast<float>(options_.size()) - 1);
   content.SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, contentNow);
@@ -196,7 +196,8 @@ void Dropdown::Show() {
   const RectTransform* view = scroll && scroll->viewport ? scroll->viewport.Get() : static_cast<const RectTransform*>(content.Parent());
   const float viewHeight = view ? view->GetRect().height : contentWas;
   RectTransform& lr = RectOf(*list);
-  if (contentNow < viewHeight || !scroll) {
+  // (Items right in the list: the list is the content, grown already.)
+  if (&content != &lr && (contentNow < viewHeight || !scroll)) {
     lr.SetSizeDelta({lr.SizeDelta().x, lr.SizeDelta().y + contentNow - viewHeight});
   }
 

@@ -192,6 +192,19 @@ TEST_F(DropdownTest, OptionsClearedWhileOpenCloseTheList) {
   EXPECT_EQ(changes, std::vector<int>{1});
 }
 
+TEST_F(DropdownTest, ItemsRightInTheTemplateGrowItOnce) {
+  Transform* item = parts.templateRect->Find("Viewport/Content/Item");
+  item->SetParent(parts.templateRect, false);
+  GameObject::DestroyImmediate(&parts.templateRect->Find("Viewport")->GetGameObject());
+  static_cast<RectTransform&>(*parts.templateRect).SetSizeDelta({0, DropdownParts::kItemHeight});
+  scene.Click(parts.position);
+  ASSERT_TRUE(parts.dropdown->IsExpanded());
+  auto& list = static_cast<RectTransform&>(parts.dropdown->List()->GetTransform());
+  EXPECT_FLOAT_EQ(list.GetRect().height, 3 * DropdownParts::kItemHeight);
+  scene.Click(parts.ItemPoint(2));
+  EXPECT_EQ(changes, std::vector<int>{2});
+}
+
 TEST_F(DropdownTest, AScrollingListKeepsItsHeight) {
   parts.templateRect->GetGameObject().AddComponent<ScrollRect>()->viewport =
       static_cast<RectTransform*>(parts.templateRect->Find("Viewport"));
