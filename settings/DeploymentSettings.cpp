@@ -1,5 +1,6 @@
 #include "settings/DeploymentSettings.h"
 
+#include <cctype>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -288,20 +289,57 @@ class Reader {
 
 // The TOML reader of this platform (3.3) reaches code it marks unreachable, which is undefined
 // behaviour in its optimised library, when it tests some non-ASCII characters for whitespace:
-// any that stands outside a string or comment, and one that opens a multi-line string's line
-// after a line-ending backslash. Neither is valid TOML, so such a file is refused here, before
-// the reader sees it, with the line it is on. Empty when the text may be handed over.
+// any that stands outside a string or comment (also after a quote that follows a value with no
+// separator, which it reads as part of a bare value), one that opens a multi-line string's line
+// after a line-ending backslash, and one right after a backslash (and blanks) in a string. It
+// also assumes a key where a table header's opening bracket is followed by anything but a name,
+// a quote or the closing bracket. None of these is valid TOML (and neither is a control
+// character but tab, CR and LF outside strings and comments), so such a file is refused here,
+// before the reader sees it, with the line it is on. Empty when the text may be handed over.
 std::string UnsafeForTomlReader(std::string_view text, int64_t& line) {
   enum class In { Plain, Comment, Basic, Literal, MultiBasic, MultiLiteral } in = In::Plain;
   line = 1;
   auto at = [&](size_t i) { return i < text.size() ? text[i] : '\0'; };
+  // Brackets and braces open in values (arrays, inline tables), and whether the line has only
+  // had blanks so far: a bracket at depth 0 that opens its line opens a table header.
+  int depth = 0;
+  bool lineStart = true;
+  // The last character outside strings and comments that was no blank: a quote opens a string
+  // only where a key or a value begins (else the reader takes what follows for a bare value).
+  char last = '\n';
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '\n') ++line;
+    if (c == '\n') {
+      ++line;
+      lineStart = true;
+    }
     const bool ascii = static_cast<unsigned char>(c) < 0x80;
     switch (in) {
       case In::Plain:
         if (!ascii) return "a non-ASCII character outside a quoted string or comment";
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
+          return "a control character outside a quoted string or comment";
+        if (c == '[' && depth == 0 && lineStart) {
+          size_t next = i + 1;
+          if (at(next) == '[') ++next;
+          while (at(next) == ' ' || at(next) == '\t') ++next;
+          const char first = at(next);
+          const bool name = std::isalnum(static_cast<unsigned char>(first)) || first == '_' || first == '-' || first == '"' ||
+                            first == '\'' || first == ']';
+          if (next < text.size() && !name) return "a table header without a name";
+          i = next - 1;
+          lineStart = false;
+          last = '[';
+          break;
+        }
+        if ((c == '"' || c == '\'') && !lineStart && std::string_view("=.[{,").find(last) == std::string_view::npos)
+          return "a quote right after a value";
+        if (c == '[' || c == '{') ++depth;
+        if ((c == ']' || c == '}') && depth > 0) --depth;
+        if (c != '\n' && c != ' ' && c != '\t' && c != '\r') {
+          lineStart = false;
+          last = c;
+        }
         if (c == '#') in = In::Comment;
         if (c == '"') in = at(i + 1) == '"' && at(i + 2) == '"' ? (i += 2, In::MultiBasic) : In::Basic;
         if (c == '\'') in = at(i + 1) == '\'' && at(i + 2) == '\'' ? (i += 2, In::MultiLiteral) : In::Literal;
@@ -310,6 +348,7 @@ std::string UnsafeForTomlReader(std::string_view text, int64_t& line) {
         if (c == '\n') in = In::Plain;
         break;
       case In::Basic:
+        if (c == '\\' && static_cast<unsigned char>(at(i + 1)) >= 0x80) return "a non-ASCII character right after a backslash";
         if (c == '\\' && at(i + 1) != '\n') ++i;
         else if (c == '"' || c == '\n') in = In::Plain;
         break;
@@ -321,6 +360,8 @@ std::string UnsafeForTomlReader(std::string_view text, int64_t& line) {
           size_t next = i + 1;
           while (at(next) == ' ' || at(next) == '\t' || at(next) == '\r') ++next;
           if (at(next) != '\n') {
+            // The reader takes blanks after a backslash for a line-ending one and tests what follows.
+            if (static_cast<unsigned char>(at(next)) >= 0x80) return "a non-ASCII character right after a backslash";
             ++i;  // an escape: the next character is its letter
             break;
           }
@@ -332,6 +373,7 @@ std::string UnsafeForTomlReader(std::string_view text, int64_t& line) {
           i += 2;
           while (at(i + 1) == '"') ++i;  // up to two quotes of the text before the closing three
           in = In::Plain;
+          lineStart = false;
         }
         break;
       case In::MultiLiteral:
@@ -339,6 +381,7 @@ std::string UnsafeForTomlReader(std::string_view text, int64_t& line) {
           i += 2;
           while (at(i + 1) == '\'') ++i;
           in = In::Plain;
+          lineStart = false;
         }
         break;
     }

@@ -430,6 +430,13 @@ TEST(DeploymentSettings, TextTheTomlReaderCannotTakeSafelyIsRefusedWithItsLine) 
       {"after a value", Join(ValidLines()) + "x = 1 \xc2\xa7\n", "31: TOML syntax error: a non-ASCII character outside a quoted string or comment"},
       {"after a line-ending backslash", "# é is fine in a comment\n" + multi,
        "3: TOML syntax error: a non-ASCII character right after a line-ending backslash"},
+      {"NUL in a table's name", "a = 1\n[" + std::string(1, '\0') + "t]\n", "2: TOML syntax error: a table header without a name"},
+      {"a control character after a value", "a = 1\nb = 2\x7f\n", "2: TOML syntax error: a control character outside a quoted string or comment"},
+      {"an escape of a non-ASCII character", "s = \"\"\"\n\\\xc2\xa7\"\n", "2: TOML syntax error: a non-ASCII character right after a backslash"},
+      {"blanks and a non-ASCII character after a backslash", "s = \"\"\"\\  \xc2\xa7\"\"\"\n", "1: TOML syntax error: a non-ASCII character right after a backslash"},
+      {"a quote right after a value", "a = 0\"\xe3\x80\x83t\"\n", "1: TOML syntax error: a quote right after a value"},
+      {"a comment for a table's name", "a = 1\n\t[#t]\n", "2: TOML syntax error: a table header without a name"},
+      {"a dot for an array table's name", "[[ .t]]\n", "1: TOML syntax error: a table header without a name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -437,6 +444,7 @@ TEST(DeploymentSettings, TextTheTomlReaderCannotTakeSafelyIsRefusedWithItsLine) 
     EXPECT_EQ(LoadError(path), path + ":" + c.expected);
   }
   // Non-ASCII text in strings of every kind and in comments still loads.
-  const std::string fine = Join(ValidLines()) + "[later]\n# 注释 §\na = \"§ \\\" é\"\nb = 'é'\nc = \"\"\"\né \\\n  x§\"\"\"\"\nd = '''§'''\n";
+  const std::string fine = Join(ValidLines()) + "[later]\n# 注释 §\na = \"§ \\\" é\"\nb = 'é'\nc = \"\"\"\né \\\n  x§\"\"\"\"\nd = '''§'''\n" +
+                           "e = [\n  [1, 2],\n  [3], # [x\n]\nf = { g = [4] }\n[ \"quoted\" . 'name' ]\n[[ list ]]\n";
   EXPECT_EQ(LoadError(dir.Write("fine.toml", fine).string()), "(loaded without an error)");
 }
