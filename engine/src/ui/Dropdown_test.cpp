@@ -205,6 +205,21 @@ TEST_F(DropdownTest, ItemsRightInTheTemplateGrowItOnce) {
   EXPECT_EQ(changes, std::vector<int>{2});
 }
 
+TEST_F(DropdownTest, ADropdownDestroyedOpenTakesItsListAndClickCatcherWithIt) {
+  LogRecorder log;
+  auto* button = scene.Add<Image>("Button", {600, 0}, {200, 80})->GetGameObject().AddComponent<Button>();
+  int clicks = 0;
+  button->onClick.AddListener([&] { ++clicks; });
+  scene.Click(parts.position);
+  ASSERT_TRUE(parts.dropdown->IsExpanded());
+  GameObject::Destroy(&parts.dropdown->GetGameObject());
+  scene.Step();
+  EXPECT_EQ(GameObject::Find("Blocker"), nullptr);
+  scene.Click({600, 0});
+  EXPECT_EQ(clicks, 1) << "nothing is left to catch the click";
+  EXPECT_EQ(log.Count(LogType::Error), 0);
+}
+
 TEST_F(DropdownTest, AScrollingListKeepsItsHeight) {
   parts.templateRect->GetGameObject().AddComponent<ScrollRect>()->viewport =
       static_cast<RectTransform*>(parts.templateRect->Find("Viewport"));
