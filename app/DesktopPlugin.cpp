@@ -31,6 +31,7 @@ std::unique_ptr<DesktopPlugin> DesktopPlugin::Start(const RunnerFlags& flags, co
     try {
       plugin->_simulator->Call("setRecording", recording);
       plugin->_simulator->Call("setReadingsPerPayload", kReadingsPerPayload);
+      if (flags.frames) plugin->_simulator->Call("paceMotionByFrames");
       plugin->_motion = true;
     } catch (const PluginError& e) {
       Debug::LogWarning(std::string("the band simulator plays no motion: ") + e.what());

@@ -2,7 +2,9 @@
 // rate and the flags' events at their frames, and the plugin's "Finish" ends the run.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "DesktopPlugin.h"
 #include "TestSupport.h"
@@ -31,10 +33,16 @@ TEST(DesktopPlugin, SteppedRunsGetTheMotionAtTheBandsRateAndTheEventsAtTheirFram
   harness.Engine().AddSystem(std::make_unique<PluginDelivery>());
   auto* receiver = engine::GameObject::Create("HandleSDK")->AddComponent<Receiver>();
   Tavrel::RunnerFlags flags;
+  flags.frames = 121;
   flags.pluginEventsAt = {{3, "OnBackPressed", ""}, {40, "AlarmCallback", "1"}};
   const std::string programDir = std::filesystem::path(TAVREL_HOST_BINARY).parent_path().string();
   const auto plugin = Tavrel::DesktopPlugin::Start(flags, programDir);
   ASSERT_TRUE(plugin);
+  // The layer asks for the band's listener, as the sample game does; in a stepped run that
+  // starts no pump of its own on the real clock (one payload every 200 ms): however long the
+  // machine takes, only the frames decide what arrives.
+  Plugin::FindClass("com.morvick.wear.HolmWearAndroid")->Call("addQeWearableListener");
+  std::this_thread::sleep_for(std::chrono::milliseconds(450));
   // 2 s at 60 frames a second: 5 payloads a second, the first due at the start of frame 13.
   for (long k = 1; k <= 121; ++k) {
     receiver->frame = k;

@@ -42,6 +42,8 @@ public final class BandSimulator {
   private static int deviceMode = 1;
   private static int battery = 80;
   private static boolean finishRequested;
+  // A stepped run paces the motion by its frames (pumpMotion); the real-time pump stays off.
+  private static boolean pacedByFrames;
   private static boolean inWorkout;
   private static boolean workoutPaused;
   private static int kcal, heart = 72, dur;
@@ -100,6 +102,7 @@ public final class BandSimulator {
   /** Back to the band as it was at start: no motion, no workout, the first reading next. */
   public static synchronized void reset() {
     stopMotion();
+    pacedByFrames = false;
     stopHealth();
     receiver = DEFAULT_RECEIVER;
     readingsPerPayload = 10;
@@ -117,9 +120,19 @@ public final class BandSimulator {
     readingsPerPayload = Math.max(1, count);
   }
 
+  /**
+   * The host steps its frames and sends the motion due by each ({@link #pumpMotion}): the band's
+   * listener, when the game layer asks for it, starts no real-time pump, whose payloads would
+   * depend on how fast the machine steps.
+   */
+  public static synchronized void paceMotionByFrames() {
+    pacedByFrames = true;
+    stopMotion();
+  }
+
   /** Starts replaying the motion at the band's rate (again from where it stopped). */
   public static synchronized void startMotion() {
-    if (motion != null || readings.length == 0) return;
+    if (motion != null || readings.length == 0 || pacedByFrames) return;
     long periodMs = Math.max(1, 1000L * readingsPerPayload / READINGS_PER_SECOND);
     motion = timer.scheduleAtFixedRate(() -> pumpMotion(1), periodMs, periodMs, TimeUnit.MILLISECONDS);
   }
