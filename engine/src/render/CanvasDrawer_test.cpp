@@ -161,31 +161,38 @@ TEST(CanvasDrawerTest, UploadsATextureOncePerVersionAndReleasesItWithItsLastUser
   EXPECT_EQ(drawer.GetStats().failures, 0u);
 }
 
-// A picture drawn over a whole large screen (a video frame at 1280x720, 1920x1080) lands
-// texel for texel (give or take the sampling's rounding): one such triangle is too large for
-// the software renderer's sums, which then read outside the texture.
+// A picture drawn over a whole large screen (a video frame at 1280x720, 1920x1080, or a
+// picture as wide as a texture may be) lands texel for texel (give or take the sampling's
+// rounding): one such triangle is too large for the software renderer's sums, which then read
+// outside the texture.
 TEST(CanvasDrawerTest, AScreenSizedPictureDrawsTexelForTexel) {
-  for (const auto& [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
-    UiScene scene(w, h);
-    auto picture = std::make_shared<Texture>(w, h);
+  struct Case {
+    int w, h;            // the screen
+    int texW, texH;      // the picture
+  } cases[] = {{1280, 720, 1280, 720}, {1920, 1080, 1920, 1080}, {1280, 720, 8192, 720}};
+  for (const Case& c : cases) {
+    UiScene scene(c.w, c.h);
+    auto picture = std::make_shared<Texture>(c.texW, c.texH);
     // Each texel's colour names its place, so a texel read from elsewhere shows.
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const uint8_t texel[4] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>((x >> 8) * 16 + (y >> 8)), 255};
+    for (int y = 0; y < c.texH; ++y)
+      for (int x = 0; x < c.texW; ++x) {
+        const uint8_t texel[4] = {static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(((x >> 8) << 3) | (y >> 8)), 255};
         std::copy_n(texel, 4, picture->Row(y) + x * 4);
       }
     picture->MarkChanged();
-    scene.Add<RawImage>("Video", {0, 0}, {static_cast<float>(w), static_cast<float>(h)})->SetTexture(picture);
+    scene.Add<RawImage>("Video", {0, 0}, {static_cast<float>(c.w), static_cast<float>(c.h)})->SetTexture(picture);
     scene.Step();
 
     OffscreenRenderer offscreen;
-    const RgbaImage& image = offscreen.Render(&scene.System(), w, h);
-    for (int y = 0; y < h; y += 7) {
-      for (int x = 0; x < w; x += 5) {
+    const RgbaImage& image = offscreen.Render(&scene.System(), c.w, c.h);
+    const double sx = double(c.texW) / c.w, sy = double(c.texH) / c.h;
+    for (int y = 0; y < c.h; y += 7) {
+      for (int x = 0; x < c.w; x += 5) {
         const uint8_t* p = image.At(x, y);
-        const int tx = p[0] + 256 * (p[2] >> 4), ty = p[1] + 256 * (p[2] & 15);
-        if (std::abs(tx - x) > 1 || std::abs(ty - y) > 1) {
-          ADD_FAILURE() << w << "x" << h << ": pixel (" << x << ", " << y << ") shows texel (" << tx << ", " << ty << ")";
+        const int tx = p[0] + 256 * (p[2] >> 3), ty = p[1] + 256 * (p[2] & 7);
+        if (std::abs(tx - x * sx) > sx + 1 || std::abs(ty - y * sy) > sy + 1) {
+          ADD_FAILURE() << c.w << "x" << c.h << " showing " << c.texW << "x" << c.texH << ": pixel (" << x << ", " << y
+                        << ") shows texel (" << tx << ", " << ty << ")";
           break;
         }
       }
