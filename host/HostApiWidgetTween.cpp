@@ -104,23 +104,23 @@ engine::Ease EaseOf(int32_t ease) {
 
 // ---- the facade ----
 
-int64_t DOAnchorPos(engine::RectTransform* t, const Vector2& end, float duration, bool snapping) {
+int64_t DOAnchorPos(engine::RectTransform* t, const Vector2& end, const float& duration, bool snapping) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOAnchorPos(t, end, duration, snapping));
 }
-int64_t DOAnchorPosX(engine::RectTransform* t, float end, float duration, bool snapping) {
+int64_t DOAnchorPosX(engine::RectTransform* t, const float& end, const float& duration, bool snapping) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOAnchorPosX(t, end, duration, snapping));
 }
-int64_t DOAnchorPosY(engine::RectTransform* t, float end, float duration, bool snapping) {
+int64_t DOAnchorPosY(engine::RectTransform* t, const float& end, const float& duration, bool snapping) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOAnchorPosY(t, end, duration, snapping));
 }
-int64_t DOSizeDelta(engine::RectTransform* t, const Vector2& end, float duration, bool snapping) {
+int64_t DOSizeDelta(engine::RectTransform* t, const Vector2& end, const float& duration, bool snapping) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOSizeDelta(t, end, duration, snapping));
 }
-int64_t DOScale(engine::Transform* t, const Vector3& end, float duration) {
+int64_t DOScale(engine::Transform* t, const Vector3& end, const float& duration) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOScale(t, end, duration));
 }
@@ -128,79 +128,79 @@ int64_t DOScaleAll(engine::Transform* t, const float& end, const float& duration
   CheckDuration(duration);
   return Issue(UtilityTween::DOScale(t, end, duration));
 }
-int64_t DOMove(engine::Transform* t, const Vector3& end, float duration, bool snapping) {
+int64_t DOMove(engine::Transform* t, const Vector3& end, const float& duration, bool snapping) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOMove(t, end, duration, snapping));
 }
-int64_t DOLocalMove(engine::Transform* t, const Vector3& end, float duration, bool snapping) {
+int64_t DOLocalMove(engine::Transform* t, const Vector3& end, const float& duration, bool snapping) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOLocalMove(t, end, duration, snapping));
 }
-int64_t DOLocalMoveX(engine::Transform* t, float end, float duration, bool snapping) {
+int64_t DOLocalMoveX(engine::Transform* t, const float& end, const float& duration, bool snapping) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOLocalMoveX(t, end, duration, snapping));
 }
-int64_t DOLocalMoveY(engine::Transform* t, float end, float duration, bool snapping) {
+int64_t DOLocalMoveY(engine::Transform* t, const float& end, const float& duration, bool snapping) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOLocalMoveY(t, end, duration, snapping));
 }
-int64_t DOLocalRotate(engine::Transform* t, const Vector3& end, float duration) {
+int64_t DOLocalRotate(engine::Transform* t, const Vector3& end, const float& duration) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOLocalRotate(t, end, duration));
 }
-int64_t DOPunchScale(engine::Transform* t, const Vector3& punch, float duration, int32_t vibrato, float elasticity) {
+int64_t DOPunchScale(engine::Transform* t, const Vector3& punch, const float& duration, int32_t vibrato, const float& elasticity) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOPunchScale(t, punch, duration, vibrato, elasticity));
 }
-int64_t DOShakePosition(engine::Transform* t, float duration, float strength, int32_t vibrato, float randomness, bool snapping) {
+int64_t DOShakePosition(engine::Transform* t, const float& duration, const float& strength, int32_t vibrato, const float& randomness, bool snapping) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOShakePosition(t, duration, strength, vibrato, randomness, snapping));
 }
-int64_t DOShakePosition3(engine::Transform* t, float duration, const Vector3& strength, int32_t vibrato, float randomness, bool snapping) {
+int64_t DOShakePosition3(engine::Transform* t, const float& duration, const Vector3& strength, int32_t vibrato, const float& randomness, bool snapping) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOShakePosition(t, duration, strength, vibrato, randomness, snapping));
 }
-int64_t DOShakeCamera(engine::Camera* c, float duration, float strength, int32_t vibrato, float randomness) {
+int64_t DOShakeCamera(engine::Camera* c, const float& duration, const float& strength, int32_t vibrato, const float& randomness) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOShakePosition(c, duration, strength, vibrato, randomness));
 }
-int64_t DOShakeCamera3(engine::Camera* c, float duration, const Vector3& strength, int32_t vibrato, float randomness) {
+int64_t DOShakeCamera3(engine::Camera* c, const float& duration, const Vector3& strength, int32_t vibrato, const float& randomness) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOShakePosition(c, duration, strength, vibrato, randomness));
 }
-int64_t DOColor(engine::Graphic* g, const Color& end, float duration) {
+int64_t DOColor(engine::Graphic* g, const Color& end, const float& duration) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOColor(g, end, duration));
 }
-int64_t DOColorOutline(engine::Outline* o, const Color& end, float duration) {
+int64_t DOColorOutline(engine::Outline* o, const Color& end, const float& duration) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOColor(o, end, duration));
 }
-int64_t DOFade(engine::Graphic* g, float end, float duration) {
+int64_t DOFade(engine::Graphic* g, const float& end, const float& duration) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOFade(g, end, duration));
 }
-int64_t DOFadeGroup(engine::CanvasGroup* g, float end, float duration) {
+int64_t DOFadeGroup(engine::CanvasGroup* g, const float& end, const float& duration) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOFade(g, end, duration));
 }
 // The cascade's fade: its alpha from where it is to `end`, set on every recorded graphic.
-int64_t DOFadeGroupNew(CanvasGroupNew* g, float end, float duration) {
+int64_t DOFadeGroupNew(CanvasGroupNew* g, const float& end, const float& duration) {
   CheckDuration(duration);
   engine::Handle<CanvasGroupNew> group(g);
   return Issue(engine::TweenManager::Get()
                    .To([group] { return group ? group->mAlpha() : 0.0f; }, [group](float a) { if (group) group->CrossFadeAlpha(a); }, end, duration)
                    .SetTarget(g));
 }
-int64_t DOFillAmount(engine::Image* i, float end, float duration) {
+int64_t DOFillAmount(engine::Image* i, const float& end, const float& duration) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOFillAmount(i, end, duration));
 }
-int64_t DOValue(engine::Slider* s, float end, float duration, bool snapping) {
+int64_t DOValue(engine::Slider* s, const float& end, const float& duration, bool snapping) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOValue(s, end, duration, snapping));
 }
-int64_t DOText(engine::Text* t, const std::string& end, float duration) {
+int64_t DOText(engine::Text* t, const std::string& end, const float& duration) {
   CheckDuration(duration);
   return Issue(UtilityTween::DOText(t, end, duration));
 }

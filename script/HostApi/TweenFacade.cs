@@ -125,73 +125,73 @@ namespace Common {
     static Tweener T(long id) { return new Tweener(id); }
 
     public static Tweener DOAnchorPos(RectTransform target, Vector2 endValue, float duration, bool snapping = false) {
-      return T(NativeDOAnchorPos(Ref(target), ref endValue, duration, snapping));
+      return T(NativeDOAnchorPos(Ref(target), ref endValue, ref duration, snapping));
     }
     public static Tweener DOAnchorPosX(RectTransform target, float endValue, float duration, bool snapping = false) {
-      return T(NativeDOAnchorPosX(Ref(target), endValue, duration, snapping));
+      return T(NativeDOAnchorPosX(Ref(target), ref endValue, ref duration, snapping));
     }
     public static Tweener DOAnchorPosY(RectTransform target, float endValue, float duration, bool snapping = false) {
-      return T(NativeDOAnchorPosY(Ref(target), endValue, duration, snapping));
+      return T(NativeDOAnchorPosY(Ref(target), ref endValue, ref duration, snapping));
     }
     public static Tweener DOSizeDelta(RectTransform target, Vector2 endValue, float duration) {
-      return T(NativeDOSizeDelta(Ref(target), ref endValue, duration, false));
+      return T(NativeDOSizeDelta(Ref(target), ref endValue, ref duration, false));
     }
 
-    public static Tweener DOScale(Transform target, Vector3 endValue, float duration) { return T(NativeDOScale(Ref(target), ref endValue, duration)); }
+    public static Tweener DOScale(Transform target, Vector3 endValue, float duration) { return T(NativeDOScale(Ref(target), ref endValue, ref duration)); }
     // The reference check inlined: a layer starts this one many times a frame.
     public static Tweener DOScale(Transform target, float endValue, float duration) {
       if ((object)target == null) throw new ArgumentNullException("target");
       return new Tweener(NativeDOScaleAll(target.id, ref endValue, ref duration));
     }
-    public static Tweener DOMove(Transform target, Vector3 endValue, float duration) { return T(NativeDOMove(Ref(target), ref endValue, duration, false)); }
+    public static Tweener DOMove(Transform target, Vector3 endValue, float duration) { return T(NativeDOMove(Ref(target), ref endValue, ref duration, false)); }
     public static Tweener DOLocalMove(Transform target, Vector3 endValue, float duration, bool snapping = false) {
-      return T(NativeDOLocalMove(Ref(target), ref endValue, duration, snapping));
+      return T(NativeDOLocalMove(Ref(target), ref endValue, ref duration, snapping));
     }
     public static Tweener DOLocalMoveX(Transform target, float endValue, float duration, bool snapping = false) {
-      return T(NativeDOLocalMoveX(Ref(target), endValue, duration, snapping));
+      return T(NativeDOLocalMoveX(Ref(target), ref endValue, ref duration, snapping));
     }
     public static Tweener DOLocalMoveY(Transform target, float endValue, float duration, bool snapping = false) {
-      return T(NativeDOLocalMoveY(Ref(target), endValue, duration, snapping));
+      return T(NativeDOLocalMoveY(Ref(target), ref endValue, ref duration, snapping));
     }
     // Euler angles in degrees, the short way round.
     public static Tweener DOLocalRotate(Transform target, Vector3 endValue, float duration) {
-      return T(NativeDOLocalRotate(Ref(target), ref endValue, duration));
+      return T(NativeDOLocalRotate(Ref(target), ref endValue, ref duration));
     }
     public static Tweener DOPunchScale(Transform target, Vector3 punch, float duration, int vibrato = 10, float elasticity = 1f) {
-      return T(NativeDOPunchScale(Ref(target), ref punch, duration, vibrato, elasticity));
+      return T(NativeDOPunchScale(Ref(target), ref punch, ref duration, vibrato, ref elasticity));
     }
 
     public static Tweener DOShakePosition(Transform target, float duration, float strength = 1f, int vibrato = 10, float randomness = 90f, bool snapping = false) {
-      return T(NativeDOShakePosition(Ref(target), duration, strength, vibrato, randomness, snapping));
+      return T(NativeDOShakePosition(Ref(target), ref duration, ref strength, vibrato, ref randomness, snapping));
     }
     public static Tweener DOShakePosition(Transform target, float duration, Vector3 strength, int vibrato = 10, float randomness = 90f, bool snapping = false) {
-      return T(NativeDOShakePosition3(Ref(target), duration, ref strength, vibrato, randomness, snapping));
+      return T(NativeDOShakePosition3(Ref(target), ref duration, ref strength, vibrato, ref randomness, snapping));
     }
     // A camera's shake moves its transform.
     public static Tweener DOShakePosition(Camera target, float duration, float strength = 3f, int vibrato = 10, float randomness = 90f) {
-      return T(NativeDOShakeCamera(Ref(target), duration, strength, vibrato, randomness));
+      return T(NativeDOShakeCamera(Ref(target), ref duration, ref strength, vibrato, ref randomness));
     }
     public static Tweener DOShakePosition(Camera target, float duration, Vector3 strength, int vibrato = 10, float randomness = 90f) {
-      return T(NativeDOShakeCamera3(Ref(target), duration, ref strength, vibrato, randomness));
+      return T(NativeDOShakeCamera3(Ref(target), ref duration, ref strength, vibrato, ref randomness));
     }
 
     // An image's or a text's colour too: they are graphics.
-    public static Tweener DOColor(Graphic target, Color endValue, float duration) { return T(NativeDOColor(Ref(target), ref endValue, duration)); }
-    public static Tweener DOColor(Outline target, Color endValue, float duration) { return T(NativeDOColorOutline(Ref(target), ref endValue, duration)); }
-    public static Tweener DOFade(Graphic target, float endValue, float duration) { return T(NativeDOFade(Ref(target), endValue, duration)); }
-    public static Tweener DOFade(CanvasGroup target, float endValue, float duration) { return T(NativeDOFadeGroup(Ref(target), endValue, duration)); }
+    public static Tweener DOColor(Graphic target, Color endValue, float duration) { return T(NativeDOColor(Ref(target), ref endValue, ref duration)); }
+    public static Tweener DOColor(Outline target, Color endValue, float duration) { return T(NativeDOColorOutline(Ref(target), ref endValue, ref duration)); }
+    public static Tweener DOFade(Graphic target, float endValue, float duration) { return T(NativeDOFade(Ref(target), ref endValue, ref duration)); }
+    public static Tweener DOFade(CanvasGroup target, float endValue, float duration) { return T(NativeDOFadeGroup(Ref(target), ref endValue, ref duration)); }
     // The cascade's alpha, applied to every graphic it recorded each frame.
     public static Tweener DOFade(global::Tavrel.CanvasGroupNew target, float endValue, float duration) {
-      return T(NativeDOFadeGroupNew(Ref(target), endValue, duration));
+      return T(NativeDOFadeGroupNew(Ref(target), ref endValue, ref duration));
     }
-    public static Tweener DOFillAmount(Image target, float endValue, float duration) { return T(NativeDOFillAmount(Ref(target), endValue, duration)); }
+    public static Tweener DOFillAmount(Image target, float endValue, float duration) { return T(NativeDOFillAmount(Ref(target), ref endValue, ref duration)); }
     public static Tweener DOValue(Slider target, float endValue, float duration, bool snapping = false) {
-      return T(NativeDOValue(Ref(target), endValue, duration, snapping));
+      return T(NativeDOValue(Ref(target), ref endValue, ref duration, snapping));
     }
     // Writes `endValue` out character by character.
     public static Tweener DOText(Text target, string endValue, float duration) {
       if (endValue == null) throw new ArgumentNullException("endValue");
-      return T(NativeDOText(Ref(target), endValue, duration));
+      return T(NativeDOText(Ref(target), endValue, ref duration));
     }
 
     // Play controls for every animation bound to `target`; each gives how many it reached.
