@@ -16,10 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include <toml++/toml.h>
-
 #include "content/ContentSubstitution.h"
 #include "content/LayerManifest.h"
+#include "settings/TomlReader.h"
 
 namespace Common {
 
@@ -412,6 +411,8 @@ DeploymentSettings DeploymentSettings::Parse(std::string_view text, const std::s
   } catch (const toml::parse_error& e) {
     throw SettingsError(path + ":" + std::to_string(e.source().begin.line) + ": TOML syntax error at column " +
                         std::to_string(e.source().begin.column) + ": " + OneLine(e.description()));
+  }  catch (const TomlReaderFault& e) {
+    throw SettingsError(path + ": TOML syntax error: " + OneLine(e.what()));
   }
 
   Reader r(path, root, LastLine(text));

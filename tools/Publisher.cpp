@@ -8,8 +8,7 @@
 #include <iterator>
 #include <system_error>
 
-#include <toml++/toml.h>
-
+#include "settings/TomlReader.h"
 
 namespace Tavrel::Publish {
 
@@ -71,6 +70,8 @@ ContentTables ReadContentTables(const fs::path& settingsFile) {
     settings = toml::parse_file(settingsFile.string());
   } catch (const toml::parse_error& e) {
     throw PublishError(settingsFile.string() + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description()));
+  } catch (const Common::TomlReaderFault& e) {
+    throw PublishError(settingsFile.string() + ": " + e.what());
   }
   return ContentTables{TableAt(settings, settingsFile, kTableAKey), TableAt(settings, settingsFile, kTableBKey)};
 }
