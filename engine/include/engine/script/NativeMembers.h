@@ -9,7 +9,7 @@
 // C++ parameter types and their C# forms: bool, int32_t (int), int64_t (long), uint64_t
 // (ulong), float, double, std::string / const std::string& (string, converted by its length: NULs are kept),
 // const T& (ref T, read), T& (ref T, read and written), T* (out T, written) for T =
-// engine::Vector2, Vector3, Quaternion, Color, Color32, Rect, ScriptDelegate (System.Action; null gives an empty
+// float (see ValueName<float>), engine::Vector2, Vector3, Quaternion, Color, Color32, Rect, ScriptDelegate (System.Action; null gives an empty
 // holder, so a member can take null as "clear"), ScriptAction<A...> (System.Action<A...>) and
 // ScriptFunc<R> (System.Func<R>) for A and R among the types above, std::vector<T> (T[], a
 // copy) for T = Color32 and the value types above; T* for a scene object or component type T
