@@ -270,6 +270,11 @@ void VideoPlayer::Open(const std::string& location, bool autoPlay) {
   mpv_set_option_string(h, "pause", autoPlay && !engineClock_ ? "no" : "yes");
   if (engineClock_) {
     mpv_set_option_string(h, "aid", "no");
+    // One decoding and one scaling thread: the picture's rows are otherwise cut into as many
+    // slices as the machine has cores, and the slices' edges round differently, so the same
+    // frame would draw differently on machines of other sizes.
+    mpv_set_option_string(h, "vd-lavc-threads", "1");
+    mpv_set_option_string(h, "zimg-threads", "1");
   }
   if (mpv_initialize(h) < 0) {
     Debug::LogError("video: libmpv could not start");
