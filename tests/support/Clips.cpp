@@ -28,7 +28,7 @@ fs::path MakeClip(const fs::path& file, const ClipRecipe& recipe) {
   }
   args.insert(args.end(), {"-filter_complex", filter, "-map", "[v]"});
   if (recipe.withAudio) args.insert(args.end(), {"-map", std::to_string(recipe.colours.size()) + ":a", "-c:a", "aac", "-b:a", "64k"});
-  args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-pix_fmt", "yuv420p", "-movflags", "+faststart", file.string()});
+  args.insert(args.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-g", "10", "-pix_fmt", "yuv420p", "-threads", "1", "-movflags", "+faststart", file.string()});
   const fs::path log = file.string() + ".ffmpeg.log";
   const pid_t pid = SpawnLogged(args, log);
   int status = 0;
