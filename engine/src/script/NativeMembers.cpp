@@ -147,18 +147,21 @@ MonoArray* NewCurrentRefArray(const std::vector<int64_t>& ids) {
   return array;
 }
 
-ScriptDelegate CurrentDelegate(MonoObject* action) {
-  if (!action) return {};
+namespace {
+// `object` held in the caller's domain; `what` names it in the failure.
+ScriptObject InCurrentDomain(MonoObject* object, const char* what) {
   std::shared_ptr<DomainState> domain = CurrentDomainState();
-  if (!domain) throw std::runtime_error("a delegate handed over from outside the game layer's domain");
-  return ScriptDelegate(ScriptObject(std::move(domain), action));
-}
-
-ScriptObject CurrentObject(MonoObject* object) {
-  std::shared_ptr<DomainState> domain = CurrentDomainState();
-  if (!domain) throw std::runtime_error("an object handed over from outside the game layer's domain");
+  if (!domain) throw std::runtime_error(std::string(what) + " handed over from outside the game layer's domain");
   return ScriptObject(std::move(domain), object);
 }
+}  // namespace
+
+ScriptDelegate CurrentDelegate(MonoObject* action) {
+  if (!action) return {};
+  return ScriptDelegate(InCurrentDomain(action, "a delegate"));
+}
+
+ScriptObject CurrentObject(MonoObject* object) { return InCurrentDomain(object, "an object"); }
 
 std::span<uint8_t> ByteArrayBytes(MonoArray* array) {
   MonoClass* element = mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
