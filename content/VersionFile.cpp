@@ -1,13 +1,8 @@
 #include "content/VersionFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <filesystem>
-#include <algorithm>
 #include <cctype>
 #include <unordered_set>
 
@@ -151,47 +146,6 @@ std::string Compose(const std::vector<std::string>& lines) {
   bytes.append(kByteOrderMark);
   for (const auto& l : lines) bytes.append(l).push_back('\n');
   return bytes;
-}
-
-std::string WriteDurably(const std::string& path, std::string_view bytes) {
-  const std::filesystem::path target(path);
-  const std::filesystem::path folder = target.parent_path();
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  const std::string temp = (folder / ("." + target.filename().string() + ".new")).string();
-  auto fault = [&](const std::string& what) { return what + " " + temp + ": " + std::strerror(errno); };
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fault("cannot create");
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::string why = fault("cannot write");
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return why;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const std::string why = fault("cannot flush");
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return why;
-  }
-  ::close(fd);
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string why = fault("cannot rename onto " + path + " from");
-    ::unlink(temp.c_str());
-    return why;
-  }
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return {};
 }
 
 }  // namespace Tavrel::VersionFile

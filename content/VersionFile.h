@@ -73,9 +73,4 @@ std::string EntryText(std::string_view field0, std::string_view stamp, std::stri
 // "\n".
 std::string Compose(const std::vector<std::string>& lines);
 
-// Writes `bytes` to `path` so that a kill or power loss leaves either the old file or the new
-// one whole: a temporary file beside it, flushed to the disk, renamed over it, and the folder
-// flushed. Empty on success, else the fault naming the file.
-std::string WriteDurably(const std::string& path, std::string_view bytes);
-
 }  // namespace Tavrel::VersionFile

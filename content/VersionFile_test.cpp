@@ -1,4 +1,4 @@
-// The version-file format: line splitting, the file map's faults, and the durable write.
+// The version-file format: line splitting and the file map's faults.
 #include "content/VersionFile.h"
 
 #include <gtest/gtest.h>
@@ -40,19 +40,6 @@ TEST(VersionFile, RefusesPathsThatLeaveTheContentFolder) {
   for (const char* path : {"", "/abs", "a/../b", "..", "a//b", "./a", "a/", "a\\b"})
     EXPECT_FALSE(VF::CheckPath(path).empty()) << path;
   for (const char* path : {"a", "1003/10031", "a.b/c..d"}) EXPECT_TRUE(VF::CheckPath(path).empty()) << path;
-}
-
-TEST(VersionFile, DurableWriteReplacesWholeAndLeavesNoTemporaryFile) {
-  const auto dir = std::filesystem::temp_directory_path() / ("vf-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  const std::string path = (dir / "Data" / "version.txt").string();
-  ASSERT_EQ(VF::WriteDurably(path, "old"), "");
-  ASSERT_EQ(VF::WriteDurably(path, VF::Compose({"a", "b"})), "");
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "\xEF\xBB\xBF" "a\nb\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "Data"), {}), 1) << "only the file itself";
-  EXPECT_NE(VF::WriteDurably((dir / "Data" / "version.txt" / "x").string(), "x"), "") << "a failure is reported";
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

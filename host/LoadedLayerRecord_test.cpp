@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "TestSupport.h"
 
@@ -40,6 +43,7 @@ TEST(LoadedLayerRecord, ARecordThatIsNotOneIsReportedAndReadsAsNone) {
       {"huge", [&](const fs::path& p) { dir.Write(p.filename().string(), std::string(100, '1')); }},
       {"a link to another file", [&](const fs::path& p) { fs::create_symlink(target, p); }},
       {"a folder", [&](const fs::path& p) { fs::create_directory(p); }},
+      {"a pipe, which would never end", [&](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
   };
   for (const auto& c : cases) {
     const fs::path path = dir.Path() / (std::string("record-") + std::to_string(&c - cases));
@@ -55,8 +59,8 @@ TEST(LoadedLayerRecord, AWriteThatCannotBeDoneThrowsAndKeepsTheEarlierRecord) {
   tavrel::test::TempDir dir;
   const std::string path = (dir.Path() / "record").string();
   LoadedLayerRecord::Write(path, *LayerVersion::Parse("3"));
-  fs::create_directory(path + ".tmp");
-  fs::create_directory(path + ".tmp/blocked");  // the temporary file's place cannot be cleared
+  fs::create_directory(dir.Path() / ".record.new");
+  fs::create_directory(dir.Path() / ".record.new/blocked");  // the temporary file's place cannot be cleared
   EXPECT_THROW(LoadedLayerRecord::Write(path, *LayerVersion::Parse("4")), std::runtime_error);
   EXPECT_EQ(LoadedLayerRecord::Read(path, nullptr)->Text(), "3");
   EXPECT_THROW(LoadedLayerRecord::Write((dir.Path() / "no-such-folder" / "record").string(), *LayerVersion::Parse("4")), std::runtime_error);

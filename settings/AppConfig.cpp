@@ -1,13 +1,10 @@
 #include "settings/AppConfig.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
+#include "content/LocalFile.h"
 #include "engine/Application.h"
 #include "settings/DeploymentSettings.h"
 
@@ -33,24 +30,16 @@ bool ReadFlag(const char* name) {
   return !ec && fs::exists(st) && !fs::is_directory(st);
 }
 
-// True writes "1" (creating the file or replacing its content); false leaves the file alone.
+// True writes "1" (creating the file or replacing it whole, durably, never through a link
+// planted in its place); false leaves the file alone.
 void WriteFlag(const char* name, bool value) {
   if (!value) return;
   const std::string path = FlagPath(name);
   if (path.empty()) {
     throw std::runtime_error(std::string("cannot write the flag file \"") + name + "\": no persistent data root is set");
   }
-  const std::string what = "cannot write the flag file \"" + path + "\"";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), what);
-  ssize_t written;
-  do {
-    written = ::write(fd, "1", 1);
-  } while (written < 0 && errno == EINTR);
-  const int writeError = written == 1 ? 0 : (written < 0 ? errno : EIO);
-  const int closeError = ::close(fd) == 0 ? 0 : errno;
-  if (writeError) throw std::system_error(writeError, std::generic_category(), what);
-  if (closeError) throw std::system_error(closeError, std::generic_category(), what);
+  if (const std::string fault = LocalFile::Write(path, "1"); !fault.empty())
+    throw std::runtime_error("cannot write the flag file \"" + path + "\": " + fault);
 }
 
 constexpr const char* kFirstStart = "/FirstStart.bin";

@@ -139,19 +139,15 @@ TEST_F(AppConfigTest, AnUnusableRootReadsFalseAndSettingThrowsWithThePath) {
   struct Case {
     const char* name;
     std::string root;
-    std::string expected;  // what() of SetIsFirstStart(true)
+    std::string reason;  // the end of what() of SetIsFirstStart(true)
   };
   const std::string base = dir.Str();
   const std::vector<Case> cases = {
-      {"missing root", base + "/missing",
-       "cannot write the flag file \"" + base + "/missing/FirstStart.bin\": No such file or directory"},
-      {"root is a regular file", base + "/plain-file",
-       "cannot write the flag file \"" + base + "/plain-file/FirstStart.bin\": Not a directory"},
-      {"root below a regular file", base + "/plain-file/root",
-       "cannot write the flag file \"" + base + "/plain-file/root/FirstStart.bin\": Not a directory"},
-      {"flag name taken by a folder", base + "/root-with-folder",
-       "cannot write the flag file \"" + base + "/root-with-folder/FirstStart.bin\": Is a directory"},
-      {"no root at all", "", "cannot write the flag file \"/FirstStart.bin\": no persistent data root is set"},
+      {"missing root", base + "/missing", "No such file or directory"},
+      {"root is a regular file", base + "/plain-file", "Not a directory"},
+      {"root below a regular file", base + "/plain-file/root", "Not a directory"},
+      {"flag name taken by a folder", base + "/root-with-folder", "Is a directory"},
+      {"no root at all", "", "no persistent data root is set"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -161,10 +157,27 @@ TEST_F(AppConfigTest, AnUnusableRootReadsFalseAndSettingThrowsWithThePath) {
       AppConfig::SetIsFirstStart(true);
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
-      EXPECT_EQ(std::string(error.what()), c.expected);
+      const std::string what = error.what();
+      EXPECT_EQ(what.rfind("cannot write the flag file \"" + c.root + "/FirstStart.bin\": ", 0), 0u) << what;
+      EXPECT_NE(what.find(c.reason), std::string::npos) << what;
     }
   }
+  EXPECT_FALSE(fs::exists(base + "/missing")) << "a missing root is not made";
   EXPECT_EQ(fs::exists("/FirstStart.bin"), rootFlagBefore);  // an empty root never means "/"
+}
+
+TEST_F(AppConfigTest, SettingAFlagReplacesALinkInItsPlaceAndNeverWritesThroughIt) {
+  TempDir dir;
+  dir.Write("outside.txt", "keep me");
+  fs::create_directories(dir.Path() / "root");
+  fs::create_symlink(dir.Path() / "outside.txt", dir.Path() / "root" / "FirstStart.bin");
+  fs::create_symlink(dir.Path() / "outside.txt", dir.Path() / "root" / ".AgreeToPrivacy.bin.new");
+  engine::Engine e(WithRoot(dir.Str() + "/root"));
+  AppConfig::SetIsFirstStart(true);
+  AppConfig::SetIsAgreeToPrivacy(true);
+  EXPECT_EQ(ReadFile(dir.Path() / "outside.txt"), "keep me");
+  EXPECT_EQ(ReadFile(dir.Path() / "root" / "FirstStart.bin"), "1");
+  EXPECT_EQ(ReadFile(dir.Path() / "root" / "AgreeToPrivacy.bin"), "1");
 }
 
 TEST_F(AppConfigTest, AnotherProcessSeesTheFlagsAndTheyOutliveIt) {

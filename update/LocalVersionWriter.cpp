@@ -1,8 +1,6 @@
 #include "update/LocalVersionWriter.h"
 
-
-
-#include "content/VersionFile.h"
+#include "content/LocalFile.h"
 #include "engine/Log.h"
 
 namespace Tavrel {
@@ -44,7 +42,7 @@ void LocalVersionWriter::Run() {
     Job job = std::move(*pending_);
     pending_.reset();
     g.unlock();
-    if (const std::string fault = VersionFile::WriteDurably(job.path, job.bytes); !fault.empty())
+    if (const std::string fault = Common::LocalFile::Write(job.path, job.bytes, 0644, true); !fault.empty())
       engine::Debug::LogError("update check: the local version file was not written: " + fault);
     g.lock();
     ++landed_;

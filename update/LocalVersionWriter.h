@@ -1,8 +1,7 @@
 // Writes the local version file off the main thread, so that its flush to the disk (which on a
 // busy disk can wait for much other data) never holds up a frame. Writes land in the order they
 // were given; one still waiting is replaced by a newer one. Each write is durable on its own
-// (VersionFile::WriteDurably); the content files it lists are left to the system's own
-// write-back, which a kill does not undo.
+// (LocalFile::Write); the update check flushes each content file before it lists it.
 //
 //   LocalVersionWriter writer;
 //   writer.Write(path, VersionFile::Compose(lines));  // returns at once
