@@ -1,19 +1,13 @@
 #include "host/HostApiControlPrefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
 
+#include "content/LocalFile.h"
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -108,87 +102,83 @@ PrefsStore& PrefsStore::Current() {
 
 PrefsStore::PrefsStore(std::string path) : path_(std::move(path)) { Load(); }
 
-void PrefsStore::Load() {
-  std::error_code ec;
-  if (!fs::exists(path_, ec)) return;
-  // What is wrong with the file, with the line; empty when it reads.
-  std::string damage;
+std::string PrefsStore::Parse(std::string_view text, PrefsStore& into) {
   std::map<std::string, Value> read;
   size_t bytes = 0;
-  const auto size = fs::file_size(path_, ec);
-  if (ec) {
-    damage = "its size cannot be read: " + ec.message();
-  } else if (size > kMaxStoreBytes * 2 + 4096) {
-    damage = "it is " + std::to_string(size) + " bytes, more than settings can fill";
-  } else {
-    std::ifstream in(path_, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) damage = "it cannot be read";
-    std::string_view rest(text);
-    int number = 0;
-    while (damage.empty() && !rest.empty()) {
-      const size_t end = rest.find('\n');
-      if (end == std::string_view::npos) {
-        damage = "line " + std::to_string(number + 1) + " is cut short";
-        break;
-      }
-      std::string_view line = rest.substr(0, end);
-      rest.remove_prefix(end + 1);
-      ++number;
-      const std::string where = "line " + std::to_string(number);
-      if (number == 1) {
-        if (line != kHeader) damage = "it does not start with \"" + std::string(kHeader) + "\"";
-        continue;
-      }
-      const size_t tab1 = line.find('\t');
-      const size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
-      if (tab2 == std::string_view::npos || line.find('\t', tab2 + 1) != std::string_view::npos) {
-        damage = where + " is not KIND, KEY and VALUE";
-        break;
-      }
-      const std::string_view kind = line.substr(0, tab1), value = line.substr(tab2 + 1);
-      std::string key;
-      if (!Unescape(line.substr(tab1 + 1, tab2 - tab1 - 1), key) || key.size() > kMaxKeyBytes) {
-        damage = where + " has a key that does not read";
-        break;
-      }
-      Value parsed;
-      if (kind == "i") {
-        int32_t v = 0;
-        const auto [p, err] = std::from_chars(value.data(), value.data() + value.size(), v);
-        if (err != std::errc() || p != value.data() + value.size() || value.empty()) damage = where + " holds no whole number";
-        parsed = v;
-      } else if (kind == "f") {
-        // Numbers are read and written without the locale, so a file reads the same anywhere.
-        float v = 0;
-        const auto [p, err] = std::from_chars(value.data(), value.data() + value.size(), v);
-        if (err != std::errc() || p != value.data() + value.size() || value.empty()) damage = where + " holds no number";
-        parsed = v;
-      } else if (kind == "s") {
-        std::string v;
-        if (!Unescape(value, v) || v.size() > kMaxTextBytes) damage = where + " holds a text that does not read";
-        parsed = std::move(v);
-      } else {
-        damage = where + " is of no known kind";
-      }
-      if (!damage.empty()) break;
-      bytes += SizeOf(key, parsed);
-      if (bytes > kMaxStoreBytes) {
-        damage = "its settings pass the " + std::to_string(kMaxStoreBytes) + " bytes kept";
-        break;
-      }
-      if (!read.emplace(std::move(key), std::move(parsed)).second) damage = where + " repeats a key";
+  std::string_view rest(text);
+  int number = 0;
+  while (!rest.empty()) {
+    const size_t end = rest.find('\n');
+    if (end == std::string_view::npos) return "line " + std::to_string(number + 1) + " is cut short";
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    ++number;
+    const std::string where = "line " + std::to_string(number);
+    if (number == 1) {
+      if (line != kHeader) return "it does not start with \"" + std::string(kHeader) + "\"";
+      continue;
     }
-    if (damage.empty() && number == 0) damage = "it is empty";
+    const size_t tab1 = line.find('\t');
+    const size_t tab2 = tab1 == std::string_view::npos ? tab1 : line.find('\t', tab1 + 1);
+    if (tab2 == std::string_view::npos || line.find('\t', tab2 + 1) != std::string_view::npos) return where + " is not KIND, KEY and VALUE";
+    const std::string_view kind = line.substr(0, tab1), value = line.substr(tab2 + 1);
+    std::string key;
+    if (!Unescape(line.substr(tab1 + 1, tab2 - tab1 - 1), key) || key.size() > kMaxKeyBytes) return where + " has a key that does not read";
+    Value parsed;
+    if (kind == "i") {
+      int32_t v = 0;
+      const auto [p, err] = std::from_chars(value.data(), value.data() + value.size(), v);
+      if (err != std::errc() || p != value.data() + value.size() || value.empty()) return where + " holds no whole number";
+      parsed = v;
+    } else if (kind == "f") {
+      // Numbers are read and written without the locale, so a file reads the same anywhere.
+      float v = 0;
+      const auto [p, err] = std::from_chars(value.data(), value.data() + value.size(), v);
+      if (err != std::errc() || p != value.data() + value.size() || value.empty()) return where + " holds no number";
+      parsed = v;
+    } else if (kind == "s") {
+      std::string v;
+      if (!Unescape(value, v) || v.size() > kMaxTextBytes) return where + " holds a text that does not read";
+      parsed = std::move(v);
+    } else {
+      return where + " is of no known kind";
+    }
+    bytes += SizeOf(key, parsed);
+    if (bytes > kMaxStoreBytes) return "its settings pass the " + std::to_string(kMaxStoreBytes) + " bytes kept";
+    if (!read.emplace(std::move(key), std::move(parsed)).second) return where + " repeats a key";
   }
-  if (damage.empty()) {
-    values_ = std::move(read);
-    bytes_ = bytes;
-    return;
+  if (number == 0) return "it is empty";
+  into.values_ = std::move(read);
+  into.bytes_ = bytes;
+  return {};
+}
+
+std::string PrefsStore::Text() const {
+  std::string text = std::string(kHeader) + "\n";
+  for (const auto& [key, value] : values_) {
+    if (const auto* i = std::get_if<int32_t>(&value)) {
+      text += "i\t" + Escape(key) + "\t" + std::to_string(*i) + "\n";
+    } else if (const auto* f = std::get_if<float>(&value)) {
+      char number[32];
+      const auto written = std::to_chars(number, number + sizeof number, *f);
+      text += "f\t" + Escape(key) + "\t" + std::string(number, written.ptr) + "\n";
+    } else {
+      text += "s\t" + Escape(key) + "\t" + Escape(std::get<std::string>(value)) + "\n";
+    }
   }
+  return text;
+}
+
+void PrefsStore::Load() {
+  // Escaped texts take at most twice their bytes; the rest is a line's kind and tabs.
+  const Common::LocalFile::ReadResult file = Common::LocalFile::Read(path_, kMaxStoreBytes * 2 + 4096, false);
+  if (file.missing) return;
+  const std::string damage = file.fault.empty() ? Parse(file.bytes, *this) : file.fault;
+  if (damage.empty()) return;
   // Keep the damaged file aside, under a name no earlier damaged file has.
+  std::error_code ec;
   std::string aside = path_ + ".damaged";
-  for (int i = 1; fs::exists(aside, ec) && i < 100; ++i) aside = path_ + ".damaged." + std::to_string(i);
+  for (int i = 1; fs::exists(fs::symlink_status(aside, ec)) && i < 100; ++i) aside = path_ + ".damaged." + std::to_string(i);
   fs::rename(path_, aside, ec);
   engine::Debug::LogError("PlayerPrefs: the settings file " + path_ + " is damaged (" + damage + "); " +
                           (ec ? "it could not be moved aside (" + ec.message() + ")" : "it was kept as " + aside) +
@@ -254,46 +244,8 @@ void PrefsStore::DeleteAll() {
 
 void PrefsStore::Save() {
   if (!changed_) return;
-  std::string text = std::string(kHeader) + "\n";
-  for (const auto& [key, value] : values_) {
-    if (const auto* i = std::get_if<int32_t>(&value)) {
-      text += "i\t" + Escape(key) + "\t" + std::to_string(*i) + "\n";
-    } else if (const auto* f = std::get_if<float>(&value)) {
-      char number[32];
-      const auto written = std::to_chars(number, number + sizeof number, *f);
-      text += "f\t" + Escape(key) + "\t" + std::string(number, written.ptr) + "\n";
-    } else {
-      text += "s\t" + Escape(key) + "\t" + Escape(std::get<std::string>(value)) + "\n";
-    }
-  }
-  const std::string temporary = path_ + ".tmp";
-  const auto fail = [&](const char* step) {
-    const std::string reason = std::strerror(errno);
-    ::unlink(temporary.c_str());
-    throw std::runtime_error("PlayerPrefs: the settings file " + path_ + " cannot be written (" + step + ": " + reason + ")");
-  };
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) fail("open");
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int saved = errno;
-      ::close(fd);
-      errno = saved;
-      fail("write");
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    fail("flush");
-  }
-  if (::close(fd) != 0) fail("close");
-  if (::rename(temporary.c_str(), path_.c_str()) != 0) fail("rename");
+  if (const std::string fault = Common::LocalFile::Write(path_, Text(), 0600); !fault.empty())
+    throw std::runtime_error("PlayerPrefs: the settings file " + path_ + " cannot be written: " + fault);
   changed_ = false;
 }
 

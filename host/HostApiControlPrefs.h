@@ -4,7 +4,7 @@
 //
 //   PrefsStore& prefs = PrefsStore::Current();
 //   prefs.SetInt("volume", 7);
-//   prefs.Save();                      // PlayerPrefs.txt.tmp, then renamed onto the file
+//   prefs.Save();                      // replaces the file whole (LocalFile::Write)
 //
 // Bounds: a key of at most kMaxKeyBytes, a text of at most kMaxTextBytes, and all keys and
 // texts together at most kMaxStoreBytes; a set past them throws std::length_error naming the key
@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace Tavrel {
@@ -52,10 +53,16 @@ class PrefsStore {
   bool HasKey(const std::string& key) const;
   void DeleteKey(const std::string& key);
   void DeleteAll();
-  // Writes the file when something changed since it was read or last written: a temporary
-  // file beside it, flushed, then renamed onto it, so a crash leaves the old or the new file
-  // whole. Throws std::runtime_error naming the file and the reason; the values stay.
+  // Writes the file when something changed since it was read or last written, so that a
+  // crash or a power loss leaves the old or the new file whole (LocalFile::Write). Throws
+  // std::runtime_error naming the file and the reason; the values stay.
   void Save();
+
+  // Reads a settings file's text into `into` (replacing its values) and gives "", or gives what
+  // is wrong with it (with the line) and leaves `into` as it was.
+  static std::string Parse(std::string_view text, PrefsStore& into);
+  // The settings file's text for the values held.
+  std::string Text() const;
 
   const std::string& Path() const { return path_; }
   bool Changed() const { return changed_; }

@@ -4,6 +4,7 @@
 #include "host/HostApiControlPrefs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -81,7 +82,7 @@ TEST(PrefsStore, AFileThatIsNoSettingsFileIsKeptAsideAndTheStoreStartsEmpty) {
       {"bad escape", header + "s\tname\tbad\\q\n", "line 2 holds a text that does not read"},
       {"bad key escape", header + "s\tna\\me\tok\n", "line 2 has a key that does not read"},
       {"key twice", header + "i\tcount\t1\ni\tcount\t2\n", "line 3 repeats a key"},
-      {"huge", header + "s\tbig\t" + std::string(PrefsStore::kMaxStoreBytes * 2 + 8192, 'v') + "\n", "bytes, more than settings can fill"},
+      {"huge", header + "s\tbig\t" + std::string(PrefsStore::kMaxStoreBytes * 2 + 8192, 'v') + "\n", "bytes, more than the"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -98,6 +99,42 @@ TEST(PrefsStore, AFileThatIsNoSettingsFileIsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_EQ(Read(path.string() + ".damaged"), "older") << c.name;
     EXPECT_EQ(Read(path.string() + ".damaged.1"), c.content) << c.name << ": kept whole";
   }
+}
+
+TEST(PrefsStore, SomethingElseInTheFilesPlaceIsNamedAndMovedAsideWithoutBeingRead) {
+  TempDir dir;
+  const fs::path outside = dir.Write("outside.txt", std::string(PrefsStore::kHeader) + "\ni\tcount\t5\n");
+  const struct {
+    const char* name;
+    void (*make)(const fs::path& path, const fs::path& outside);
+    const char* why;
+  } cases[] = {
+      {"a folder", [](const fs::path& p, const fs::path&) { fs::create_directory(p); }, "a folder, not a file"},
+      {"a pipe", [](const fs::path& p, const fs::path&) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a plain file"},
+      {"8 GB of holes",
+       [](const fs::path& p, const fs::path&) {
+         std::ofstream(p).close();
+         fs::resize_file(p, uintmax_t{8} << 30);
+       },
+       "8589934592 bytes"},
+      {"a link out of the data root", [](const fs::path& p, const fs::path& o) { fs::create_symlink(o, p); }, "a symbolic link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir.Path() / (std::to_string(&c - cases) + "-PlayerPrefs.txt");
+    c.make(path, outside);
+    LogRecorder log;
+    PrefsStore prefs(path.string());
+    EXPECT_FALSE(prefs.HasKey("count"));
+    EXPECT_EQ(log.Count(engine::LogType::Error, c.why), 1);
+    EXPECT_EQ(log.Count(engine::LogType::Error, path.string() + " is damaged"), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(path.string() + ".damaged")));
+    prefs.SetInt("count", 1);
+    prefs.Save();
+    EXPECT_EQ(PrefsStore(path.string()).GetInt("count", 0), 1);
+  }
+  EXPECT_EQ(Read(outside), std::string(PrefsStore::kHeader) + "\ni\tcount\t5\n") << "the file the link named is untouched";
 }
 
 TEST(PrefsStore, ASetPastTheBoundsIsRefusedWholeAndDeletingFreesItsRoom) {
@@ -127,17 +164,17 @@ TEST(PrefsStore, AStoreThatCannotBeWrittenSaysWhereAndKeepsItsValues) {
   PrefsStore prefs(path.string());
   prefs.SetInt("count", 3);
   // A folder where the temporary file goes: no user can open it for writing.
-  fs::create_directories(path.string() + ".tmp");
+  fs::create_directories(dir.Path() / ".PlayerPrefs.txt.new/blocked");
   try {
     prefs.Save();
     ADD_FAILURE() << "the save went through";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("the settings file " + path.string() + " cannot be written (open: "), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("the settings file " + path.string() + " cannot be written: "), std::string::npos) << e.what();
   }
   EXPECT_FALSE(fs::exists(path));
   EXPECT_EQ(prefs.GetInt("count", 0), 3);
   EXPECT_TRUE(prefs.Changed());
-  fs::remove(path.string() + ".tmp");
+  fs::remove_all(dir.Path() / ".PlayerPrefs.txt.new");
   prefs.Save();
   EXPECT_EQ(PrefsStore(path.string()).GetInt("count", 0), 3);
 }

@@ -1,12 +1,7 @@
 #include "settings/DeploymentSettings.h"
 
-#include <cctype>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,6 +13,7 @@
 
 #include "content/ContentSubstitution.h"
 #include "content/LayerManifest.h"
+#include "content/LocalFile.h"
 #include "settings/TomlReader.h"
 
 namespace Common {
@@ -153,29 +149,17 @@ const char* TypeName(toml::node_type t) {
 
 // ---- the file ---------------------------------------------------------------------------
 
+// A settings file is a page of text; anything past this is not one and is not read.
+constexpr size_t kMaxSettingsBytes = 1 << 20;
+
 std::string ReadWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw SettingsError(path + ": cannot read the settings file: " + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw SettingsError(path + ": cannot read the settings file: it is a folder");
+  Common::LocalFile::ReadResult read = Common::LocalFile::Read(path, kMaxSettingsBytes);
+  if (!read.fault.empty()) {
+    // The reader's fault starts with the path, which the error names once, first.
+    const std::string_view why = std::string_view(read.fault).substr(read.fault.rfind(path + ": ", 0) == 0 ? path.size() + 2 : 0);
+    throw SettingsError(path + ": cannot read the settings file: " + std::string(why));
   }
-  std::string text;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throw SettingsError(path + ": cannot read the settings file: " + std::strerror(error));
-    }
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return text;
+  return std::move(read.bytes);
 }
 
 // The number of the file's last line, where a missing table is reported.

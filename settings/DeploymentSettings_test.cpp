@@ -5,8 +5,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -23,6 +26,7 @@ using Common::DeploymentSettings;
 using Common::Secret;
 using Common::SettingsError;
 using tavrel::test::TempDir;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -228,7 +232,7 @@ TEST(DeploymentSettings, AMalformedFileStopsWithOneLineNamingFileLineAndKey) {
     std::string expected;             // the error text after the file's path
   };
   const std::vector<Case> cases = {
-      {"missing file", std::nullopt, ": cannot read the settings file: No such file or directory"},
+      {"missing file", std::nullopt, ": cannot read the settings file: no such file"},
       {"syntax error", WithLine(16, "bucket = logs"),
        ":16: TOML syntax error at column 10: Error while parsing value: could not determine value type"},
       {"missing key", WithLine(13, ""), ":12: key 'web_time.source': missing from the [web_time] table"},
@@ -294,6 +298,27 @@ TEST(DeploymentSettings, AMalformedFileStopsWithOneLineNamingFileLineAndKey) {
     EXPECT_EQ(error, path + c.expected);
     EXPECT_EQ(error.find('\n'), std::string::npos);
     for (const auto& secret : forbidden) EXPECT_EQ(error.find(secret), std::string::npos) << "secret in: " << error;
+  }
+}
+
+TEST(DeploymentSettings, WhatIsNoSettingsFileStopsWithOneLineWithoutBeingRead) {
+  TempDir dir;
+  fs::create_directory(dir.Path() / "folder.toml");
+  ASSERT_EQ(::mkfifo((dir.Path() / "pipe.toml").c_str(), 0600), 0);
+  std::ofstream(dir.Path() / "huge.toml").close();
+  fs::resize_file(dir.Path() / "huge.toml", uintmax_t{6} << 30);  // holes: no room taken
+  const struct {
+    std::string path;
+    const char* why;
+  } cases[] = {
+      {(dir.Path() / "folder.toml").string(), "a folder, not a file"},
+      {(dir.Path() / "pipe.toml").string(), "not a plain file"},
+      {"/dev/zero", "not a plain file"},
+      {(dir.Path() / "huge.toml").string(), "6442450944 bytes, more than the 1048576"},
+  };
+  for (const auto& c : cases) {
+    const std::string error = LoadError(c.path);
+    EXPECT_EQ(error.rfind(c.path + ": cannot read the settings file: " + c.why, 0), 0u) << error;
   }
 }
 
