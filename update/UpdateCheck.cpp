@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <span>
 #include <unordered_set>
 
+#include "content/ContentPath.h"
 #include "content/ContentSubstitution.h"
+#include "content/LocalFile.h"
 #include "content/VersionFile.h"
 #include "device/AndroidPlatformTools.h"
 #include "engine/CryptoApi.h"
@@ -63,31 +66,26 @@ std::string VendorFolder() {
   }
 }
 
-// The whole file, or none when it cannot be read.
-std::optional<std::string> ReadWhole(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
+// A local version file lists the content's files; one past this size is not one.
+constexpr size_t kMaxLocalVersionBytes = size_t{64} << 20;
+
+// Why a file the local file map lists cannot be trusted as it is on the disk, empty when it
+// can: it must be a plain file (not a link) of its entry's size, when the entry has one. A
+// stat, so a huge file in its place is not read.
+std::string ListedFileFault(const std::string& path, const std::optional<int32_t>& size) {
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
-  char buffer[1 << 16];
-  while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "it is missing" : std::string("it cannot be read (") + std::strerror(errno) + ")";
+  if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+  if (S_ISDIR(st.st_mode)) return "it is a folder";
+  if (!S_ISREG(st.st_mode)) return "it is not a plain file";
+  if (size && st.st_size != *size)
+    return "it holds " + std::to_string(st.st_size) + " bytes, not the " + std::to_string(*size) + " of its entry";
+  return {};
 }
 
 // The SHA-256 of a file's bytes in lower-case hex, read in blocks; empty when it cannot be read.
 std::string FileSha256(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return {};
   std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
@@ -345,9 +343,9 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
   std::vector<std::string_view> localOrder;
   std::vector<std::string> localLines;
   bool localUsable = false;
-  if (std::filesystem::exists(localPath)) {
-    if (const auto bytes = ReadWhole(localPath)) {
-      localLines = VF::SplitLines(*bytes, true);
+  if (const Common::LocalFile::ReadResult file = Common::LocalFile::Read(localPath, kMaxLocalVersionBytes); !file.missing) {
+    if (file.fault.empty()) {
+      localLines = VF::SplitLines(file.bytes, true);
       if (localLines.size() >= VF::kVersionLines) {
         localUsable = true;
         const std::string_view map = localLines[VF::kFileMapLine];
@@ -360,7 +358,9 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
         }
       }
     }
-    if (!localUsable) Debug::LogWarning("update check: " + localPath + " cannot be read or is cut short; files that match their hash are kept");
+    if (!localUsable)
+      Debug::LogWarning("update check: " + localPath + " cannot be read or is cut short" + (file.fault.empty() ? "" : " (" + file.fault + ")") +
+                        "; files that match their hash are kept");
   }
 
   bool setBuilt = false;
@@ -382,10 +382,24 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
     std::string dest = _dataPath + "Data/";
     dest.append(entry.path);
     const std::string sha256 = VF::LowerHex(entry.sha256);
-    if (!unchanged && !localUsable && !sha256.empty() && std::filesystem::is_regular_file(dest)) unchanged = FileSha256(dest) == sha256;
+    if (unchanged) {
+      // Listed, but a file damaged or replaced on the disk since is fetched again, not trusted.
+      if (const std::string fault = ListedFileFault(dest, entry.size); !fault.empty()) {
+        Debug::LogWarning("update check: " + dest + " is listed in " + localPath + " but " + fault + "; it is fetched again");
+        unchanged = false;
+      }
+    } else if (!localUsable && !sha256.empty() && ListedFileFault(dest, entry.size).empty()) {
+      unchanged = FileSha256(dest) == sha256;
+    }
     if (unchanged) {
       kept.append(entry.text).push_back(';');
       continue;
+    }
+    // A link in the file's own place is removed (never followed), so the file is fetched in
+    // its place; a link on a folder on the way is left for the downloader to refuse.
+    if (const std::string link = Common::ContentPath::LinkOnTheWay(_dataPath + "Data", entry.path); link == dest) {
+      Debug::LogWarning("update check: " + dest + " is a symbolic link; it is removed, not followed, and the file fetched in its place");
+      ::unlink(dest.c_str());
     }
     std::string src = _remotePath;
     src.append(entry.path);
@@ -471,25 +485,25 @@ void UpdateCheck::_TestP(const std::string& url, float progress) {
 void UpdateCheck::_DownLoadP(float, const std::string& srcPath) {
   if (!_fileMap.count(srcPath)) return;
   const Queued& queued = _queued[srcPath];
-  if (queued.sha256.empty()) {
-    _Record(srcPath);
-    return;
-  }
-  // The file's hash is read on a worker of the pool, so a large file does not hold up a frame;
-  // its completion comes back on the main thread (in the next frame, which a stepped run waits
-  // for, so stepped runs stay reproducible). Without a free worker it is read here.
+  // Before the local version file lists the file, its bytes reach the disk (so a power loss
+  // cannot leave it listed but empty) and its hash is read: on a worker of the pool, so a
+  // large file does not hold up a frame; the completion comes back on the main thread (in the
+  // next frame, which a stepped run waits for, so stepped runs stay reproducible). Without a
+  // free worker it is done here.
   Common::ThreadMgr* pool = Common::ThreadMgr::Instance();
-  auto hash = std::make_shared<std::string>();
-  const std::string path = queued.path;
-  const int32_t id = pool ? pool->ThreadFunc(
-                                [hash, path] {
-                                  *hash = FileSha256(path);
-                                  return true;
-                                },
-                                0.0f, _Guard([this, srcPath, hash](int32_t) { _Verified(srcPath, *hash, true); }), false, 0.0f)
-                          : -1;
+  auto got = std::make_shared<std::string>();
+  auto check = [got, path = queued.path, hashed = !queued.sha256.empty()] {
+    if (const std::string fault = Common::LocalFile::Flush(path); !fault.empty()) {
+      *got = "not on the disk: " + fault;
+      return true;
+    }
+    if (hashed) *got = FileSha256(path);
+    return true;
+  };
+  const int32_t id = pool ? pool->ThreadFunc(check, 0.0f, _Guard([this, srcPath, got](int32_t) { _Verified(srcPath, *got, true); }), false, 0.0f) : -1;
   if (id < 0) {
-    _Verified(srcPath, FileSha256(path), false);
+    check();
+    _Verified(srcPath, *got, false);
     return;
   }
   ++_verifying;
@@ -501,8 +515,10 @@ void UpdateCheck::_Verified(const std::string& srcPath, const std::string& got, 
   if (got == queued.sha256) {
     _Record(srcPath);
   } else {
-    Debug::LogWarning("update check: " + queued.path + " does not match the SHA-256 of its entry (" + (got.empty() ? "unreadable" : got) +
-                      "); it is fetched again");
+    const bool flushed = got.rfind("not on the disk: ", 0) != 0;
+    Debug::LogWarning("update check: " + queued.path +
+                      (flushed ? " does not match the SHA-256 of its entry (" + (got.empty() ? "unreadable" : got) + ")" : " is " + got) +
+                      "; it is fetched again");
     std::error_code ec;
     std::filesystem::remove(queued.path, ec);
     _screen.UpdateFileMapP(srcPath, 0.0f);

@@ -154,7 +154,8 @@ class UpdateCheck {
   // A remote file that cannot be used: one log line, then the check error.
   void _Malformed(const std::string& url, const std::string& fault);
   void _StartBatch();
-  // A completed file whose hash was read (empty: unreadable): recorded, or fetched again.
+  // A completed file once flushed, with its hash (empty: unreadable; none read for an entry
+  // without one) or why it could not be flushed: recorded, or fetched again.
   void _Verified(const std::string& srcPath, const std::string& got, bool pooled);
   // Appends a completed file's entry to the local file map and commits.
   void _Record(const std::string& srcPath);

@@ -5,14 +5,19 @@
 #include "update/UpdateCheck.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "content/ContentTree.h"
+#include "content/LocalFile.h"
 #include "content/VersionFile.h"
 #include "engine/GameObject.h"
 #include "engine/src/web/WebTestContent.h"
@@ -390,6 +395,105 @@ TEST_F(UpdateCheckTest, ShortLocalVersionFileKeepsTheFilesThatMatchTheirHash) {
   EXPECT_EQ(LocalVersion(), Expected(server, {entries[0]}, {local[1], local[2]}));
   ExpectLocalFilesMatchServer();
   EXPECT_EQ(log.Count(engine::LogType::Warning, "cannot be read or is cut short"), 1);
+}
+
+// A file the local version file lists but that was damaged or replaced on the disk since (cut
+// short, grown, gone, a folder, a link out of the data root, a huge file of holes) is named in
+// one warning and fetched again at the next check, without reading it; the others stay.
+TEST_F(UpdateCheckTest, AListedFileDamagedOnTheDiskIsFetchedAgainAtTheNextCheck) {
+  const std::string bytes(4000, 'c');
+  const tavrel::test::TempDir outside;
+  const fs::path elsewhere = outside.Write("elsewhere", std::string(bytes.size(), 'x'));  // of the entry's size
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> damage;  // none: left whole
+  } cases[] = {
+      {"whole", nullptr},
+      {"empty", [](const fs::path& p) { fs::resize_file(p, 0); }},
+      {"one byte", [](const fs::path& p) { fs::resize_file(p, 1); }},
+      {"half", [&](const fs::path& p) { fs::resize_file(p, bytes.size() / 2); }},
+      {"one byte short", [&](const fs::path& p) { fs::resize_file(p, bytes.size() - 1); }},
+      {"one byte more", [&](const fs::path& p) { fs::resize_file(p, bytes.size() + 1); }},
+      {"gone", [](const fs::path& p) { fs::remove(p); }},
+      {"a folder", [](const fs::path& p) { fs::remove(p), fs::create_directory(p); }},
+      {"a link out", [&](const fs::path& p) { fs::remove(p), fs::create_symlink(elsewhere, p); }},
+      {"8 GB of holes", [](const fs::path& p) { fs::resize_file(p, uintmax_t{8} << 30); }},
+  };
+  for (const auto& c : cases) content.Write(std::string("f/") + c.name, bytes);
+  Publish();
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(check.GetState(), State::Finished);
+  const auto listed = Entries(LocalVersion());
+  for (const auto& c : cases)
+    if (c.damage) c.damage(Local(std::string("f/") + c.name));
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(check.GetState(), State::Finished);
+  ExpectLocalFilesMatchServer();
+  for (const auto& c : cases) {
+    const std::string path = Local(std::string("f/") + c.name).string();
+    EXPECT_EQ(log.Count(engine::LogType::Warning, path + " is listed in"), c.damage ? 1 : 0) << c.name;
+    EXPECT_FALSE(fs::is_symlink(path)) << c.name;
+  }
+  EXPECT_EQ(ReadFile(elsewhere), std::string(bytes.size(), 'x')) << "the file the link named is untouched";
+  auto sorted = [](std::vector<std::string> v) { return std::sort(v.begin(), v.end()), v; };
+  EXPECT_EQ(sorted(Entries(LocalVersion())), sorted(listed)) << "every file listed again";
+}
+
+// A local version file that is no file of that kind (a huge file of holes, a folder, a pipe)
+// is not read: it counts as absent, so the files that match their hash are kept.
+TEST_F(UpdateCheckTest, ALocalVersionFileThatIsNoVersionFileIsNotRead) {
+  content.Write("good", "good bytes");
+  Publish();
+  harness.Persistent().Write("Android/Data/good", "good bytes");
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* why;
+  } cases[] = {
+      {"8 GB of holes", [](const fs::path& p) { std::ofstream(p).close(), fs::resize_file(p, uintmax_t{8} << 30); }, "8589934592 bytes"},
+      {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "a folder, not a file"},
+      {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a plain file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Local("version.txt"));
+    c.make(Local("version.txt"));
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(check.GetState(), State::Finished);
+    EXPECT_EQ(log.Count(engine::LogType::Warning, c.why), 1);
+    EXPECT_EQ(ReadFile(Local("good")), "good bytes");
+  }
+}
+
+// The local version file lists a downloaded file only once the file's bytes and its folder
+// entry are on the disk, so a power loss at any moment cannot leave a listed file empty: every
+// write of the list is checked, as it lands, against the files flushed before it.
+TEST_F(UpdateCheckTest, TheLocalVersionFileNeverListsAFileBeforeItIsOnTheDisk) {
+  for (int i = 0; i < 8; ++i) content.Write("file" + std::to_string(i), std::string(3000 + i, static_cast<char>('a' + i)));
+  Publish();
+  std::mutex mutex;
+  std::set<std::string> flushed;
+  std::vector<std::string> early;  // listed before flushed
+  int listings = 0;
+  const std::string versionFile = Local("version.txt").string();
+  Common::LocalFile::SetFaultHook([&](Common::LocalFile::Step step, const std::string& path) {
+    std::lock_guard<std::mutex> g(mutex);
+    if (step == Common::LocalFile::Step::Flush) flushed.insert(path);
+    if (step != Common::LocalFile::Step::FlushFolder || path != versionFile) return false;
+    ++listings;
+    for (const auto& entry : Entries(ReadFile(versionFile))) {
+      const std::string local = Local(std::string(VF::ParseFileMap(entry, nullptr)->at(0).path)).string();
+      if (!flushed.count(local)) early.push_back(local);
+    }
+    return false;
+  });
+  const bool ran = Run();
+  Common::LocalFile::SetFaultHook(nullptr);
+  ASSERT_TRUE(ran);
+  ASSERT_EQ(check.GetState(), State::Finished);
+  EXPECT_GE(listings, 2);
+  EXPECT_EQ(early, std::vector<std::string>{});
+  EXPECT_EQ(Entries(LocalVersion()).size(), 8u);
 }
 
 // A server file whose bytes do not match the entry's hash is deleted, never recorded, fetched
