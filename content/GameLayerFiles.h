@@ -4,6 +4,7 @@
 // Thread rules: constants only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Tavrel::GameLayerFiles {
@@ -19,5 +20,8 @@ inline constexpr char kSymbolsName[] = "10032";
 // Both files are stored with table A's head window of this many bytes and tail window of this many.
 inline constexpr int32_t kUpCount = 400;
 inline constexpr int32_t kDownCount = 200;
+// A layer's assembly or symbols file is a few MB; one past this is refused unread, so a huge
+// file in its place costs no memory and no time.
+inline constexpr size_t kMaxFileBytes = size_t{256} << 20;
 
 }  // namespace Tavrel::GameLayerFiles

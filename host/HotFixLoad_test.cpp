@@ -2,8 +2,10 @@
 // how, the signature rule, missing files, a "Start" that fails, and loading again in one process.
 // Real Mono runtime, layers compiled by mcs and published by the content tool.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "FaultServer.h"
 #include "HotFixTestSupport.h"
@@ -172,6 +174,8 @@ TEST(HotFixLoad, RefusedAssemblyOrManifestEndsLoadingWithOneClearErrorAndTheAppR
          Tavrel::DataHelperGet::SetTable(identity);
        },
        kDiffers, kAssembly},
+      {"8 GB of holes in its place, refused unread", [&](const HostWorld& w) { std::filesystem::resize_file(fileOf(w, kAssembly), uintmax_t{8} << 30); },
+       "the file is 8589934592 bytes, more than the", kAssembly},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,6 +255,7 @@ TEST(HotFixLoad, SymbolsThatFailTheCheckAreLeftOutWithOneWarningAndTheLayerRuns)
     const char* name;
     std::function<void(std::vector<uint8_t>&)> change;
     std::string why;
+    std::function<void(const std::filesystem::path&)> replace = nullptr;  // the whole file, in place of `change`
   } cases[] = {
       // The symbol file's header holds its method table's offset at byte 68.
       {"method table offset changed",
@@ -260,12 +265,17 @@ TEST(HotFixLoad, SymbolsThatFailTheCheckAreLeftOutWithOneWarningAndTheLayerRuns)
        },
        "the file differs from the one the manifest names"},
       {"one byte appended", [](auto& b) { b.push_back(0); }, appended},
+      {"8 GB of holes, refused unread", nullptr, "the file is 8589934592 bytes, more than the",
+       [](const std::filesystem::path& p) { std::filesystem::resize_file(p, uintmax_t{8} << 30); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HostWorld w;
     HostWorld::PlaceLayer("ThrowsInStart", w.PackageFolder());
-    EditRestored(w.PackageFolder() / "Data/1003/10032", c.change);
+    if (c.replace)
+      c.replace(w.PackageFolder() / "Data/1003/10032");
+    else
+      EditRestored(w.PackageFolder() / "Data/1003/10032", c.change);
     LogRecorder log;
     w.Boot();
     w.ContentIsCurrent();
@@ -435,6 +445,7 @@ TEST(HotFixLoad, LocalReadsTakePathsAndFileUrlsAndNameWhatTheyCannotRead) {
   const auto file = dir.Write("a b%41/10031", "assembly");
   const auto empty = dir.Write("empty/10031", "");
   const auto manifest = dir.Write("empty/layer.manifest", "manifest");
+  ASSERT_EQ(::mkfifo((dir.Path() / "pipe").c_str(), 0600), 0);
   const struct {
     const char* name;
     std::string location;
@@ -447,6 +458,7 @@ TEST(HotFixLoad, LocalReadsTakePathsAndFileUrlsAndNameWhatTheyCannotRead) {
       {"its file URL", "file://" + dir.Str() + "/a%20b%2541/10031", "", "assembly", "", ""},
       {"an empty file, with no manifest where one is named", empty.string(), dir.Str() + "/none.manifest", "", "", ""},
       {"a folder", dir.Str(), "", "", "", "is not a plain file"},
+      {"a pipe, which no writer ever fills", (dir.Path() / "pipe").string(), "", "", "", "is not a plain file"},
       {"a file URL of another host", "file://elsewhere" + file.string(), "", "", "", "file URL names another host"},
   };
   for (const auto& c : cases) {

@@ -112,9 +112,16 @@ int64_t ContentLength(const engine::web::BlockingClient::Result& r) {
 // from an earlier attempt), calling `progress(bytes read, size)` after every kReadChunk bytes
 // and at the end. Throws, naming the file, when it is missing ("file not found: PATH"),
 // unreadable or cut short.
+// A file larger than its reader may take, refused before a byte is read: not worth another attempt.
+struct TooLarge : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// With `refuseLarger`, a file larger than `limit` throws TooLarge instead. A pipe or a device
+// in the file's place is refused at once (the open does not wait for a writer).
 void ReadLocal(const std::string& path, std::vector<uint8_t>& bytes, const std::function<void(size_t, size_t)>& progress,
-               size_t limit = SIZE_MAX) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+               size_t limit = SIZE_MAX, bool refuseLarger = false) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) throw std::runtime_error("file not found: " + path);
     throw std::runtime_error("cannot read file: " + path + " (" + std::strerror(errno) + ")");
@@ -125,6 +132,9 @@ void ReadLocal(const std::string& path, std::vector<uint8_t>& bytes, const std::
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw std::runtime_error("cannot read file: " + path + " is not a plain file");
+  if (refuseLarger && static_cast<uint64_t>(st.st_size) > limit) {
+    throw TooLarge("the file is " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(limit) + " a game layer's file may be: " + path);
+  }
   const size_t size = std::min(static_cast<size_t>(st.st_size), limit);
   bytes.clear();
   bytes.resize(size);
@@ -423,9 +433,12 @@ bool HotFixMgr::_DownloadElevation(const std::string& location, LayerFile& buffe
       std::string problem;
       const std::string path = engine::FileUrlPath(url, &problem);
       if (path.empty()) throw std::runtime_error(problem + ": " + url);
-      ReadLocal(path, buffer.bytes, [&](size_t done, size_t size) {
-        if (reports) reports->UpdateFileMapP(location, size > 0 ? static_cast<float>(done) / static_cast<float>(size) : 1.0f);
-      });
+      ReadLocal(
+          path, buffer.bytes,
+          [&](size_t done, size_t size) {
+            if (reports) reports->UpdateFileMapP(location, size > 0 ? static_cast<float>(done) / static_cast<float>(size) : 1.0f);
+          },
+          GameLayerFiles::kMaxFileBytes, true);
       ReadManifest(buffer.manifestLocation, buffer.manifest);
       return true;
     }
@@ -435,8 +448,13 @@ bool HotFixMgr::_DownloadElevation(const std::string& location, LayerFile& buffe
     const int64_t length = ContentLength(head);
     // Every attempt starts at the start of the buffer; it keeps its room from the last one.
     buffer.bytes.clear();
-    if (length > 0) buffer.bytes.reserve(static_cast<size_t>(length));
+    if (length > 0) buffer.bytes.reserve(static_cast<size_t>(std::min<int64_t>(length, GameLayerFiles::kMaxFileBytes)));
+    buffer.refused.clear();
     const auto body = client.Get({.url = url}, [&](const uint8_t* data, size_t size) {
+      if (buffer.bytes.size() + size > GameLayerFiles::kMaxFileBytes) {
+        buffer.refused = "the file is more than the " + std::to_string(GameLayerFiles::kMaxFileBytes) + " bytes a game layer's file may be: " + url;
+        return false;
+      }
       for (size_t done = 0; done < size;) {
         const size_t n = std::min(kReadChunk, size - done);
         buffer.bytes.insert(buffer.bytes.end(), data + done, data + done + n);
@@ -445,6 +463,10 @@ bool HotFixMgr::_DownloadElevation(const std::string& location, LayerFile& buffe
       }
       return true;
     });
+    if (!buffer.refused.empty()) {
+      buffer.bytes = {};
+      return true;
+    }
     if (!body.error.empty()) throw std::runtime_error(body.error);
     if (length >= 0 && static_cast<int64_t>(buffer.bytes.size()) != length) {
       throw std::runtime_error("the body ended after " + std::to_string(buffer.bytes.size()) + " of " + std::to_string(length) +
@@ -452,6 +474,10 @@ bool HotFixMgr::_DownloadElevation(const std::string& location, LayerFile& buffe
     }
     if (reports && length == 0) reports->UpdateFileMapP(location, 1.0f);
     ReadManifest(buffer.manifestLocation, buffer.manifest);
+    return true;
+  } catch (const TooLarge& e) {
+    buffer.bytes = {};
+    buffer.refused = e.what();
     return true;
   } catch (const std::exception& e) {
     int64_t heldBack = 0;
@@ -531,6 +557,10 @@ std::optional<LayerManifest> HotFixMgr::_CheckLayer(const LayerFile& assembly) {
 }
 
 std::optional<std::vector<uint8_t>> HotFixMgr::_CheckedSymbols(const LayerManifest& manifest, const LayerFile& symbols) const {
+  if (!symbols.refused.empty()) {
+    Debug::LogWarning("the game layer's symbols are not loaded: " + symbols.refused + "; its stack traces carry no file and line");
+    return std::nullopt;
+  }
   std::vector<uint8_t> restored = DataHelperGet(kUpCount, kDownCount).GetData(symbols.bytes);
   std::string whyNot;
   if (!manifest.Covers(GameLayerFiles::kSymbolsName, restored, &whyNot)) {
@@ -554,6 +584,10 @@ void HotFixMgr::_RecordLoadedVersion(const LayerVersion& version) {
 
 void HotFixMgr::_ParseFile(const LayerFile& assembly, const LayerFile& symbols) {
   _isRunning = false;
+  if (!assembly.refused.empty()) {
+    Debug::LogError("game layer not loaded: " + assembly.refused);
+    return;
+  }
   // 2. Restore the assembly.
   fs = DataHelperGet(kUpCount, kDownCount).GetData(assembly.bytes);
   // 4. Only a layer the publisher signed, and not an older one, is loaded.

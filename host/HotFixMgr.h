@@ -190,6 +190,7 @@ class HotFixMgr : public engine::Behaviour, public Common::AxisDataTarget {
     std::vector<uint8_t> bytes;
     std::string manifestLocation;
     std::vector<uint8_t> manifest;
+    std::string refused;  // why the file was not read (larger than a layer's file may be); then no bytes
     Common::LogThrottle failures{std::chrono::seconds(1)};
   };
   // Reads `location` (a URL, or a plain path read as a file URL) into `buffer` on a worker,
