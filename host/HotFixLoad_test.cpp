@@ -195,6 +195,7 @@ TEST(HotFixLoad, RefusedAssemblyOrManifestEndsLoadingWithOneClearErrorAndTheAppR
     EXPECT_FALSE(w.Host()->IsStarted());
     EXPECT_FALSE(w.Screen()->Completed()) << "the app stays on the update screen";
     EXPECT_FALSE(std::filesystem::exists(w.Dir().Path() / "data/LoadedLayerVersion.txt")) << "a refused layer is not recorded";
+    EXPECT_EQ(log.Count(LogType::Warning, "is deleted"), 0) << "the files packed with the app are never deleted";
     // The host itself runs on.
     Common::CoroutineHelper::ScriptToHostQueue.push("OnPostProcess");
     w.Step(1);
@@ -440,6 +441,39 @@ TEST(HotFixLoad, WorkerReadTakesTheFileInPiecesWithItsManifestAndLogsFailuresOnc
 // Local reads go straight to the file, by a plain path or a file URL with escapes; an empty
 // file is read whole at once, a missing manifest is no failure, and what cannot be read is
 // named in the failure line.
+// A downloaded layer file that fails its check is deleted (with one warning), so the next
+// update fetches it again instead of trusting it; the others stay.
+TEST(HotFixLoad, ADownloadedLayerFileThatFailsItsCheckIsDeletedForTheNextUpdate) {
+  const struct {
+    const char* name;
+    const char* damaged;  // the file changed, which alone goes
+    bool starts;
+  } cases[] = {
+      {"assembly", "Data/1003/10031", false},
+      {"manifest", "Data/1003/layer.manifest", false},
+      {"symbols", "Data/1003/10032", true},
+  };
+  const char* files[] = {"Data/1003/10031", "Data/1003/layer.manifest", "Data/1003/10032"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostWorld w(1);
+    HostWorld::PlaceLayer("Recorder", w.DownloadFolder());
+    auto bytes = ReadAll(w.DownloadFolder() / c.damaged);
+    bytes[bytes.size() / 2] ^= 0x01;  // same size: only the check can tell
+    WriteAll(w.DownloadFolder() / c.damaged, bytes);
+    LogRecorder log;
+    w.Boot();
+    w.ContentIsCurrent();
+    if (c.starts)
+      ASSERT_TRUE(w.StepUntilStarted());
+    else
+      ASSERT_TRUE(w.StepUntil([&] { return log.Count(LogType::Error, "game layer not loaded") > 0; }));
+    w.Step(5);
+    EXPECT_EQ(log.Count(LogType::Warning, "the damaged " + (w.DownloadFolder() / c.damaged).string() + " is deleted; the next update fetches it again"), 1);
+    for (const char* file : files) EXPECT_EQ(std::filesystem::exists(w.DownloadFolder() / file), file != std::string(c.damaged)) << file;
+  }
+}
+
 TEST(HotFixLoad, LocalReadsTakePathsAndFileUrlsAndNameWhatTheyCannotRead) {
   tavrel::test::TempDir dir;
   const auto file = dir.Write("a b%41/10031", "assembly");

@@ -197,6 +197,20 @@ void ReadManifest(const std::string& location, std::vector<uint8_t>& manifest) {
 
 }  // namespace
 
+namespace {
+// A game layer file of the local content folder that failed its check is deleted, so that the
+// next update fetches it again rather than trusting it (the local version file still lists
+// it, but the check finds it missing). The files packed with the app are never touched.
+void DropDamagedDownload(const std::string& location) {
+  const std::string folder = Common::AppPaths::ResURLPath();
+  if (folder.empty() || location.rfind(folder, 0) != 0) return;
+  std::string problem;
+  const std::string path = engine::FileUrlPath(LocationUrl(location), &problem);
+  if (path.empty() || ::unlink(path.c_str()) != 0) return;
+  Debug::LogWarning("the damaged " + path + " is deleted; the next update fetches it again");
+}
+}  // namespace
+
 HotFixMgr::HotFixMgr() : _phaseFailures(kPhaseCount, Common::LogThrottle(std::chrono::seconds(1))) {
   _HFHotFixMgrObj = LayerEntry::Missing(kEntryType);
 }
@@ -532,10 +546,12 @@ std::optional<LayerManifest> HotFixMgr::_CheckLayer(const LayerFile& assembly) {
   auto manifest = ReadSignedLayerManifest(assembly.manifest, Common::DeploymentSettings::Current().assemblyPublicKey, &whyNot);
   if (!manifest) {
     Debug::LogError("game layer not loaded: " + whyNot + ": " + _manifestLocation);
+    DropDamagedDownload(_manifestLocation);
     return std::nullopt;
   }
   if (!manifest->Covers(GameLayerFiles::kAssemblyName, *fs, &whyNot)) {
     Debug::LogError("game layer not loaded: " + whyNot + ": " + _assemblyLocation);
+    DropDamagedDownload(_assemblyLocation);
     return std::nullopt;
   }
   // No going back to a layer older than one this device has run.
@@ -559,6 +575,7 @@ std::optional<LayerManifest> HotFixMgr::_CheckLayer(const LayerFile& assembly) {
 std::optional<std::vector<uint8_t>> HotFixMgr::_CheckedSymbols(const LayerManifest& manifest, const LayerFile& symbols) const {
   if (!symbols.refused.empty()) {
     Debug::LogWarning("the game layer's symbols are not loaded: " + symbols.refused + "; its stack traces carry no file and line");
+    DropDamagedDownload(_symbolsLocation);
     return std::nullopt;
   }
   std::vector<uint8_t> restored = DataHelperGet(kUpCount, kDownCount).GetData(symbols.bytes);
@@ -566,6 +583,8 @@ std::optional<std::vector<uint8_t>> HotFixMgr::_CheckedSymbols(const LayerManife
   if (!manifest.Covers(GameLayerFiles::kSymbolsName, restored, &whyNot)) {
     Debug::LogWarning("the game layer's symbols are not loaded: " + whyNot + ": " + _symbolsLocation +
                       "; its stack traces carry no file and line");
+    // No symbols at all are no damage: a build may ship without them.
+    if (!symbols.bytes.empty()) DropDamagedDownload(_symbolsLocation);
     return std::nullopt;
   }
   return restored;
@@ -586,6 +605,7 @@ void HotFixMgr::_ParseFile(const LayerFile& assembly, const LayerFile& symbols) 
   _isRunning = false;
   if (!assembly.refused.empty()) {
     Debug::LogError("game layer not loaded: " + assembly.refused);
+    DropDamagedDownload(_assemblyLocation);
     return;
   }
   // 2. Restore the assembly.

@@ -397,9 +397,14 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
     }
     // A link in the file's own place is removed (never followed), so the file is fetched in
     // its place; a link on a folder on the way is left for the downloader to refuse.
+    // So is a folder in its place (its content is no file the map lists: it names a file here).
     if (const std::string link = Common::ContentPath::LinkOnTheWay(_dataPath + "Data", entry.path); link == dest) {
       Debug::LogWarning("update check: " + dest + " is a symbolic link; it is removed, not followed, and the file fetched in its place");
       ::unlink(dest.c_str());
+    } else if (std::error_code ec; link.empty() && std::filesystem::is_directory(std::filesystem::symlink_status(dest, ec))) {
+      std::filesystem::remove_all(dest, ec);
+      Debug::LogWarning("update check: " + dest + " is a folder; it is removed" + (ec ? " in part (" + ec.message() + ")" : std::string()) +
+                        " and the file fetched in its place");
     }
     std::string src = _remotePath;
     src.append(entry.path);

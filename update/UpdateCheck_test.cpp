@@ -415,7 +415,7 @@ TEST_F(UpdateCheckTest, AListedFileDamagedOnTheDiskIsFetchedAgainAtTheNextCheck)
       {"one byte short", [&](const fs::path& p) { fs::resize_file(p, bytes.size() - 1); }},
       {"one byte more", [&](const fs::path& p) { fs::resize_file(p, bytes.size() + 1); }},
       {"gone", [](const fs::path& p) { fs::remove(p); }},
-      {"a folder", [](const fs::path& p) { fs::remove(p), fs::create_directory(p); }},
+      {"a folder", [](const fs::path& p) { fs::remove(p), fs::create_directories(p / "inside"); }},
       {"a link out", [&](const fs::path& p) { fs::remove(p), fs::create_symlink(elsewhere, p); }},
       {"8 GB of holes", [](const fs::path& p) { fs::resize_file(p, uintmax_t{8} << 30); }},
   };
