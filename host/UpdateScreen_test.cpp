@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -288,6 +289,23 @@ TEST_F(ConsentScreen, PlatformCodesAndFlagsTable) {
     EXPECT_EQ(AppConfig::IsAgreeToPrivacy(), c.privacyAfter);
     EXPECT_TRUE(CallsWith("Finish").empty());
   }
+}
+
+TEST_F(ConsentScreen, AnAnswerThatCannotBeRememberedStillLetsTheUserIn) {
+  auto w = World(1, false, false);
+  // Folders in both flags' places: neither file can be written.
+  for (const char* flag : {"/FirstStart.bin/inside", "/AgreeToPrivacy.bin/inside"})
+    std::filesystem::create_directories(engine::Application::PersistentDataPath() + flag);
+  tavrel::test::LogRecorder log;
+  w->ShowAndStart();
+  for (const char* popup : {"Popup2", "Popup1"}) {
+    ASSERT_TRUE(w->Shown(std::string("ObjPopup/AgreeMentPanel/") + popup));
+    w->Click(std::string("ObjPopup/AgreeMentPanel/") + popup + "/AgreeBtn");
+  }
+  EXPECT_FALSE(w->Shown("ObjPopup/AgreeMentPanel"));
+  EXPECT_TRUE(w->Shown("ChildObj/Launcher/DesText")) << "the check has begun";
+  EXPECT_EQ(log.Count(engine::LogType::Error, "is not remembered (cannot write the flag file"), 2);
+  EXPECT_EQ(log.Count(engine::LogType::Error, "it is asked again at the next start"), 2);
 }
 
 TEST_F(ConsentScreen, LinksOpenThePagesAndExitEndsTheAppWithoutAFlag) {

@@ -30,6 +30,16 @@ std::string AgreementPage(const char* page) {
          "?appName=" + AgreeMentPanelPre::PercentEncode(s.agreementDisplayName) + "APP";
 }
 
+// Records an answer in its flag file. One that cannot be written (a full or damaged data
+// root) keeps nobody out: the answer holds for this run, and is asked again at the next start.
+void Remember(void (*set)(bool), const char* answer) {
+  try {
+    set(true);
+  } catch (const std::exception& e) {
+    Debug::LogError(std::string("consent screen: ") + answer + " is not remembered (" + e.what() + "); it is asked again at the next start");
+  }
+}
+
 }  // namespace
 
 std::string AgreeMentPanelPre::PercentEncode(const std::string& text) {
@@ -117,12 +127,12 @@ void AgreeMentPanelPre::_Agreed() {
 }
 
 void AgreeMentPanelPre::_AgreeBtnClick() {
-  Common::AppConfig::SetIsFirstStart(true);
+  Remember(&Common::AppConfig::SetIsFirstStart, "the user agreement");
   _Agreed();
 }
 
 void AgreeMentPanelPre::_AgreeBtn2Click() {
-  Common::AppConfig::SetIsAgreeToPrivacy(true);
+  Remember(&Common::AppConfig::SetIsAgreeToPrivacy, "the privacy policy");
   if (Common::AppConfig::IsFirstStart()) {
     _Agreed();
   } else {
