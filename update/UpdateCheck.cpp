@@ -68,6 +68,8 @@ std::string VendorFolder() {
 
 // A local version file lists the content's files; one past this size is not one.
 constexpr size_t kMaxLocalVersionBytes = size_t{64} << 20;
+// The inner version file is eight short lines.
+constexpr size_t kMaxInnerVersionBytes = size_t{1} << 20;
 
 // Why a file the local file map lists cannot be trusted as it is on the disk, empty when it
 // can: it must be a plain file (not a link) of its entry's size, when the entry has one. A
@@ -208,7 +210,14 @@ void UpdateCheck::_ReadInnerVersion(Action then, Action failed) {
     _screen._ToggleDianAim(false);
     if (failed) failed();
   };
-  _Read(Common::AppPaths::GetStreamingAssetsPath() + "/InnerVersion.txt",
+  const std::string path = Common::AppPaths::GetStreamingAssetsPath() + "/InnerVersion.txt";
+  // Packed in a plain folder (as on the desktop), a file far larger than a version file is
+  // refused before the loader reads it whole into memory.
+  if (struct stat st {}; ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > kMaxInnerVersionBytes) {
+    fail(path + " is " + std::to_string(st.st_size) + " bytes, more than the " + std::to_string(kMaxInnerVersionBytes) + " a version file may be");
+    return;
+  }
+  _Read(path,
         [this, then, fail](const std::string& text) {
           const auto lines = VF::SplitLines(text, true);
           if (const std::string fault = VF::NeedLines(lines, VF::kInnerLines); !fault.empty()) {

@@ -465,6 +465,36 @@ TEST_F(UpdateCheckTest, ALocalVersionFileThatIsNoVersionFileIsNotRead) {
   }
 }
 
+// A packed inner version file that is huge (holes), a pipe or a device is refused unread with
+// the usual warning, and the check waits to try again, as for any unreadable one.
+TEST_F(UpdateCheckTest, AnInnerVersionFileThatIsNoVersionFileIsRefusedUnread) {
+  content.Write("f", "bytes");
+  Publish();
+  const fs::path inner = harness.Streaming().Path() / "InnerVersion.txt";
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* why;
+  } cases[] = {
+      {"8 GB of holes", [&] { Inner("1"), fs::resize_file(inner, uintmax_t{8} << 30); }, "8589934592 bytes, more than the"},
+      {"a pipe", [&] { ASSERT_EQ(::mkfifo(inner.c_str(), 0600), 0); }, "is not a plain file"},
+      {"a device", [&] { fs::create_symlink("/dev/zero", inner); }, "is not a plain file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(inner);
+    c.make();
+    const int before = log.Count(engine::LogType::Warning, Tavrel::UpdateCheck::kInnerVersionError);
+    check._Show();
+    ASSERT_TRUE(StepUntil([&] { return log.Count(engine::LogType::Warning, Tavrel::UpdateCheck::kInnerVersionError) > before; }));
+    EXPECT_EQ(check.GetState(), State::RetryWait);
+    EXPECT_TRUE(log.Contains(c.why)) << c.name;
+    fs::remove(inner);
+    Inner("1");
+    ASSERT_TRUE(StepUntil([&] { return check.GetState() == State::Finished; })) << "the retry goes through once the file is good";
+  }
+}
+
 // The local version file lists a downloaded file only once the file's bytes and its folder
 // entry are on the disk, so a power loss at any moment cannot leave a listed file empty: every
 // write of the list is checked, as it lands, against the files flushed before it.

@@ -312,6 +312,8 @@ WebResponse ReadFileUrl(std::string_view url, std::string_view method, std::stri
   const auto status = std::filesystem::status(path, ec);
   if (!std::filesystem::exists(status)) return Failure("file not found: " + path, 404);
   if (std::filesystem::is_directory(status)) return Failure("cannot read file: " + path + " is a folder");
+  // A pipe or a device would never end (or never start: opening a pipe waits for a writer).
+  if (!std::filesystem::is_regular_file(status)) return Failure("cannot read file: " + path + " is not a plain file");
   std::ifstream in(path, std::ios::binary);
   if (!in) return Failure("cannot read file: " + path + " (" + std::strerror(errno) + ")");
   in.seekg(0, std::ios::end);

@@ -1,6 +1,7 @@
 // Web requests: file URLs read for real, results published only in a later frame, and the
 // transport interface with fakes that finish late, from another thread, or never.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -68,6 +69,7 @@ TEST_P(WebRequestFile, ReadsOrFailsClearlyInTheNextFrame) {
   dir.Write("a.txt", "hello");
   dir.Write("with space.txt", "spaced");
   dir.Write("sub/inner.txt", "x");
+  ASSERT_EQ(::mkfifo((dir.Path() / "pipe").c_str(), 0600), 0);
 
   auto request = WebRequest::Get(Replace(c.url, dir.Str()));
   request->Send();
@@ -94,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{"PercentEscapes", "file://$/with%20space.txt", "", 200, "spaced"},
                       FileCase{"MissingFile", "file://$/nope.txt", "file not found: $/nope.txt", 404, ""},
                       FileCase{"Folder", "file://$/sub", "$/sub is a folder", 0, ""},
+                      FileCase{"PipeThatNoOneWrites", "file://$/pipe", "$/pipe is not a plain file", 0, ""},
+                      FileCase{"Device", "file:///dev/zero", "/dev/zero is not a plain file", 0, ""},
                       FileCase{"OtherHost", "file://fileserver/share/a.txt", "another host", 0, ""},
                       FileCase{"UnknownScheme", "ftp://example.org/a.txt", "unsupported URL scheme: \"ftp://example.org/a.txt\"", 0, ""},
                       FileCase{"NotAUrl", "$/a.txt", "unsupported URL scheme", 0, ""}),
