@@ -114,6 +114,21 @@ engine::Routine AfterRealSeconds(double wait, std::function<void()> ac) {
   ac();
 }
 
+// Why a server's text is no version file at all, before any line of it is read: an error or
+// login page that a proxy or a captive portal sent with 200. Empty when it may be one.
+std::string NotAVersionText(std::string_view text) {
+  if (text.substr(0, VF::kByteOrderMark.size()) == VF::kByteOrderMark) text.remove_prefix(VF::kByteOrderMark.size());
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string_view::npos && text[first] == '<') return "it is an HTML or XML page, not a version file";
+  return {};
+}
+
+// Why line 1 of a version file names no version folder (it becomes part of a URL).
+std::string VersionFolderFault(const std::string& line) {
+  if (VF::CheckPath(line).empty() && line.find('/') == std::string::npos) return {};
+  return "line 1 is no version folder: \"" + line + "\"";
+}
+
 int64_t FileSystemFreeSpace(const std::string& path) {
   std::filesystem::path p(path);
   std::error_code ec;
@@ -268,7 +283,7 @@ void UpdateCheck::_Malformed(const std::string& url, const std::string& fault) {
 
 void UpdateCheck::_CheckQuendaMapResProgress(const std::string& str) {
   const auto lines = VF::SplitLines(str, true);
-  if (const std::string fault = VF::NeedLines(lines, VF::kMapLines); !fault.empty()) {
+  if (std::string fault = NotAVersionText(str); !fault.empty() || !(fault = VF::NeedLines(lines, VF::kMapLines)).empty()) {
     _Malformed(_remotePath + "version.txt", fault);
     return;
   }
@@ -288,13 +303,9 @@ void UpdateCheck::_GetVersionURL(const std::string& url) {
 
 void UpdateCheck::_CheckProgressP(const std::string& str) {
   const auto lines = VF::SplitLines(str, true, VF::kRedirectLines);
-  if (const std::string fault = VF::NeedLines(lines, VF::kRedirectLines); !fault.empty()) {
+  if (std::string fault = NotAVersionText(str); !fault.empty() || !(fault = VF::NeedLines(lines, VF::kRedirectLines)).empty() ||
+                                                !(fault = VersionFolderFault(lines[VF::kResVerLine])).empty()) {
     _Malformed(_remotePath + "Data/version.txt", fault);
-    return;
-  }
-  if (const std::string fault = VF::CheckPath(lines[VF::kResVerLine]); !fault.empty() ||
-                                                                         lines[VF::kResVerLine].find('/') != std::string::npos) {
-    _Malformed(_remotePath + "Data/version.txt", "line 1 is no version folder: \"" + lines[VF::kResVerLine] + "\"");
     return;
   }
   _state = State::ReadingVersion;
@@ -308,7 +319,17 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
   _state = State::Deciding;
   _screen.SetStatusText(kChecking);
   const auto lines = VF::SplitLines(str, true);
-  if (const std::string fault = VF::NeedLines(lines, VF::kVersionLines); !fault.empty()) {
+  if (std::string fault = NotAVersionText(str); !fault.empty() || !(fault = VF::NeedLines(lines, VF::kVersionLines)).empty() ||
+                                                !(fault = VersionFolderFault(lines[VF::kResVerLine])).empty()) {
+    _Malformed(url, fault);
+    return;
+  }
+  // The file map of content this app can use is read before anything of the file is shown, so
+  // a damaged file changes nothing on the screen.
+  const bool outdated = (IsVendorLayout() ? lines[VF::kResVerLine] : _remoteVerT) != Common::AppConfig::ResVer;
+  std::string fault;
+  const auto remote = outdated ? std::nullopt : VF::ParseFileMap(lines[VF::kFileMapLine], &fault);
+  if (!outdated && !remote) {
     _Malformed(url, fault);
     return;
   }
@@ -337,12 +358,6 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
     return;
   }
 
-  std::string fault;
-  const auto remote = VF::ParseFileMap(lines[VF::kFileMapLine], &fault);
-  if (!remote) {
-    _Malformed(url, fault);
-    return;
-  }
   _failuresInRow = 0;
 
   // The local entries; a local version file that cannot be read or is cut short counts as

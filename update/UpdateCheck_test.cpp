@@ -353,6 +353,7 @@ TEST_P(UpdateCheckMalformed, EndsInTheCheckErrorWithOneLineAndRetries) {
   EXPECT_EQ(screen.statusText, Tavrel::UpdateCheck::kCheckError);
   EXPECT_EQ(log.Count(engine::LogType::Error, "update check: " + nginx.Url("Android/1/Data/version.txt") + " cannot be used: "), 1);
   EXPECT_EQ(log.Count(engine::LogType::Error, c.fault), 1) << c.fault;
+  EXPECT_EQ(screen.versionText, "ver  1.0.0") << "nothing of a file that cannot be used is shown";
   EXPECT_EQ(LocalVersion(), "(none)");
   EXPECT_FALSE(fs::exists(harness.Persistent().Path() / "evil"));
   harness.StepFrames(170, kFrame);
@@ -371,6 +372,12 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"PathTwice", [](std::string t) { return Line6(t, "0,1,f,4;0,2,f,4"); }, "path \"f\" is listed twice"},
         MalformedCase{"AbsolutePath", [](std::string t) { return Line6(t, "0,1,/etc/evil,4"); }, "absolute path \"/etc/evil\""},
         MalformedCase{"ClimbsOut", [](std::string t) { return Line6(t, "0,1,../../evil,4"); }, "part \"..\""},
+        MalformedCase{"LoginPageWith200",
+                      [](std::string) {
+                        return "\n<!DOCTYPE html>\n<html>\n<head><title>Sign in</title></head>\n<body>\n<p>1</p>\n<form>0,1,f,4</form>\n</body>\n</html>\n";
+                      },
+                      "it is an HTML or XML page, not a version file"},
+        MalformedCase{"NoVersionFolder", [](std::string t) { return "0\n../1\n" + t.substr(t.find('\n', t.find('\n') + 1) + 1); }, "line 1 is no version folder"},
         MalformedCase{"BadHash", [](std::string t) { return Line6(t, "0,1,f,4,xyz"); }, "field 4 of \"f\" is no SHA-256"}),
     [](const auto& info) { return std::string(info.param.name); });
 
