@@ -5,12 +5,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -67,6 +71,34 @@ bool EnsureFolder(const std::string& path, const char* what) {
     return false;
   }
   return true;
+}
+
+// The data root is one program's at a time: two on one root would write the same content,
+// version and flag files at once. The lock is held until the process ends, however it ends.
+// Empty when taken, else the line that says why not.
+std::string LockDataRoot(const std::string& root, int& fd) {
+  const std::string path = root + "/.tavrel-host.lock";
+  fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return "cannot use the data root \"" + root + "\": " + path + ": " + std::strerror(errno);
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    // The process id only names the holder in a second program's line; without it that line
+    // still says the root is taken.
+    if (::ftruncate(fd, 0) == 0) {
+      [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+    }
+    return {};
+  }
+  const int error = errno;
+  char holder[32] = {};
+  const ssize_t n = ::pread(fd, holder, sizeof holder - 1, 0);
+  std::string who = n > 0 ? std::string(holder, static_cast<size_t>(n)) : std::string();
+  while (!who.empty() && (who.back() == '\n' || who.back() == '\r')) who.pop_back();
+  ::close(fd);
+  fd = -1;
+  if (error != EWOULDBLOCK) return "cannot lock the data root \"" + root + "\": " + path + ": " + std::strerror(error);
+  return "the data root \"" + root + "\" is in use by another tavrel-host" + (who.empty() ? std::string() : " (process " + who + ")") +
+         "; one data root serves one program at a time";
 }
 
 // True when nothing listens on the loopback address at `port` yet.
@@ -206,6 +238,11 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
   options.screenWidth = flags.screenWidth;
   options.screenHeight = flags.screenHeight;
   if (!EnsureFolder(options.persistentDataPath, "the data root")) return 2;
+  int rootLock = -1;  // released by the process's end
+  if (const std::string taken = LockDataRoot(options.persistentDataPath, rootLock); !taken.empty()) {
+    Debug::Write(engine::LogType::Error, taken, {});
+    return 2;
+  }
   if (!fs::is_directory(options.streamingAssetsPath)) {
     Debug::LogWarning("the streaming root \"" + options.streamingAssetsPath + "\" does not exist; packed files will be missing");
   }

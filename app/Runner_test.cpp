@@ -7,6 +7,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,6 +204,31 @@ TEST(Runner, BadStartUpEndsWithOneClearLine) {
   const auto badFlag = RunHost("--frames x");
   EXPECT_EQ(badFlag.exitCode, 2);
   EXPECT_NE(badFlag.output.find("--frames: \"x\" is not a number"), std::string::npos) << badFlag.output;
+}
+
+// Two programs on one data root would write the same content and version files at once: while
+// one holds the root, a second stops at start-up with one line naming the root and the holder,
+// and leaves the root's files alone; once the first is gone the root is free again.
+TEST(Runner, ASecondProgramOnADataRootInUseStopsWithOneLine) {
+  TempDir data;
+  const std::string settings = SettingsWithDebuggerPort(data, FreePort());
+  const fs::path root = data.Path() / "data";
+  fs::create_directories(root);
+  const std::string lockFile = (root / ".tavrel-host.lock").string();
+  const int held = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(write(held, "4242\n", 5), 5);
+  const std::string args = "--frames 5 --log --data-root '" + root.string() + "' --settings '" + settings + "'";
+  const auto second = RunHost(args);
+  EXPECT_EQ(second.exitCode, 2) << second.output;
+  EXPECT_EQ(Occurrences(second.output, "\n"), 1) << second.output;
+  EXPECT_NE(second.output.find("[Error] the data root \"" + root.string() + "\" is in use by another tavrel-host (process 4242)"), std::string::npos)
+      << second.output;
+  EXPECT_FALSE(fs::exists(root / "MK_log.txt")) << "the holder's log file is not touched";
+  close(held);
+  const auto after = RunHost(args);
+  EXPECT_EQ(after.exitCode, 0) << after.output;
 }
 
 // The sample layer comes from the package folder the build publishes it to, two levels above
