@@ -2,6 +2,7 @@
 
 #include "content/DataHelperGet.h"
 #include "content/FileStreamEx.h"
+#include "engine/WebRequest.h"
 #include "engine/assets/ImageDecode.h"
 #include "scheduling/CoroutineHelper.h"
 
@@ -11,6 +12,7 @@ void ApplyDeploymentSettings(Common::DeploymentSettings settings) {
   engine::PictureLimits::SetCurrent({.maxWidth = settings.pictureMaxWidth,
                                      .maxHeight = settings.pictureMaxHeight,
                                      .maxPackBytes = static_cast<uint64_t>(settings.packLimitMib) << 20});
+  engine::WebRequest::SetDefaultBodyLimit(int64_t{settings.webBodyLimitMib} << 20);
   DataHelperGet::SetTable(settings.tableA);
   FileStreamEx::SetTable(settings.tableB);
   // Forward rather than copy: the loader points PreLoadFile at the update screen later.

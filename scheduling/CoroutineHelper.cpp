@@ -32,8 +32,9 @@ engine::Routine LoadBytesRoutine(std::string path, CoroutineHelper::BytesAction 
   const std::shared_ptr<engine::WebRequest>& request = guard.request;
   request->Send();
   co_await engine::WaitForRequest(request);
-  if (!request->Error().empty()) {
-    engine::Debug::LogWarning(request->Error());
+  // A 304 or a redirect that was not followed ends without an error but carries no body.
+  if (const std::string error = request->ContentError(); !error.empty()) {
+    engine::Debug::LogWarning(error);
     co_return;
   }
   if (ac) ac(request->Body());

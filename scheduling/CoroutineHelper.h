@@ -95,8 +95,9 @@ class CoroutineHelper : public engine::Behaviour {
   // Stops every routine of this component; named delay functions go on counting.
   void StopAllDelayFunc();
 
-  // GETs `path` (a URL) in a routine of this component; ac receives the whole body. A
-  // failed request is logged as a warning with its error text, and ac is not called.
+  // GETs `path` (a URL) in a routine of this component; ac receives the whole body of a 2xx
+  // answer. A failed request, or an answer that carries no content (a 304, a redirect that was
+  // not followed), is logged as a warning with its error text, and ac is not called.
   void LoadBytes(const std::string& path, BytesAction ac);
 
   // Hands a batch to the bulk downloader: srcPath[i] is downloaded to desPath[i] in transfer

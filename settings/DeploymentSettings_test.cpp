@@ -441,6 +441,18 @@ TEST(DeploymentSettings, PictureLimitsHaveDefaultsAndAreChecked) {
   EXPECT_EQ(LoadError(huge), huge + ":32: key 'pictures.pack_limit_mib': expected a number from 1 to 16384");
 }
 
+TEST(DeploymentSettings, TheWebBodyLimitHasADefaultAndIsChecked) {
+  NoSecretsInEnvironment clean;
+  TempDir dir;
+  EXPECT_EQ(DeploymentSettings::Load(dir.Write("d.toml", Join(ValidLines())).string()).webBodyLimitMib, 256);
+  const std::string base = Join(ValidLines()) + "[web]\n";  // line 31
+  EXPECT_EQ(DeploymentSettings::Load(dir.Write("s.toml", base + "body_limit_mib = 8\n").string()).webBodyLimitMib, 8);
+  for (const char* value : {"0", "4097", "-1"}) {
+    const std::string path = dir.Write("bad.toml", base + "body_limit_mib = " + value + "\n").string();
+    EXPECT_EQ(LoadError(path), path + ":32: key 'web.body_limit_mib': expected a number from 1 to 4096") << value;
+  }
+}
+
 TEST(DeploymentSettings, TextTheTomlReaderCannotTakeSafelyIsRefusedWithItsLine) {
   NoSecretsInEnvironment clean;
   TempDir dir;

@@ -123,10 +123,7 @@ engine::Routine UtilityWeb::LoadBytes(std::string path, BytesAction ac, TextActi
   std::string error = SendRequest(request);
   if (error.empty()) {
     co_await engine::WaitForRequest(request);
-    error = request->Error();
-    // A redirect that was not followed, or a 304, has no content to hand on.
-    if (const long code = request->ResponseCode(); error.empty() && (code < 200 || code >= 300))
-      error = "answer " + std::to_string(code) + " carries no content: " + request->Url();
+    error = request->ContentError();  // a redirect that was not followed, or a 304, has no content
   }
   if (error.empty()) {
     if (ac) ac(request->Body());
@@ -235,13 +232,14 @@ engine::Routine UtilityWeb::Http_GetInfo(std::string url, std::string method, st
   if (error.empty()) error = SendRequest(request);
   if (error.empty()) co_await engine::WaitForRequest(request);
   const long code = error.empty() ? request->ResponseCode() : 0;
+  if (error.empty()) error = request->Error();
+  // A 200 whose body was cut, stalled or too large ended with an error: no success with part of a body.
   if (error.empty() && code == 200) {
     const std::string body = request->Text();
     if (AppConfig::IsLog) Debug::Log("请求--地址：" + url + ",\n状态码：" + std::to_string(code) + "，\nMessage:" + body);
     if (callback) callback(true, body);
     co_return;
   }
-  if (error.empty()) error = request->Error();
   if (IsTimeout(error)) error = kTimeoutText;
   if (error == kTimeoutText)
     Report("请求超时----地址：" + url + ",\n状态码：" + std::to_string(code) + "，错误提示" + error, engine::LogType::Error);

@@ -117,8 +117,9 @@ class UtilityWeb {
   // One request to the app's web API: method and raw UTF-8 body (when data is not empty),
   // "Content-Type: application/json", "Authorization" with token and "x-channel" with channel
   // when given, "x-ver" (AppConfig::ShowVer) and "x-device" (AppConfig::ResVer) when set,
-  // time-out 10 s. Code 200: callback(true, body). Anything else: callback(false, the error
-  // text, "Request timeout" for a time-out, empty when there is none).
+  // time-out 10 s. Code 200 with the whole body: callback(true, body). Anything else (a 200
+  // whose body was cut short, stalled or passed the body limit among them): callback(false,
+  // the error text, "Request timeout" for a time-out, empty when there is none).
   static engine::Routine Http_GetInfo(std::string url, std::string method, std::string data, std::string token, std::string channel,
                                       ResultAction callback);
 

@@ -3,14 +3,19 @@
 // callbacks, what the servers saw, the files written, and the log lines of every failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "content/FileStreamEx.h"
 #include "engine/GameObject.h"
+#include "engine/WebRequest.h"
 #include "engine/assets/AssetPack.h"
+#include "engine/src/assets/PictureTestSupport.h"
 #include "engine/src/web/WebTestContent.h"
 #include "engine/ui/Texture.h"
 #include "engine/web/CurlTransport.h"
@@ -348,6 +353,153 @@ TEST_F(UtilityWebTest, GetsAPictureAsAReadableTextureOrNothing) {
     }
   }
 }
+
+// ---- hostile servers ----------------------------------------------------------------------
+
+namespace {
+
+const std::vector<uint8_t> kJpeg = tavrel::test::EncodeJpegPicture(16, 16, tavrel::test::Solid(16, 16, 200));
+const std::string kJpegText(kJpeg.begin(), kJpeg.end());
+constexpr int64_t kBodyLimit = 64 * 1024;
+
+// One server fault met by every loader of a body at once: the bytes and text loaders, the
+// helper's LoadBytes, GetTexture and the web API.
+struct FaultCase {
+  const char* name;
+  FaultServer::Route route;  // a Redirect's location "$self" is the route itself
+  std::optional<std::string> body;  // what the byte loaders hand on; none: they fail with `error`
+  std::string error;                // a part of their error text (and of the web API's)
+  std::string picture;              // a part of GetTexture's warning; empty: it gets its picture
+  bool apiOk = false;
+  std::optional<std::string> apiText = std::nullopt;  // what the web API's callback gets, when not `error`
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.name; }
+
+class UtilityWebFault : public UtilityWebTest, public ::testing::WithParamInterface<FaultCase> {
+ public:
+  void SetUp() override {
+    UtilityWebTest::SetUp();
+    Install({.stallTimeoutSeconds = 0.2});
+    engine::WebRequest::SetDefaultBodyLimit(kBodyLimit);
+  }
+  void TearDown() override {
+    engine::WebRequest::SetDefaultBodyLimit(engine::WebRequest::kDefaultBodyLimit);
+    UtilityWebTest::TearDown();
+  }
+};
+
+}  // namespace
+
+// Frames of a millisecond, so frame time never runs ahead of the clock and every time-out here
+// is the transport's stall watch, not the web API's ten seconds.
+TEST_P(UtilityWebFault, EveryLoaderEndsInItsFailureCallbackWithALogLineNamingTheUrl) {
+  const FaultCase& c = GetParam();
+  FaultServer::Route route = c.route;
+  if (route.location == "$self") route.location = fault.Url("/x");
+  fault.SetRoute("/x", route);
+  const std::string url = fault.Url("/x");
+  Outcome bytes, text, api;
+  std::optional<bool> pictured;
+  std::shared_ptr<engine::Texture> texture;
+  std::optional<std::string> helped;
+  Run(UtilityWeb::LoadBytes(
+      url, [&](const std::vector<uint8_t>& b) { bytes.value = std::string(b.begin(), b.end()); }, [&](const std::string& e) { bytes.error = e; }));
+  Run(UtilityWeb::LoadFileContent(url, [&](const std::string& t) { text.value = t; }, [&](const std::string& e) { text.error = e; }));
+  helper->LoadBytes(url, [&](const std::vector<uint8_t>& b) { helped = std::string(b.begin(), b.end()); });
+  Run(UtilityWeb::GetTexture(url, [&](bool ok, std::shared_ptr<engine::Texture> t) {
+    pictured = ok;
+    texture = std::move(t);
+  }));
+  Run(UtilityWeb::Http_GetInfo(url, "GET", "", "", "", [&](bool ok, const std::string& t) { (ok ? api.value : api.error) = t; }));
+  // Warnings that are exactly this text.
+  auto warnings = [&](const std::string& text) {
+    const auto entries = log.Entries();
+    return std::count_if(entries.begin(), entries.end(), [&](const auto& e) { return e.type == engine::LogType::Warning && e.message == text; });
+  };
+  // The helper's LoadBytes reports a failure only by its warning, the same text as the others'.
+  auto helperDone = [&] { return helped || (bytes.error && warnings(*bytes.error) >= 3); };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!(bytes.Done() && text.Done() && api.Done() && pictured && helperDone()) && std::chrono::steady_clock::now() < deadline) {
+    harness.Engine().Step(0.001);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(bytes.Done() && text.Done() && api.Done() && pictured && helperDone()) << "every loader ended";
+
+  if (c.body) {
+    EXPECT_EQ(bytes.value, c.body);
+    EXPECT_EQ(text.value, c.body);
+    EXPECT_EQ(helped, c.body);
+  } else {
+    ASSERT_TRUE(bytes.error) << *bytes.value;
+    EXPECT_NE(bytes.error->find(c.error), std::string::npos) << *bytes.error;
+    EXPECT_NE(bytes.error->find(url), std::string::npos) << "the error names the URL: " << *bytes.error;
+    EXPECT_EQ(text.error, bytes.error);
+    EXPECT_FALSE(helped) << "the helper hands on no body";
+    EXPECT_EQ(warnings(*bytes.error), 3) << "each byte loader logged it";
+  }
+
+  EXPECT_EQ(*pictured, c.picture.empty());
+  if (c.picture.empty()) {
+    ASSERT_NE(texture, nullptr);
+  } else {
+    EXPECT_EQ(texture, nullptr) << "no texture of whatever arrived";
+    const auto entries = log.Entries();
+    const bool logged = std::any_of(entries.begin(), entries.end(), [&](const auto& e) {
+      return e.type == engine::LogType::Warning && e.message.rfind("GetTexture: no picture: ", 0) == 0 && e.message.find(c.picture) != std::string::npos &&
+             e.message.find(url) != std::string::npos;
+    });
+    EXPECT_TRUE(logged) << "GetTexture's warning names the URL and " << c.picture;
+  }
+
+  EXPECT_EQ(api.value.has_value(), c.apiOk);
+  const std::string apiGot = api.value ? *api.value : api.error.value_or("");
+  if (c.apiText) {
+    EXPECT_EQ(apiGot, *c.apiText);
+  } else {
+    EXPECT_NE(apiGot.find(c.error), std::string::npos) << apiGot;
+  }
+  if (!c.apiOk) EXPECT_TRUE(log.Contains("请求失败----地址：" + url + ",状态码："));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, UtilityWebFault,
+    ::testing::Values(
+        FaultCase{"AnHtmlPageAs200", {.mode = Mode::Answer, .body = "<html>503 busy</html>", .status = 200}, "<html>503 busy</html>", "",
+                  "not a picture: " , true, "<html>503 busy</html>"},
+        FaultCase{"BytesThatAreNoPicture", {.body = "\x89PNG\r\n\x1a\n garbage after the signature"}, "\x89PNG\r\n\x1a\n garbage after the signature",
+                  "", "(PNG: ", true, "\x89PNG\r\n\x1a\n garbage after the signature"},
+        FaultCase{"APngCutShort", {.mode = Mode::ShortBody, .body = kPng, .cutAt = 40}, std::nullopt, "transfer closed with 36 bytes remaining to read",
+                  "transfer closed with 36 bytes remaining to read"},
+        FaultCase{"AJpegCutShort", {.mode = Mode::ShortBody, .body = kJpegText, .cutAt = kJpegText.size() / 2}, std::nullopt,
+                  "bytes remaining to read", "bytes remaining to read"},
+        // Without a length, the connection's end is the body's end as far as HTTP can tell; the
+        // picture decoder still refuses the rest of a file.
+        FaultCase{"APngCutWithoutALength", {.mode = Mode::NoLength, .body = kPng, .cutAt = 60}, kPng.substr(0, 60), "", "not a picture: ", true,
+                  kPng.substr(0, 60)},
+        FaultCase{"AJpegCutWithoutALength", {.mode = Mode::NoLength, .body = kJpegText, .cutAt = kJpegText.size() - 40},
+                  kJpegText.substr(0, kJpegText.size() - 40), "", "not a picture: ", true, kJpegText.substr(0, kJpegText.size() - 40)},
+        FaultCase{"NotModified", {.mode = Mode::Answer, .status = 304}, std::nullopt, "answer 304 carries no content: ", "answer 304 instead of 200: ",
+                  false, ""},
+        FaultCase{"ARedirectWithoutLocation", {.mode = Mode::Answer, .body = kPng, .status = 302}, std::nullopt, "answer 302 carries no content: ",
+                  "answer 302 instead of 200: ", false, ""},
+        FaultCase{"ARedirectLoop", {.mode = Mode::Redirect, .location = "$self"}, std::nullopt, "Maximum (10) redirects followed",
+                  "Maximum (10) redirects followed"},
+        FaultCase{"ARedirectToAFileUrl", {.mode = Mode::Redirect, .location = "file:///etc/passwd"}, std::nullopt,
+                  "redirect to a scheme other than http and https refused (file:///etc/passwd)", "refused (file:///etc/passwd)"},
+        FaultCase{"ARedirectToAnotherScheme", {.mode = Mode::Redirect, .location = "ftp://127.0.0.1/x.png"}, std::nullopt,
+                  "redirect to a scheme other than http and https refused (ftp://127.0.0.1/x.png)", "refused (ftp://"},
+        FaultCase{"AStall", {.mode = Mode::Stall, .body = kPng, .cutAt = 10}, std::nullopt, "transfer stalled: no data for 0.2 s: ", "transfer stalled"},
+        FaultCase{"AResetInTheBody", {.mode = Mode::ResetMidBody, .body = kPng, .cutAt = 10}, std::nullopt, "Connection reset by peer",
+                  "Connection reset by peer"},
+        FaultCase{"AServerError", {.mode = Mode::FailThenOk, .body = kPng, .failures = 9}, std::nullopt, "HTTP 500 Internal Server Error: ",
+                  "HTTP 500 Internal Server Error: "},
+        FaultCase{"AHugeBody", {.body = std::string(kBodyLimit + 1, 'h')}, std::nullopt,
+                  "the answer announces a body of 65537 bytes, more than the 65536 bytes a body kept in memory may have: ", "more than the 65536 bytes"},
+        FaultCase{"AHugeBodyWithoutALength", {.mode = Mode::NoLength, .body = std::string(3 * kBodyLimit, 'h')}, std::nullopt,
+                  "the answer's body grew past the 65536 bytes a body kept in memory may have: ", "grew past the 65536 bytes"},
+        FaultCase{"ASlowBody", {.mode = Mode::SlowBody, .body = kPng, .chunkBytes = 16, .chunkMillis = 5}, kPng, "", "", true, kPng}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- web time and the vendor resource service ----------------------------------------------
 

@@ -53,8 +53,11 @@ class FileTransport : public WebTransport {
  public:
   void StartTransfer(std::shared_ptr<WebTransfer> transfer) override {
     WebTransfer& t = *transfer;
-    WebResponse r = ReadFileUrl(t.Url(), t.Method(), t.RangeHeader(),
-                                [&t](long code, const uint8_t* data, size_t size) { return t.WriteBody(code, data, size); });
+    // The head first, as a server's would come, so a body too large for memory is not read.
+    WebResponse r = ReadFileUrl(t.Url(), "HEAD", t.RangeHeader(), {});
+    if (!r.error.empty() || EqualsNoCase(t.Method(), "HEAD") || t.TakeHead(r.responseCode, r.headers))
+      r = ReadFileUrl(t.Url(), t.Method(), t.RangeHeader(),
+                      [&t](long code, const uint8_t* data, size_t size) { return t.WriteBody(code, data, size); });
     if (!t.BodyError().empty()) r.error = t.BodyError() + ": " + t.Url();
     t.Finish(std::move(r));
   }
@@ -395,10 +398,25 @@ bool WebTransfer::OpenTarget(long responseCode) {
   return false;
 }
 
+bool WebTransfer::TakeHead(long responseCode, const WebHeaders& headers) {
+  if (target_.memoryLimit < 0 || EqualsNoCase(method_, "HEAD")) return true;
+  if (!target_.file.empty() && (responseCode == 200 || responseCode == 206)) return true;  // the body goes to the file
+  const int64_t length = ParseContentLength(FindHeader(headers, "Content-Length"));
+  if (length <= target_.memoryLimit) return true;
+  bodyError_ = "the answer announces a body of " + std::to_string(length) + " bytes, more than the " + std::to_string(target_.memoryLimit) +
+               " bytes a body kept in memory may have";
+  return false;
+}
+
 bool WebTransfer::WriteBody(long responseCode, const uint8_t* data, size_t size) {
   if (!bodyError_.empty()) return false;
   if (!bodyOpened_ && !OpenTarget(responseCode)) return false;
   if (fd_ < 0) {
+    if (target_.memoryLimit >= 0 && memoryBody_.size() + size > static_cast<uint64_t>(target_.memoryLimit)) {
+      bodyError_ = "the answer's body grew past the " + std::to_string(target_.memoryLimit) + " bytes a body kept in memory may have";
+      std::vector<uint8_t>().swap(memoryBody_);
+      return false;
+    }
     memoryBody_.insert(memoryBody_.end(), data, data + size);
   } else {
     for (size_t done = 0; done < size;) {
@@ -562,7 +580,22 @@ void WebTransferGroup::Drain() {
 
 // ---- WebRequest ---------------------------------------------------------------------------
 
-WebRequest::WebRequest(std::string method, std::string url) : method_(std::move(method)), url_(std::move(url)) {}
+namespace {
+std::atomic<int64_t> g_defaultBodyLimit{WebRequest::kDefaultBodyLimit};
+}
+
+WebRequest::WebRequest(std::string method, std::string url) : method_(std::move(method)), url_(std::move(url)) {
+  target_.memoryLimit = DefaultBodyLimit();
+}
+
+void WebRequest::SetDefaultBodyLimit(int64_t bytes) { g_defaultBodyLimit.store(bytes < 0 ? -1 : bytes, std::memory_order_relaxed); }
+int64_t WebRequest::DefaultBodyLimit() { return g_defaultBodyLimit.load(std::memory_order_relaxed); }
+
+std::string WebRequest::ContentError() const {
+  if (!response_.error.empty()) return response_.error;
+  if (const long code = response_.responseCode; code < 200 || code >= 300) return "answer " + std::to_string(code) + " carries no content: " + url_;
+  return {};
+}
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) { return std::make_shared<WebRequest>("GET", std::move(url)); }
 
@@ -586,7 +619,7 @@ void WebRequest::SetRange(int64_t first, int64_t last) {
 void WebRequest::SetDownloadFile(std::string path, int64_t resumeFrom, std::string moveTo) {
   if (resumeFrom < -1) throw std::invalid_argument("bad resume offset " + std::to_string(resumeFrom) + " for " + url_);
   if (path.empty()) throw std::invalid_argument("empty download file for " + url_);
-  target_ = {std::move(path), resumeFrom, std::move(moveTo)};
+  target_ = {std::move(path), resumeFrom, std::move(moveTo), -1, target_.memoryLimit};
 }
 
 void WebRequest::SetGroup(std::shared_ptr<WebTransferGroup> group) {

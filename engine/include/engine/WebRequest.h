@@ -128,7 +128,7 @@ AnswerHeadLine ReadAnswerHeadLine(std::string_view line);
 // name that is not an HTTP token, a line break in the value, which would smuggle in headers).
 std::string CheckHeaderField(std::string_view name, std::string_view value);
 
-// Where a transfer's body goes when it is not kept in memory.
+// Where a transfer's body goes when it is not kept in memory, and how much of it memory holds.
 struct WebDownloadTarget {
   std::string file;  // empty: memory
   // -1: the body is appended to the file's end. N >= 0: the file keeps its first N bytes and
@@ -141,6 +141,10 @@ struct WebDownloadTarget {
   // >= 0: the length the finished file must have; a file of another length fails the
   // transfer (and is not moved).
   int64_t expectLength = -1;
+  // >= 0: the most bytes a body kept in memory (any answer's, but a download file's) may
+  // have. An answer that announces more (Content-Length) fails before its body is read, one
+  // that sends more fails once the bytes pass it, and what it kept is dropped. -1: any.
+  int64_t memoryLimit = -1;
 };
 
 // The local path a "file:" URL names, percent escapes decoded. Empty, with `problem` (if given)
@@ -180,6 +184,9 @@ class WebTransfer {
   // and 206, memory otherwise (an error page never lands in the file). False, with BodyError()
   // saying why, when the file cannot be written.
   bool WriteBody(long responseCode, const uint8_t* data, size_t size);
+  // The head of the final answer, before its body, from the same thread: false, with
+  // BodyError() saying why, when it announces a body for memory longer than memoryLimit.
+  bool TakeHead(long responseCode, const WebHeaders& headers);
   const std::string& BodyError() const { return bodyError_; }
   // Ends the transfer. A response with an empty body takes what WriteBody kept in memory; the
   // download file is closed (and created, for a successful answer without a body). For a
@@ -318,6 +325,14 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // -1: any. Set after SetDownloadFile.
   void SetExpectedLength(int64_t length) { target_.expectLength = length < 0 ? -1 : length; }
   const std::string& DownloadFile() const { return target_.file; }
+  // The most bytes of an answer's body kept in memory (WebDownloadTarget::memoryLimit; -1:
+  // any). A request starts with DefaultBodyLimit().
+  void SetBodyLimit(int64_t bytes) { target_.memoryLimit = bytes < 0 ? -1 : bytes; }
+  int64_t BodyLimit() const { return target_.memoryLimit; }
+  // The limit requests start with: kDefaultBodyLimit until the host sets its own at start-up.
+  static void SetDefaultBodyLimit(int64_t bytes);
+  static int64_t DefaultBodyLimit();
+  static constexpr int64_t kDefaultBodyLimit = int64_t{256} << 20;
   // Carries the request out as one of the group's (see WebTransferGroup); null: on its own.
   // A group not owned by a std::shared_ptr throws std::invalid_argument.
   void SetGroup(std::shared_ptr<WebTransferGroup> group);
@@ -341,6 +356,10 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   int64_t DownloadedBytes() const;
   const std::vector<uint8_t>& Body() const { return response_.body; }
   std::string Text() const { return std::string(response_.body.begin(), response_.body.end()); }
+  // Why the finished request's answer is no content to hand on: its error text, or for an
+  // answer outside 2xx that ended without one (a 304, a redirect that was not followed)
+  // "answer CODE carries no content: URL". Empty for a 2xx.
+  std::string ContentError() const;
 
   // Ends the request at once with the error "request aborted: URL"; nothing when done.
   void Abort();

@@ -25,8 +25,8 @@ void EnsureCurlReady() {
 }
 
 CurlEasy::CurlEasy(const CurlOptions& options, std::string url, const std::string& method, const WebHeaders& headers,
-                   const std::vector<uint8_t>& body, BodyReceiver onBody, ProgressReceiver onProgress)
-    : url_(std::move(url)), onBody_(std::move(onBody)), onProgress_(std::move(onProgress)) {
+                   const std::vector<uint8_t>& body, BodyReceiver onBody, ProgressReceiver onProgress, HeadReceiver onHead)
+    : url_(std::move(url)), onBody_(std::move(onBody)), onProgress_(std::move(onProgress)), onHead_(std::move(onHead)) {
   EnsureCurlReady();
   easy_ = curl_easy_init();
   if (!easy_) {
@@ -118,6 +118,11 @@ size_t CurlEasy::OnHeader(char* data, size_t size, size_t count, void* self) {
     me.reason_ = std::move(line.reason);
   } else if (line.kind == AnswerHeadLine::Kind::Header) {
     me.headers_.emplace_back(std::move(line.name), std::move(line.value));
+  } else if (Trim(std::string_view(data, bytes)).empty() && me.onHead_) {
+    // The end of a head: the final answer's, unless it is an interim 1xx or a redirect being followed.
+    const long code = me.ResponseCode();
+    const bool followed = me.followRedirects_ && code >= 300 && code < 400 && !FindHeader(me.headers_, "Location").empty();
+    if (code >= 200 && !followed && !me.onHead_(code, me.headers_)) return 0;
   }
   return bytes;
 }

@@ -30,10 +30,12 @@ class CurlEasy {
   using BodyReceiver = std::function<bool(long responseCode, const uint8_t* data, size_t size)>;
   // (bytes received, bytes expected or 0) -> false stops the transfer.
   using ProgressReceiver = std::function<bool(int64_t now, int64_t total)>;
+  // The final answer's code and headers, before its body -> false stops the transfer.
+  using HeadReceiver = std::function<bool(long responseCode, const WebHeaders& headers)>;
 
   // `body` must outlive the transfer.
   CurlEasy(const CurlOptions& options, std::string url, const std::string& method, const WebHeaders& headers,
-           const std::vector<uint8_t>& body, BodyReceiver onBody, ProgressReceiver onProgress);
+           const std::vector<uint8_t>& body, BodyReceiver onBody, ProgressReceiver onProgress, HeadReceiver onHead = {});
   ~CurlEasy();
   CurlEasy(const CurlEasy&) = delete;
   CurlEasy& operator=(const CurlEasy&) = delete;
@@ -45,7 +47,7 @@ class CurlEasy {
   long ResponseCode() const;
   const WebHeaders& Headers() const { return headers_; }
   // How the transfer ended, as an error text with the URL; empty for success (an answer below
-  // 400). `bodyError` words a body the receiver refused.
+  // 400). `bodyError` words a head or body its receiver refused.
   std::string Outcome(CURLcode result, const std::string& bodyError) const;
 
  private:
@@ -60,6 +62,7 @@ class CurlEasy {
   bool secure_ = false;  // an https URL, whose redirects may lead to https only
   BodyReceiver onBody_;
   ProgressReceiver onProgress_;
+  HeadReceiver onHead_;
   std::string setupError_;
   WebHeaders headers_;
   std::string reason_;

@@ -24,7 +24,8 @@ struct Job {
             [this](int64_t now, int64_t total) {
               if (total > 0) transfer->SetProgress(static_cast<float>(static_cast<double>(now) / static_cast<double>(total)));
               return !transfer->Aborted();
-            }) {}
+            },
+            [this](long code, const WebHeaders& headers) { return transfer->TakeHead(code, headers); }) {}
 
   // Hands the outcome to the request.
   void Finish(std::string error) {

@@ -550,6 +550,77 @@ TEST_F(CurlWeb, AStalledTransferFailsAfterTheStallTimeOut) {
 
 namespace {
 
+// A body of 5000 bytes against a limit of 1000 kept in memory.
+struct LimitCase {
+  const char* name;
+  FaultServer::Route route;
+  std::string method = "GET";
+  bool toFile = false;   // into a download file, which the limit does not bind
+  std::string error;     // a part of it; empty: success with the whole body
+  bool readNone = false; // refused from the announced length, before any body byte
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) { *out << c.name; }
+
+class CurlWebLimit : public CurlWeb, public ::testing::WithParamInterface<LimitCase> {};
+
+const std::string kLimitBody(5000, 'm');
+const std::string kAnnounced = "the answer announces a body of 5000 bytes, more than the 1000 bytes a body kept in memory may have: ";
+const std::string kGrew = "the answer's body grew past the 1000 bytes a body kept in memory may have: ";
+
+}  // namespace
+
+TEST_P(CurlWebLimit, ABodyForMemoryPastTheLimitFailsAndKeepsNothing) {
+  const LimitCase& c = GetParam();
+  Install();
+  fault.SetRoute("/x", c.route);
+  harness->Persistent().Write("x.bin", kLimitBody);
+  const std::string url = c.route.body.empty() ? "file://" + harness->Persistent().Str() + "/x.bin" : fault.Url("/x");
+  auto request = std::make_shared<WebRequest>(c.method, url);
+  request->SetBodyLimit(1000);
+  const std::filesystem::path file = harness->Persistent().Path() / "into.bin";
+  if (c.toFile) request->SetDownloadFile(file.string(), 0);
+  EXPECT_EQ(request->BodyLimit(), 1000) << "a download file keeps the limit for what goes to memory";
+  request->Send();
+  ASSERT_TRUE(Await(request));
+  if (c.error.empty()) {
+    EXPECT_EQ(request->Error(), "");
+    const std::string got = c.toFile ? ReadFile(file) : request->Text();
+    EXPECT_EQ(Sha256(got), Sha256(c.method == "HEAD" ? "" : c.route.body)) << got.size() << " bytes";
+    return;
+  }
+  EXPECT_EQ(request->Error(), c.error + url);
+  EXPECT_TRUE(request->Body().empty()) << "no part of the body is handed on";
+  if (c.readNone) EXPECT_EQ(request->DownloadedBytes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CurlWebLimit,
+    ::testing::Values(LimitCase{"Announced", {.body = kLimitBody}, "GET", false, kAnnounced, true},
+                      LimitCase{"NotAnnounced", {.mode = Mode::NoLength, .body = kLimitBody}, "GET", false, kGrew},
+                      LimitCase{"AnErrorPage", {.mode = Mode::Answer, .body = kLimitBody, .status = 404}, "GET", false, kAnnounced, true},
+                      LimitCase{"AtTheLimit", {.body = kLimitBody.substr(0, 1000)}, "GET", false, "", false},
+                      LimitCase{"AFileUrl", {}, "GET", false, kAnnounced, true},
+                      LimitCase{"IntoADownloadFile", {.body = kLimitBody}, "GET", true, "", false},
+                      LimitCase{"AHeadRequest", {.body = kLimitBody}, "HEAD", false, "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CurlWeb, RequestsStartWithTheDefaultBodyLimit) {
+  Install();
+  fault.SetRoute("/x", {.body = kLimitBody});
+  EXPECT_EQ(WebRequest::DefaultBodyLimit(), WebRequest::kDefaultBodyLimit);
+  WebRequest::SetDefaultBodyLimit(1000);
+  auto bounded = WebRequest::Get(fault.Url("/x"));
+  WebRequest::SetDefaultBodyLimit(WebRequest::kDefaultBodyLimit);
+  EXPECT_EQ(bounded->BodyLimit(), 1000);
+  bounded->Send();
+  ASSERT_TRUE(Await(bounded));
+  EXPECT_EQ(bounded->Error(), kAnnounced + fault.Url("/x"));
+  EXPECT_EQ(Fetch(fault.Url("/x"))->Text(), kLimitBody);
+}
+
+namespace {
+
 struct TlsCase {
   const char* name;
   bool bundle;
