@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "device/DeviceRecords.h"
@@ -140,6 +141,68 @@ TEST(DeviceRecords, WholeNumbersOutsideTheirRangeAndWrongTypesFail) {
   EXPECT_NE(error.find("\"isConnected\" is not true or false"), std::string::npos) << error;
   EXPECT_FALSE(BoxingScanChildResult::FromJson(R"({"scanByte":[1,"2"]})", &error));
   EXPECT_NE(error.find("\"scanByte[1]\" is not a 32-bit whole number"), std::string::npos) << error;
+}
+
+// Texts the quick reader takes, and texts it leaves to the full reader, read as the full reader
+// alone reads them: the same record, or the same failure with the same reason.
+template <class R>
+void ExpectSameAsFullRead(const std::string& text, bool quickTakes) {
+  R quick;
+  EXPECT_EQ(json::QuickRead(text, quick, false), quickTakes) << text;
+  R full;
+  std::string fullError, error;
+  const bool fullReads = json::FullRead(text, full, false, &fullError, "record");
+  const std::optional<R> read = json::ReadRecord<R>(text, &error, "record");
+  ASSERT_EQ(read.has_value(), fullReads) << text << ": " << error;
+  EXPECT_EQ(error, fullError) << text;
+  if (read) EXPECT_EQ(read->ToJson(), full.ToJson()) << text;
+  if (quickTakes && fullReads) EXPECT_EQ(quick.ToJson(), full.ToJson()) << text;
+}
+
+TEST(DeviceRecords, TheQuickReaderReadsAsTheFullReader) {
+  struct Case {
+    const char* text;
+    bool quickTakes;
+  };
+  const Case readings[] = {
+      {R"({"timestamp":1700000000000,"x":-0.0318,"y":0.1426,"z":9.8769})", true},
+      {R"({"TimeStamp":1, "X" : 5e-1 ,"y":-2,"z":3E2})", true},
+      {R"({"x":null,"y":1,"x":2})", true},
+      {R"({"x":-0,"y":-0.0,"z":123456789012345678})", true},
+      // An unknown key: its value is checked by the full reader alone.
+      {R"({"timestamp":1,"extra":1})", false},
+      {R"({"timestamp":1,"extra":{"deep":[1,2,tru]}})", false},
+      {R"({"\u0078":2})", false},
+      // Twenty digits: the quick reader's own number kernel misreads some of these.
+      {R"({"x":0.47777777777777777777})", false},
+      {R"({"x":123456789012345678901})", false},
+      {R"({"x":-9223372036854775809})", false},
+      {R"({"timestamp":1.5})", false},
+      {R"({"timestamp":9223372036854775808})", false},
+      {R"({"x":"1"})", false},
+      {R"({"x":1,})", false},
+      {R"({"x":1} {})", false},
+      {R"({"x":1}])", false},
+      {R"([{"x":1}])", false},
+      {"null", false},
+      {"", false},
+  };
+  for (const Case& c : readings) ExpectSameAsFullRead<QuendaAxisChildData2>(c.text, c.quickTakes);
+  const Case payloads[] = {
+      {R"({"accel":[{"x":1},null,{"y":2}],"gyro":null})", true},
+      {R"({"accel":[],"gyro":[{"timestamp":3}]})", true},
+      {R"({"accel":[{"x":1,"w":2}]})", false},
+      {R"({"accel":[{"x":1}],"gyro":[{"x":true}]})", false},
+      {R"({"accel":[{"x":1}, 2]})", false},
+      {R"({"accel":[{"x":1}})", false},
+  };
+  for (const Case& c : payloads) ExpectSameAsFullRead<QuendaAxisData2>(c.text, c.quickTakes);
+  const Case texts[] = {
+      {R"({"name":"band \"7\" \u00e9","model":"","did":null})", true},
+      {"{\"name\":\"bad \xff byte\"}", false},
+      {R"({"name":"a","model":7})", false},
+  };
+  for (const Case& c : texts) ExpectSameAsFullRead<QuendaDeviceInfo>(c.text, c.quickTakes);
 }
 
 // Writing and reading back gives the same record, texts with escapes and odd bytes included.

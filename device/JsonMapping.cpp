@@ -47,6 +47,13 @@ void ReadValue(element value, std::string& out) {
   out.assign(text);
 }
 
+bool QuickValue(ondemand::value& value, std::string& out) {
+  std::string_view text;
+  if (value.get_string().get(text) != simdjson::SUCCESS) return false;
+  out.assign(text);
+  return true;
+}
+
 void WriteValue(std::string& out, const std::string& value) { AppendQuoted(out, value); }
 
 void WriteValue(std::string& out, int32_t value) { out += std::to_string(value); }
@@ -75,6 +82,21 @@ void WriteValue(std::string& out, float value) { WriteFloating(out, value); }
 void WriteValue(std::string& out, double value) { WriteFloating(out, value); }
 
 void WriteValue(std::string& out, bool value) { out += value ? "true" : "false"; }
+
+ondemand::document* QuickDocument(std::string_view json, bool inPlace) {
+  thread_local ondemand::parser parser;
+  thread_local ondemand::document doc;
+  // Texts that do not go on past their end are read from a copy that does.
+  thread_local std::string copy;
+  const char* at = json.data();
+  if (!inPlace) {
+    copy.reserve(json.size() + simdjson::SIMDJSON_PADDING);
+    copy.assign(json);
+    at = copy.data();
+  }
+  if (parser.iterate(at, json.size(), json.size() + simdjson::SIMDJSON_PADDING).get(doc) != simdjson::SUCCESS) return nullptr;
+  return &doc;
+}
 
 std::optional<element> ParseRoot(std::string_view json, std::string& error, bool inPlace) {
   thread_local simdjson::dom::parser parser;

@@ -13,6 +13,13 @@
 // default. A value of the wrong type, text that is not JSON (or not UTF-8), or a root that
 // is not an object makes the whole read fail with an error naming the field's path
 // ("accel[2].x"), so nothing is ever handed on half read.
+// Two readers follow the same table. The quick one reads the text in one pass (simdjson's
+// On-Demand API) straight into the record; it takes only texts it can vouch for as a whole:
+// every key names a field as written (no escapes), every value is read, nothing trails the
+// root. On anything else (an unknown key, whose value it would skip unchecked; any value that
+// does not read; trailing text) it gives up, and the full reader, which parses the whole text
+// into a tree first, reads it and has the last word: both end with the same record or the same
+// failure.
 // Supported members: text, int32, int64, float, double, bool, an optional nested record, an
 // optional list of records or of int32. Thread rules: mappings are immutable once built;
 // reading and writing may run on any thread.
@@ -97,6 +104,50 @@ inline void ReadValue(element value, float& out) {
 inline void ReadValue(element value, bool& out) {
   if (value.get_bool().get(out) != simdjson::SUCCESS) throw MappingError("", "is not true or false");
 }
+// The quick reader's counterparts: false when the value does not read (the full reader then
+// says why).
+namespace ondemand = simdjson::ondemand;
+
+bool QuickValue(ondemand::value& value, std::string& out);
+inline bool QuickValue(ondemand::value& value, int64_t& out) { return value.get_int64().get(out) == simdjson::SUCCESS; }
+inline bool QuickValue(ondemand::value& value, int32_t& out) {
+  int64_t number = 0;
+  if (value.get_int64().get(number) != simdjson::SUCCESS || number < std::numeric_limits<int32_t>::min() ||
+      number > std::numeric_limits<int32_t>::max())
+    return false;
+  out = static_cast<int32_t>(number);
+  return true;
+}
+// A number as the full reader gives it. That one takes a literal without a fraction or an
+// exponent as a whole number first and then converts it ("-0" becomes 0), and refuses such a
+// literal beyond 64 bits; the quick reader's own kernel misreads some literals of twenty digits
+// and more. Literals of up to 19 characters avoid both: every whole one fits in 64 bits, and
+// both readers round each the same.
+inline bool QuickValue(ondemand::value& value, double& out) {
+  if (value.get_double().get(out) != simdjson::SUCCESS) return false;
+  // The token runs to the next comma or bracket: whitespace after the number may follow.
+  std::string_view token = value.raw_json_token();
+  if (token.size() > 19) {
+    size_t end = 0;
+    while (end < token.size() && token[end] != ' ' && token[end] != '\t' && token[end] != '\n' && token[end] != '\r') ++end;
+    if (end > 19) return false;
+    token = token.substr(0, end);
+  }
+  if (out == std::trunc(out) && token.find_first_of(".eE") == std::string_view::npos) out += 0.0;
+  return true;
+}
+inline bool QuickValue(ondemand::value& value, float& out) {
+  double number = 0;
+  if (!QuickValue(value, number)) return false;
+  constexpr double kFirstTooLarge = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+  if (std::abs(number) >= kFirstTooLarge) return false;
+  out = static_cast<float>(number);
+  return true;
+}
+inline bool QuickValue(ondemand::value& value, bool& out) { return value.get_bool().get(out) == simdjson::SUCCESS; }
+// Whether `value` is the JSON null (then taken); false also when it does not read.
+inline bool QuickNull(ondemand::value& value, bool& isNull) { return value.is_null().get(isNull) == simdjson::SUCCESS; }
+
 void WriteValue(std::string& out, const std::string& value);
 void WriteValue(std::string& out, int32_t value);
 void WriteValue(std::string& out, int64_t value);
@@ -128,6 +179,12 @@ template <MappedRecord R>
 void ReadValue(element value, R& out);
 template <MappedRecord R>
 void WriteValue(std::string& out, const R& record);
+template <class T>
+bool QuickValue(ondemand::value& value, std::optional<T>& out);
+template <class T>
+bool QuickValue(ondemand::value& value, std::vector<T>& out);
+template <MappedRecord R>
+bool QuickValue(ondemand::value& value, R& out);
 
 template <class T>
 [[gnu::flatten]] void ReadValue(element value, std::vector<T>& out) {
@@ -156,6 +213,28 @@ template <class T>
 }
 
 template <class T>
+[[gnu::flatten]] bool QuickValue(ondemand::value& value, std::vector<T>& out) {
+  ondemand::array array;
+  if (value.get_array().get(array) != simdjson::SUCCESS) return false;
+  out.clear();
+  auto read = [&] {
+    if constexpr (MappedRecord<T>) {
+      return [&m = MappingFor<T>()](ondemand::value& item, T& slot) { return m.QuickObject(item, slot); };
+    } else {
+      return [](ondemand::value& item, T& slot) { return QuickValue(item, slot); };
+    }
+  }();
+  for (auto next : array) {
+    ondemand::value item;
+    bool isNull = false;
+    if (std::move(next).get(item) != simdjson::SUCCESS || !QuickNull(item, isNull)) return false;
+    T& slot = out.emplace_back();
+    if (!isNull && !read(item, slot)) return false;
+  }
+  return true;
+}
+
+template <class T>
 void WriteValue(std::string& out, const std::vector<T>& values) {
   out += '[';
   for (size_t i = 0; i < values.size(); ++i) {
@@ -175,6 +254,11 @@ void WriteValue(std::string& out, const R& record) {
   MappingFor<R>().WriteObject(out, record);
 }
 
+template <MappedRecord R>
+bool QuickValue(ondemand::value& value, R& out) {
+  return MappingFor<R>().QuickObject(value, out);
+}
+
 template <class T>
 void ReadValue(element value, std::optional<T>& out) {
   // A list that is there already is refilled in its own storage (its reader empties it first).
@@ -184,6 +268,16 @@ void ReadValue(element value, std::optional<T>& out) {
     out.emplace();
   }
   ReadValue(value, *out);
+}
+
+template <class T>
+bool QuickValue(ondemand::value& value, std::optional<T>& out) {
+  if constexpr (kIsList<T>) {
+    if (!out) out.emplace();
+  } else {
+    out.emplace();
+  }
+  return QuickValue(value, *out);
 }
 
 template <class T>
@@ -211,6 +305,7 @@ class Mapping {
     const R& probe = Defaults();
     const size_t offset = static_cast<size_t>(reinterpret_cast<const char*>(&(probe.*member)) - reinterpret_cast<const char*>(&probe));
     fields_.push_back({key, offset, KindOf<T>(), [](element value, void* field) { ReadValue(value, *static_cast<T*>(field)); },
+                       [](ondemand::value& value, void* field) { return QuickValue(value, *static_cast<T*>(field)); },
                        [](std::string& out, const void* field) { WriteValue(out, *static_cast<const T*>(field)); },
                        [](void* field, const void* initial) { *static_cast<T*>(field) = *static_cast<const T*>(initial); }});
     return std::move(*this);
@@ -225,6 +320,41 @@ class Mapping {
   // read one after another allocates nothing once its lists are large enough). Members that
   // are not fields are left as they are.
   void ReadObjectAgain(element value, R& record) const { ReadFields<true>(value, record); }
+
+  // The quick reader's ReadObject and ReadObjectAgain: false when it leaves the text to the
+  // full reader (the record then holds part of it).
+  bool QuickObject(ondemand::value& value, R& record) const {
+    ondemand::object object;
+    return value.get_object().get(object) == simdjson::SUCCESS && QuickFields<false>(object, record);
+  }
+  template <bool kAgain>
+  [[gnu::flatten]] bool QuickFields(ondemand::object& object, R& record) const {
+    const size_t count = fields_.size();
+    size_t next = 0;
+    uint64_t named = 0;
+    for (auto entry : object) {
+      ondemand::field member;
+      if (std::move(entry).get(member) != simdjson::SUCCESS || count == 0) return false;
+      // The key as written, up to its closing quote: a key with escapes is left to the full reader.
+      const char* key = member.key().raw();
+      size_t i = next;
+      if (!RawKeyIs(key, fields_[i].key)) {
+        i = QuickFind(key, next);
+        if (i == count) return false;
+      }
+      const FieldEntry& f = fields_[i];
+      ondemand::value& value = member.value();
+      bool isNull = false;
+      if (!QuickNull(value, isNull)) return false;
+      if (!isNull) {
+        if (!Quick(f, value, reinterpret_cast<char*>(&record) + f.offset)) return false;
+        if constexpr (kAgain) named |= uint64_t{1} << i;
+      }
+      next = i + 1 < count ? i + 1 : 0;
+    }
+    if constexpr (kAgain) ResetUnnamed(record, named);
+    return true;
+  }
 
   void WriteObject(std::string& out, const R& record) const {
     out += '{';
@@ -271,11 +401,14 @@ class Mapping {
       }
       next = i + 1 < count ? i + 1 : 0;
     }
-    if constexpr (kAgain) {
-      const char* initial = reinterpret_cast<const char*>(&Defaults());
-      for (size_t i = 0; i < count; ++i)
-        if (!(named & (uint64_t{1} << i))) fields_[i].reset(reinterpret_cast<char*>(&record) + fields_[i].offset, initial + fields_[i].offset);
-    }
+    if constexpr (kAgain) ResetUnnamed(record, named);
+  }
+
+  // Each field whose bit is not in `named` goes back to its default.
+  void ResetUnnamed(R& record, uint64_t named) const {
+    const char* initial = reinterpret_cast<const char*>(&Defaults());
+    for (size_t i = 0; i < fields_.size(); ++i)
+      if (!(named & (uint64_t{1} << i))) fields_[i].reset(reinterpret_cast<char*>(&record) + fields_[i].offset, initial + fields_[i].offset);
   }
 
   // The keys are a few letters: compared in place, not through a library call, as two words
@@ -296,6 +429,24 @@ class Mapping {
     W w;
     std::memcpy(&w, p, sizeof w);
     return w;
+  }
+
+  // Whether the key that starts at `raw` (past its opening quote, in the parser's padded text)
+  // is `name` exactly as written. Field names are plain letters and digits: once a key's first
+  // letters are the name's, a quote right after them ends the key.
+  bool RawKeyIs(const char* raw, std::string_view name) const {
+    const size_t n = name.size();
+    if (raw[n] != '"') return false;
+    const std::string_view key(raw, n);
+    return SameKey(key, name) || (match_ != KeyMatch::Exact && KeysEqual(key, name, match_));
+  }
+  size_t QuickFind(const char* raw, size_t from) const {
+    const size_t count = fields_.size();
+    for (size_t n = 0; n < count; ++n) {
+      const size_t i = from + n < count ? from + n : from + n - count;
+      if (RawKeyIs(raw, fields_[i].key)) return i;
+    }
+    return count;
   }
 
   // The field for `key`, searched from `from` on and round; the field count when none.
@@ -325,6 +476,7 @@ class Mapping {
     size_t offset;
     Kind kind;
     void (*read)(element, void*);
+    bool (*quick)(ondemand::value&, void*);
     void (*write)(std::string&, const void*);
     void (*reset)(void*, const void*);
   };
@@ -337,6 +489,18 @@ class Mapping {
       case Kind::Bool: ReadValue(value, *static_cast<bool*>(field)); break;
       case Kind::Other: f.read(value, field); break;
     }
+  }
+
+  static bool Quick(const FieldEntry& f, ondemand::value& value, void* field) {
+    switch (f.kind) {
+      case Kind::Int32: return QuickValue(value, *static_cast<int32_t*>(field));
+      case Kind::Int64: return QuickValue(value, *static_cast<int64_t*>(field));
+      case Kind::Float: return QuickValue(value, *static_cast<float*>(field));
+      case Kind::Double: return QuickValue(value, *static_cast<double*>(field));
+      case Kind::Bool: return QuickValue(value, *static_cast<bool*>(field));
+      case Kind::Other: break;
+    }
+    return f.quick(value, field);
   }
 
   KeyMatch match_;
@@ -372,14 +536,45 @@ bool ReadRoot(std::string_view json, std::string* error, const char* what, bool 
   return read;
 }
 
+// Starts the calling thread's quick reader on `json` (copied first unless `inPlace`); none when
+// the text does not start as JSON. The document stays valid until the next start on this thread.
+ondemand::document* QuickDocument(std::string_view json, bool inPlace);
+
+// The quick reader alone: true when it read the whole text into `record` (`again`: as
+// Mapping::ReadObjectAgain, else as ReadObject into a record made afresh); false when it leaves
+// the text to the full reader, and `record` holds part of it.
+template <MappedRecord R>
+bool QuickRead(std::string_view json, R& record, bool again, bool inPlace = false) {
+  ondemand::document* doc = QuickDocument(json, inPlace);
+  ondemand::object object;
+  if (!doc || doc->get_object().get(object) != simdjson::SUCCESS) return false;
+  const Mapping<R>& m = MappingFor<R>();
+  if (!(again ? m.template QuickFields<true>(object, record) : m.template QuickFields<false>(object, record))) return false;
+  // Nothing may follow the root.
+  return doc->current_location().error() == simdjson::OUT_OF_BOUNDS;
+}
+
+// The full reader alone, as ReadRecord and ReadRecordAgain say.
+template <MappedRecord R>
+bool FullRead(std::string_view json, R& record, bool again, std::string* error, const char* what, bool inPlace = false) {
+  return ReadRoot(json, error, what, inPlace, [&](element root) {
+    if (again) {
+      MappingFor<R>().ReadObjectAgain(root, record);
+    } else {
+      MappingFor<R>().ReadObject(root, record);
+    }
+  });
+}
+
 template <MappedRecord R>
 std::optional<R> ReadRecord(std::string_view json, std::string* error, const char* what, bool inPlace = false) {
-  std::optional<R> record;
-  ReadRoot(json, error, what, inPlace, [&](element root) {
-    R value;
-    MappingFor<R>().ReadObject(root, value);
-    record = std::move(value);
-  });
+  std::optional<R> record(std::in_place);
+  if (QuickRead(json, *record, false, inPlace)) {
+    if (error) error->clear();
+    return record;
+  }
+  record.emplace();
+  if (!FullRead(json, *record, false, error, what, inPlace)) record.reset();
   return record;
 }
 
@@ -387,7 +582,11 @@ std::optional<R> ReadRecord(std::string_view json, std::string* error, const cha
 // On failure `record` holds part of the text and is not to be used.
 template <MappedRecord R>
 bool ReadRecordAgain(std::string_view json, R& record, std::string* error, const char* what, bool inPlace = false) {
-  return ReadRoot(json, error, what, inPlace, [&](element root) { MappingFor<R>().ReadObjectAgain(root, record); });
+  if (QuickRead(json, record, true, inPlace)) {
+    if (error) error->clear();
+    return true;
+  }
+  return FullRead(json, record, true, error, what, inPlace);
 }
 
 template <MappedRecord R>

@@ -1,7 +1,8 @@
 // JSON from outside (the plugin's payloads, the vendor service's answer) read as each record:
 // a text reads as the record or is refused with a reason, and what a record writes reads back
 // as the same record. A record read again (its lists reused) reads as one read afresh, also
-// after a read of another text that failed half way.
+// after a read of another text that failed half way. The quick reader never takes a text the
+// full reader refuses, and what it reads is what the full reader reads.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -15,8 +16,18 @@ namespace {
 
 template <class Record>
 void RoundTrip(std::string_view json) {
+  using namespace Tavrel::json;
   std::string error;
+  Record full;
+  const bool fullRead = FullRead(json, full, false, &error, "record");
+  for (const bool again : {false, true}) {
+    Record quick;
+    // Read again: into a record that holds part of another text.
+    if (again) QuickRead(json.substr(0, json.size() / 2), quick, true);
+    if (QuickRead(json, quick, again) && (!fullRead || quick.ToJson() != full.ToJson())) std::abort();
+  }
   const std::optional<Record> record = Record::FromJson(json, &error);
+  if (record.has_value() != fullRead || (record && record->ToJson() != full.ToJson())) std::abort();
   Record reused;
   std::string reusedError;
   Tavrel::json::ReadRecordAgain(json.substr(0, json.size() / 2), reused, &reusedError, "record");
