@@ -63,9 +63,16 @@ FileStreamEx::FileStreamEx(int32_t up, int32_t down, int64_t maxLength, std::str
       windows_(SubstitutionWindows::For(maxLength, up, down)) {
   if (!ProcessTable()) throw std::logic_error("FileStreamEx: content table B is not set (FileStreamEx::SetTable at start-up)");
   ByteArr = *ProcessTable();
-  const int flags = OpenFlags(mode, access);
-  fd_ = ::open(filePath.c_str(), flags, 0644);
+  // Opened without waiting, so a pipe in the file's place is refused rather than waited on
+  // for ever; only a plain file is a content file.
+  fd_ = ::open(filePath.c_str(), OpenFlags(mode, access) | O_NONBLOCK, 0644);
   if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "FileStreamEx: cannot open \"" + filePath + "\"");
+  if (struct stat st {}; ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    Close();
+    throw std::system_error(why, std::generic_category(), "FileStreamEx: cannot open \"" + filePath + "\": not a plain file");
+  }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
   readable_ = access != FileAccess::Write;
   if (mode == FileMode::Append) position_ = Length();
   if (bufferSize > 1) buffer_.resize(static_cast<size_t>(bufferSize));

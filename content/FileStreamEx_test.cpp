@@ -1,6 +1,7 @@
 #include "content/FileStreamEx.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <limits>
@@ -158,6 +159,16 @@ TEST_F(FileStreamExTest, FailuresReachTheCaller) {
     EXPECT_NE(std::string(e.what()).find("missing.ab"), std::string::npos) << e.what();
   }
   EXPECT_THROW(FileStreamEx(kUp, kDown, 10, path, Tavrel::FileMode::Truncate, Tavrel::FileAccess::Read), std::invalid_argument);
+  // What is no plain file is refused at once: a pipe would hold the opener until someone wrote.
+  ASSERT_EQ(::mkfifo((dir.Str() + "/pipe.ab").c_str(), 0600), 0);
+  for (const std::string& other : {dir.Str() + "/pipe.ab", dir.Str(), std::string("/dev/zero")}) {
+    try {
+      FileStreamEx odd(kUp, kDown, 10, other);
+      ADD_FAILURE() << "opened " << other;
+    } catch (const std::system_error& e) {
+      EXPECT_NE(std::string(e.what()).find(other + "\": not a plain file"), std::string::npos) << e.what();
+    }
+  }
 
   FileStreamEx s(kUp, kDown, static_cast<int64_t>(plain.size()), path);
   std::vector<uint8_t> buf(16);
