@@ -10,7 +10,7 @@
 namespace Tavrel::GameLayerFiles {
 
 // The assembly and its debug symbols, and beside them the signed manifest that names both
-// (content/LayerManifest.h).
+// (content/LayerManifest.h); below a content folder, so a file map names them without "Data/".
 inline constexpr char kAssemblyFile[] = "Data/1003/10031";
 inline constexpr char kSymbolsFile[] = "Data/1003/10032";
 inline constexpr char kManifestFile[] = "Data/1003/layer.manifest";

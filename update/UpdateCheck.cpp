@@ -13,6 +13,7 @@
 
 #include "content/ContentPath.h"
 #include "content/ContentSubstitution.h"
+#include "content/GameLayerFiles.h"
 #include "content/LocalFile.h"
 #include "content/VersionFile.h"
 #include "device/AndroidPlatformTools.h"
@@ -64,6 +65,14 @@ std::string VendorFolder() {
     default:
       return "/android/";
   }
+}
+
+// The game layer's files, as a file map names them (below the content folder's "Data/").
+bool IsGameLayerFile(std::string_view path) {
+  constexpr std::string_view kData = "Data/";
+  for (const std::string_view file : {GameLayerFiles::kAssemblyFile, GameLayerFiles::kSymbolsFile, GameLayerFiles::kManifestFile})
+    if (file.substr(kData.size()) == path) return true;
+  return false;
 }
 
 // A local version file lists the content's files; one past this size is not one.
@@ -408,7 +417,12 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
     const std::string sha256 = VF::LowerHex(entry.sha256);
     if (unchanged) {
       // Listed, but a file damaged or replaced on the disk since is fetched again, not trusted.
-      if (const std::string fault = ListedFileFault(dest, entry.size); !fault.empty()) {
+      // The game layer's few small files are hashed too (a flipped byte keeps the size), so a
+      // damaged layer is mended before it is loaded; other files are checked by their size.
+      std::string fault = ListedFileFault(dest, entry.size);
+      if (fault.empty() && !sha256.empty() && IsGameLayerFile(entry.path) && FileSha256(dest) != sha256)
+        fault = "it does not match the SHA-256 of its entry";
+      if (!fault.empty()) {
         Debug::LogWarning("update check: " + dest + " is listed in " + localPath + " but " + fault + "; it is fetched again");
         unchanged = false;
       }

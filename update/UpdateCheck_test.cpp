@@ -446,6 +446,26 @@ TEST_F(UpdateCheckTest, AListedFileDamagedOnTheDiskIsFetchedAgainAtTheNextCheck)
   EXPECT_EQ(sorted(Entries(LocalVersion())), sorted(listed)) << "every file listed again";
 }
 
+// The game layer's files are checked by their hash as well: one with a flipped byte (its size
+// unchanged) is fetched again at the next check, before the host would load it.
+TEST_F(UpdateCheckTest, AGameLayerFileWithAFlippedByteIsFetchedAgainBeforeItIsLoaded) {
+  const char* files[] = {"1003/10031", "1003/10032", "1003/layer.manifest"};
+  for (const char* file : files) content.Write(file, std::string(500, 'L'));
+  Publish();
+  ASSERT_TRUE(Run());
+  for (const char* file : files) {
+    std::string bytes = ReadFile(Local(file));
+    bytes[250] ^= 0x01;
+    std::ofstream(Local(file), std::ios::binary | std::ios::trunc) << bytes;
+  }
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(check.GetState(), State::Finished);
+  ExpectLocalFilesMatchServer();
+  for (const char* file : files)
+    EXPECT_EQ(log.Count(engine::LogType::Warning, Local(file).string() + " is listed in"), 1) << file;
+  EXPECT_EQ(log.Count(engine::LogType::Warning, "does not match the SHA-256 of its entry; it is fetched again"), 3);
+}
+
 // A local version file that is no file of that kind (a huge file of holes, a folder, a pipe)
 // is not read: it counts as absent, so the files that match their hash are kept.
 TEST_F(UpdateCheckTest, ALocalVersionFileThatIsNoVersionFileIsNotRead) {
