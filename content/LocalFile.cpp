@@ -134,10 +134,10 @@ std::string LocalFile::Write(const std::string& path, std::string_view bytes, mo
   const auto fail = [&](const char* step) {
     const std::string why = Reason();
     ::unlink(temporary.c_str());
-    return "cannot write " + path + " (" + step + " " + temporary + ": " + why + "); the file is as it was";
+    return "cannot write " + path + " (" + step + ": " + why + "; temporary " + temporary + "); the file is as it was";
   };
   const int fd = Allowed(Step::Create, path) ? ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode) : -1;
-  if (fd < 0) return fail("create");
+  if (fd < 0) return fail("creating the temporary");
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = Allowed(Step::WriteBytes, path) ? ::write(fd, bytes.data() + done, bytes.size() - done) : -1;
@@ -147,7 +147,7 @@ std::string LocalFile::Write(const std::string& path, std::string_view bytes, mo
       const int why = errno;
       ::close(fd);
       errno = why;
-      return fail("write");
+      return fail("writing");
     }
     done += static_cast<size_t>(n);
   }
@@ -155,10 +155,10 @@ std::string LocalFile::Write(const std::string& path, std::string_view bytes, mo
     const int why = errno;
     ::close(fd);
     errno = why;
-    return fail("flush");
+    return fail("flushing");
   }
-  if (::close(fd) != 0) return fail("close");
-  if (!Allowed(Step::Rename, path) || ::rename(temporary.c_str(), path.c_str()) != 0) return fail("rename onto the file");
+  if (::close(fd) != 0) return fail("closing");
+  if (!Allowed(Step::Rename, path) || ::rename(temporary.c_str(), path.c_str()) != 0) return fail("renaming onto it");
   if (!Allowed(Step::FlushFolder, path) || !SyncFolder(folder))
     return "wrote " + path + " but cannot flush its folder " + folder + " (" + Reason() + "); a power loss may undo the write";
   return {};
