@@ -70,6 +70,33 @@ TEST_F(HostileHost, PhasesThatFailEveryFrameAreStillCalledButLoggedOnceASecond) 
   EXPECT_EQ(log.Count(LogType::Error, "Update of"), 0) << "the host reports the phase, not the relay";
 }
 
+// A layer aborting the main thread in a frame phase, or leaving its own threads to fail, once a
+// frame: each failure is a line and the frames go on.
+TEST_F(HostileHost, AbortsOfTheMainThreadAndFailingLayerThreadsLeaveTheHostRunning) {
+  Start("Hostile");
+  const struct {
+    const char* mode;
+    const char* line;
+    LogType type;
+  } cases[] = {
+      {"mode:abort", "the game layer's UpdateA failed: System.InvalidOperationException: the host's main thread cannot be aborted", LogType::Error},
+      {"mode:thread-throws", "a thread of the game layer ended with an unhandled exception; the host goes on without it: "
+                             "System.InvalidOperationException: a worker of the layer broke", LogType::Error},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Host().HandleCMD(c.mode);
+    ASSERT_TRUE(w.StepUntil([&] { return log.Contains(c.line); }));
+    w.Step(10, 0.02);
+    EXPECT_GE(log.Count(c.type, c.line), 1);
+    ASSERT_TRUE(Host().IsStarted());
+  }
+  Host().HandleCMD("mode:count");
+  const int before = HotFixMgrTestAccess::Entry(Host()).Field<int32_t>("updates");
+  w.Step(5, 0.02);
+  EXPECT_EQ(HotFixMgrTestAccess::Entry(Host()).Field<int32_t>("updates"), before + 5) << "the layer still runs each frame";
+}
+
 TEST_F(HostileHost, ExceptionWhoseOverridesNeverReturnIsReportedFromItsFields) {
   Start("Hostile");
   Host().HandleCMD("mode:selfish");

@@ -131,6 +131,8 @@ namespace HotFixDomain {
         case "selfish": throw new Hostile.SelfishException();
         case "spin": if (name == "UpdateA") Hostile.Faults.SpinForever(); break;
         case "overflow": if (name == "UpdateA") Hostile.Faults.Overflow(); break;
+        case "abort": if (name == "UpdateA") Thread.CurrentThread.Abort(); break;
+        case "thread-throws": if (name == "UpdateA") new Thread(() => { throw new InvalidOperationException("a worker of the layer broke"); }).Start(); break;
         case "count": if (name == "UpdateA") ++updates; break;
       }
     }

@@ -1,8 +1,15 @@
 #include "engine/script/ScriptDomain.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
@@ -11,6 +18,7 @@
 #include <mono/metadata/object.h>
 
 #include "DomainState.h"
+#include "LayerProcessGuards.h"
 #include "engine/Log.h"
 #include "engine/script/ScriptError.h"
 #include "engine/script/ScriptRuntime.h"
@@ -124,6 +132,44 @@ int DomainState::ReleaseHolders() {
 
 namespace {
 std::atomic<uint64_t> g_serial{0};
+std::atomic<double> g_unloadLimit{ScriptDomain::kDefaultUnloadLimitSeconds};
+
+// Ends the process when the unload it guards has not returned within the limit.
+class UnloadGuard {
+ public:
+  explicit UnloadGuard(const std::string& name) : thread_([this, name] { Watch(name); }) {}
+  ~UnloadGuard() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  void Watch(const std::string& name) {
+    const double limit = g_unloadLimit.load();
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (changed_.wait_for(lock, std::chrono::duration<double>(limit), [this] { return done_; })) return;
+    const std::string finaliser = detail::StuckFinaliser();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", limit);
+    Debug::Write(LogType::Error,
+                 "script domain \"" + name + "\" did not unload within " + seconds + " s" +
+                     (finaliser.empty() ? std::string(": a thread of the game layer does not end") : ": " + finaliser) +
+                     "; the runtime cannot unload it, so the host ends",
+                 {});
+    std::fflush(nullptr);
+    ::_exit(kLayerFailFastExitCode);
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
 // Every domain made, so a native member can tell which one its managed caller runs in.
 std::vector<std::weak_ptr<detail::DomainState>>& Domains() {
   static std::vector<std::weak_ptr<detail::DomainState>> domains;
@@ -210,6 +256,9 @@ ScriptObject ScriptDomain::NewString(std::string_view text) const {
   return ScriptObject(state_, reinterpret_cast<MonoObject*>(detail::NewString(state_->domain, text)));
 }
 
+void ScriptDomain::SetUnloadLimit(double seconds) { g_unloadLimit.store(seconds); }
+double ScriptDomain::UnloadLimit() { return g_unloadLimit.load(); }
+
 int ScriptDomain::LiveObjects() const { return state_->holderCount; }
 
 void ScriptDomain::Unload() {
@@ -224,7 +273,10 @@ void ScriptDomain::Unload() {
   detail::SwitchDomain(mono_get_root_domain());
   MonoObject* failure = nullptr;
   detail::LockWatchdogReads();
-  mono_domain_try_unload(domain, &failure);
+  {
+    const UnloadGuard guard(state_->name);
+    mono_domain_try_unload(domain, &failure);
+  }
   detail::UnlockWatchdogReads();
   state_->assemblies.clear();
   for (MonoClass*& k : state_->valueClasses) k = nullptr;

@@ -27,6 +27,7 @@ namespace engine {
 
 namespace detail {
 void InstallInterpreterStackGuard();
+void InstallLayerProcessGuards();
 }
 
 namespace {
@@ -123,6 +124,7 @@ ScriptRuntime& ScriptRuntime::Start(const ScriptRuntimeOptions& options) {
   if (!root) throw ScriptError("the script runtime failed to start");
   if (options.debuggerPort > 0) KeepDebuggingPortFromChildren(options.debuggerPort);
   NativeMembers::RegisterAll();
+  detail::InstallLayerProcessGuards();
   detail::SetScriptMainThread();
   ScriptWatchdog::Start();
   if (options.execution == ScriptExecution::Interpreter) detail::InstallInterpreterStackGuard();

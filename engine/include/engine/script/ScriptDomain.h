@@ -54,8 +54,14 @@ class ScriptDomain {
   int LiveObjects() const;
 
   // Releases every object still held, then unloads the domain. Throws ScriptError when the
-  // runtime refuses to unload it. Unloading twice does nothing.
+  // runtime refuses to unload it. Unloading twice does nothing. The runtime waits without end
+  // for the domain's threads and finalisers; one of the layer's that never ends would hang
+  // the host there, so an unload still running after UnloadLimit() seconds ends the process
+  // with kLayerFailFastExitCode after an error line that names the stuck finaliser, if any.
   void Unload();
+  static void SetUnloadLimit(double seconds);
+  static double UnloadLimit();
+  static constexpr double kDefaultUnloadLimitSeconds = 10.0;
 
   const std::shared_ptr<detail::DomainState>& State() const { return state_; }
 

@@ -40,6 +40,9 @@ struct ScriptRuntimeOptions {
 // The exit code of a process whose game layer overflowed the stack under the interpreter
 // (which cannot recover from it; the JIT turns it into a managed StackOverflowException).
 inline constexpr int kStackOverflowExitCode = 70;
+// The exit code of a process whose game layer called Environment.FailFast, left an exception
+// unhandled in a finaliser, or could not be unloaded (a finaliser or thread of it never ends).
+inline constexpr int kLayerFailFastExitCode = 71;
 
 class ScriptRuntime {
  public:
