@@ -67,6 +67,32 @@ std::string VendorFolder() {
   }
 }
 
+// Makes the folders on the way to `path` below `root` (the content folder's "Data", itself
+// included) plain folders: a link, a file or anything else in a folder's place is removed
+// (a link itself, never what it names), so nothing is read or written through it and the
+// downloads can make the folder. What was removed, for one warning; empty when the way was
+// clear. `good` keeps the folders already found plain, so each is looked at once.
+std::string ClearTheWay(const std::string& root, std::string_view path, std::unordered_set<std::string>& good) {
+  std::string folder = root;
+  size_t start = 0;
+  while (true) {
+    if (!good.count(folder)) {
+      struct stat st {};
+      if (::lstat(folder.c_str(), &st) != 0) return {};  // not there yet: made when needed
+      if (!S_ISDIR(st.st_mode)) {
+        const std::string what = S_ISLNK(st.st_mode) ? "a symbolic link" : S_ISREG(st.st_mode) ? "a file" : "no folder";
+        if (::unlink(folder.c_str()) != 0) return folder + " is " + what + " where a folder belongs and cannot be removed (" + std::strerror(errno) + ")";
+        return folder + " was " + what + " where a folder belongs; it is removed";
+      }
+      good.insert(folder);
+    }
+    const size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) return {};
+    folder.append("/").append(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+}
+
 // The game layer's files, as a file map names them (below the content folder's "Data/").
 bool IsGameLayerFile(std::string_view path) {
   constexpr std::string_view kData = "Data/";
@@ -372,6 +398,10 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
   // The local entries; a local version file that cannot be read or is cut short counts as
   // absent, and then files whose bytes match their entry's hash are kept.
   const std::string localPath = _dataPath + kLocalVersionFile;
+  const std::string contentFolder = _dataPath + "Data";
+  std::unordered_set<std::string> plainFolders;
+  if (const std::string cleared = ClearTheWay(contentFolder, "version.txt", plainFolders); !cleared.empty())
+    Debug::LogWarning("update check: " + cleared);
   std::unordered_set<std::string_view> local;
   std::vector<std::string_view> localOrder;
   std::vector<std::string> localLines;
@@ -415,6 +445,10 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
     std::string dest = _dataPath + "Data/";
     dest.append(entry.path);
     const std::string sha256 = VF::LowerHex(entry.sha256);
+    if (const std::string cleared = ClearTheWay(contentFolder, entry.path, plainFolders); !cleared.empty()) {
+      Debug::LogWarning("update check: " + cleared + "; " + dest + " is fetched again");
+      unchanged = false;
+    }
     if (unchanged) {
       // Listed, but a file damaged or replaced on the disk since is fetched again, not trusted.
       // The game layer's few small files are hashed too (a flipped byte keeps the size), so a

@@ -446,6 +446,48 @@ TEST_F(UpdateCheckTest, AListedFileDamagedOnTheDiskIsFetchedAgainAtTheNextCheck)
   EXPECT_EQ(sorted(Entries(LocalVersion())), sorted(listed)) << "every file listed again";
 }
 
+// Something other than a folder where a content folder belongs (a file, or a link out of the
+// data root, even to a folder holding the right files) is removed, never followed, and the
+// files below it fetched again: nothing is read or written through it, and the update ends.
+TEST_F(UpdateCheckTest, AContentFolderReplacedByAFileOrALinkIsMadeAFolderAgain) {
+  content.Write("f/inner", "inner bytes");
+  content.Write("top", "top bytes");
+  Publish();
+  const struct {
+    const char* name;
+    const char* folder;  // below the local content folder's parent
+    bool link;           // else a file
+  } cases[] = {
+      {"Data is a file", "Data", false},
+      {"Data is a link out", "Data", true},
+      {"a subfolder is a file", "Data/f", false},
+      {"a subfolder is a link out", "Data/f", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(check.GetState(), State::Finished);
+    const tavrel::test::TempDir outside;
+    const fs::path place = harness.Persistent().Path() / "Android" / c.folder;
+    if (c.link) fs::copy(place, outside.Path() / "copy", fs::copy_options::recursive);  // the right files, elsewhere
+    fs::remove_all(place);
+    if (c.link)
+      fs::create_directory_symlink(outside.Path() / "copy", place);
+    else
+      std::ofstream(place) << "x";
+    const auto before = c.link ? tavrel::test::ReadFile(outside.Path() / "copy" / (std::string(c.folder) == "Data" ? "version.txt" : "inner")) : "";
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(check.GetState(), State::Finished);
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(place)));
+    ExpectLocalFilesMatchServer();
+    EXPECT_EQ(Entries(LocalVersion()).size(), 2u);
+    EXPECT_GE(log.Count(engine::LogType::Warning, place.string() + " was " + (c.link ? "a symbolic link" : "a file") + " where a folder belongs"), 1);
+    if (c.link)
+      EXPECT_EQ(tavrel::test::ReadFile(outside.Path() / "copy" / (std::string(c.folder) == "Data" ? "version.txt" : "inner")), before)
+          << "nothing is written through the link";
+  }
+}
+
 // The game layer's files are checked by their hash as well: one with a flipped byte (its size
 // unchanged) is fetched again at the next check, before the host would load it.
 TEST_F(UpdateCheckTest, AGameLayerFileWithAFlippedByteIsFetchedAgainBeforeItIsLoaded) {
