@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "content/FileStreamEx.h"
+#include "engine/Log.h"
+#include "engine/Utf16.h"
 #include "engine/WebRequest.h"
 #include "engine/assets/AssetPack.h"
 #include "engine/assets/ImageDecode.h"
@@ -298,10 +300,23 @@ int64_t AsyncLoadABBytes(std::span<const uint8_t> bytes, std::string path, Scrip
 int64_t HttpGetInfo(std::string url, std::string method, std::string data, std::string token, std::string channel,
                     ScriptAction<bool, std::string> callback) {
   auto action = engine::MakeHostAction<bool, std::string>(std::move(callback), "Http_GetInfo callback for " + url);
+  // The layer gets the answer as a managed string: one that is no UTF-8 text is a failure it sees.
+  auto answer = [action, url](bool ok, const std::string& text) {
+    if (!action) return;
+    if (ok) {
+      try {
+        engine::Utf8ToUtf16(text, engine::BadText::Refuse);
+      } catch (const engine::TextError& e) {
+        const std::string error = std::string("the answer holds ") + e.what() + ", so it is no text: " + url;
+        engine::Debug::LogWarning("Http_GetInfo: " + error);
+        action(false, error);
+        return;
+      }
+    }
+    action(ok, text);
+  };
   return Build(Common::UtilityWeb::Http_GetInfo(std::move(url), std::move(method), std::move(data), std::move(token), std::move(channel),
-                                                [action](bool ok, const std::string& text) {
-                                                  if (action) action(ok, text);
-                                                }));
+                                                std::move(answer)));
 }
 
 int64_t GetTexture(std::string url, ScriptAction<bool, int64_t> callback) {
@@ -355,7 +370,10 @@ void SendRequest(int64_t id) {
 bool RequestDone(int64_t id) { return Requests().Get(id)->IsDone(); }
 std::string RequestError(int64_t id) { return Requests().Get(id)->Error(); }
 int64_t ResponseCode(int64_t id) { return Requests().Get(id)->ResponseCode(); }
-std::string ResponseText(int64_t id) { return Requests().Get(id)->Text(); }
+// As the body reads as text: bytes that are not UTF-8 become U+FFFD.
+std::string ResponseText(int64_t id) {
+  return engine::Utf16ToUtf8(engine::Utf8ToUtf16(Requests().Get(id)->Text(), engine::BadText::Replace), engine::BadText::Replace);
+}
 std::vector<uint8_t> ResponseBody(int64_t id) { return Requests().Get(id)->Body(); }
 std::string ResponseHeader(int64_t id, std::string name) { return Requests().Get(id)->GetResponseHeader(name); }
 float RequestProgress(int64_t id) { return Requests().Get(id)->DownloadProgress(); }

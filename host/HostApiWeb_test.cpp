@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "FaultServer.h"
 
 #include "HostApiControlTestSupport.h"
 #include "HotFixTestSupport.h"
@@ -15,10 +19,14 @@
 #include "content/ContentSubstitution.h"
 #include "engine/Log.h"
 #include "engine/assets/AssetPack.h"
+#include "engine/WebRequest.h"
 #include "engine/assets/ImageDecode.h"
+#include "engine/web/CurlTransport.h"
+#include "host/HostSettings.h"
 #include "settings/DeploymentSettings.h"
 
 using namespace tavrel::hosttest;
+using tavrel::test::FaultServer;
 using tavrel::test::LogRecorder;
 using Lines = std::vector<std::string>;
 
@@ -143,6 +151,126 @@ TEST(HostApiWeb, LoadersHandTheirResultsToTheLayersCallbacksAndAThrowingOneIsLog
   EXPECT_EQ(failure->type, engine::LogType::Exception);
   EXPECT_NE(failure->stackTrace.find("HFHotFixMgr"), std::string::npos) << "with its managed trace: " << failure->stackTrace;
   EXPECT_EQ(log.Count(engine::LogType::Exception, "quenda failure action failed"), 1);
+}
+
+namespace {
+
+// What the layer's loaders got from one hostile answer; "$U" stands for its URL.
+struct LayerFault {
+  const char* name;
+  FaultServer::Route route;
+  Lines recs;           // the layer's lines; one ending in "*" stands for any line that starts so
+  std::string error;    // the helper's LoadBytes warning, exactly; empty: it handed the bytes on
+  std::string picture;  // what follows "GetTexture: no picture: " in GetTexture's warning
+  std::string warning = {};  // a part of one more warning
+};
+
+std::string WithUrl(std::string text, const std::string& url) {
+  for (size_t at; (at = text.find("$U")) != std::string::npos;) text.replace(at, 2, url);
+  return text;
+}
+
+}  // namespace
+
+// The game layer's loaders against a server that misbehaves, through the host interface: each
+// fault reaches the layer as its member's failure (a false callback, an error text, no bytes, no
+// pack) and leaves a warning that names the URL; nothing half-arrived passes for content. Answers
+// kept in memory are bounded by the settings' body limit (1 MiB here). Frames of a millisecond,
+// so the time-outs that end a stall are the transport's, on the clock.
+TEST(HostApiWeb, EveryLoaderOfTheLayerEndsAHostileAnswerAsAFailureItCanSee) {
+  LogRecorder log;
+  LayerWeb layer;
+  ASSERT_TRUE(layer.started);
+  engine::web::InstallCurlTransport({.stallTimeoutSeconds = 0.2});
+  const Common::DeploymentSettings before = Common::DeploymentSettings::Current();
+  Common::DeploymentSettings bounded = before;
+  bounded.webBodyLimitMib = 1;
+  Tavrel::ApplyDeploymentSettings(bounded);
+  FaultServer fault;
+  const std::string pack(layer.plain.begin(), layer.plain.end());
+  const std::string size = std::to_string(pack.size());
+  const std::string cut = "transfer closed with " + std::to_string(pack.size() - pack.size() / 2) + " bytes remaining to read: $U";
+  const std::string toFile = "redirect to a scheme other than http and https refused (file:///etc/passwd): $U";
+  const std::string toFtp = "redirect to a scheme other than http and https refused (ftp://127.0.0.1/\uFFFD.png): $U";
+  const std::string loop = "Maximum (10) redirects followed: $U";
+  const std::string stall = "transfer stalled: no data for 0.2 s: $U";
+  const std::string limit = "the answer announces a body of 1048577 bytes, more than the 1048576 bytes a body kept in memory may have: $U";
+  const std::string noPicture = "fetch texture False null";
+  const std::vector<LayerFault> cases = {
+      {"a pack sent slowly",
+       {.mode = FaultServer::Mode::SlowBody, .body = pack, .chunkBytes = 256, .chunkMillis = 2},
+       {"fetch bytes " + size, "fetch http False the answer holds bytes that are not UTF-8 at byte *", "fetch pack [ui/logo,lang/zh]",
+        "fetch request 200 error=none bytes=" + size, noPicture},
+       "", "not a picture: $U", "Http_GetInfo: the answer holds bytes that are not UTF-8 at byte "},
+      {"an error page sent as 200",
+       {.mode = FaultServer::Mode::Answer, .body = "<html>503: try later</html>", .status = 200},
+       {"fetch bytes 27", "fetch http True length=27", "fetch request 200 error=none bytes=27", noPicture},
+       "", "not a picture: $U", "asset pack a stream is not a zip archive"},
+      {"a pack cut short",
+       {.mode = FaultServer::Mode::ShortBody, .body = pack, .cutAt = pack.size() / 2},
+       {"fetch http False " + cut, "fetch request 200 error=" + cut + " bytes=0", noPicture}, cut, cut},
+      {"not modified",
+       {.mode = FaultServer::Mode::Answer, .status = 304},
+       {"fetch http False ", "fetch request 304 error=none bytes=0", noPicture}, "answer 304 carries no content: $U", "answer 304 instead of 200: $U"},
+      {"a redirect to a file URL",
+       {.mode = FaultServer::Mode::Redirect, .location = "file:///etc/passwd"},
+       {"fetch http False " + toFile, "fetch request 302 error=" + toFile + " bytes=0", noPicture}, toFile, toFile},
+      {"a redirect to another scheme, named in bytes that are not UTF-8",
+       {.mode = FaultServer::Mode::Redirect, .location = "ftp://127.0.0.1/\xff.png"},
+       {"fetch http False " + toFtp, "fetch request 302 error=" + toFtp + " bytes=0", noPicture}, toFtp, toFtp},
+      {"a redirect loop",
+       {.mode = FaultServer::Mode::Redirect, .location = "$U"},
+       {"fetch http False " + loop, "fetch request 302 error=" + loop + " bytes=0", noPicture}, loop, loop},
+      {"a stall",
+       {.mode = FaultServer::Mode::Stall, .body = pack, .cutAt = 100},
+       {"fetch http False " + stall, "fetch request 200 error=" + stall + " bytes=0", noPicture}, stall, stall},
+      {"a body past the limit",
+       {.body = std::string((1 << 20) + 1, 'h')},
+       {"fetch http False " + limit, "fetch request 200 error=" + limit + " bytes=0", noPicture}, limit, limit},
+  };
+  for (const LayerFault& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = "/" + std::to_string(&c - cases.data());
+    const std::string url = fault.Url(path);
+    FaultServer::Route route = c.route;
+    route.location = WithUrl(route.location, url);
+    fault.SetRoute(path, route);
+    Lines expected;
+    for (const std::string& line : c.recs) expected.push_back(WithUrl(line, url));
+    std::sort(expected.begin(), expected.end());
+    const size_t mark = log.Entries().size();
+    auto got = [&] {
+      Lines lines = RecorderLines(log, mark);
+      for (std::string& line : lines)
+        for (const std::string& pattern : expected)
+          if (pattern.back() == '*' && line.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0) line = pattern;
+      std::sort(lines.begin(), lines.end());
+      return lines;
+    };
+    auto warned = [&](const std::string& text, bool exactly) {
+      const auto entries = log.Entries();
+      return std::any_of(entries.begin() + static_cast<std::ptrdiff_t>(mark), entries.end(), [&](const auto& e) {
+        return e.type == engine::LogType::Warning && (exactly ? e.message == text : e.message.find(text) != std::string::npos);
+      });
+    };
+    const std::string error = WithUrl(c.error, url);
+    ASSERT_EQ(layer.Call("Fetch", url), "fetching");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((got().size() < expected.size() || (!error.empty() && !warned(error, true))) && std::chrono::steady_clock::now() < deadline) {
+      layer.w.Step(1, 0.001);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    layer.w.Step(20, 0.001);  // nothing more arrives a moment later
+    EXPECT_EQ(got(), expected);
+    if (!error.empty()) {
+      EXPECT_TRUE(warned(error, true)) << "the helper's LoadBytes warns: " << error;
+    }
+    EXPECT_TRUE(warned("GetTexture: no picture: " + WithUrl(c.picture, url), false)) << c.picture;
+    if (!c.warning.empty()) {
+      EXPECT_TRUE(warned(WithUrl(c.warning, url), false)) << c.warning;
+    }
+  }
+  Tavrel::ApplyDeploymentSettings(before);
 }
 
 TEST(HostApiWeb, BadArgumentsFailInTheLayerWithAClearException) {

@@ -471,7 +471,8 @@ void WebTransfer::Finish(WebResponse response) {
   if (success && response.error.empty() && bodyOpened_ && !target_.file.empty() && !target_.moveTo.empty() &&
       ::rename(target_.file.c_str(), target_.moveTo.c_str()) != 0)
     response.error = "cannot move " + target_.file + " onto " + target_.moveTo + " (" + std::strerror(errno) + "): " + url_;
-  if (response.body.empty()) response.body = std::move(memoryBody_);
+  // A body that did not arrive whole (cut, stalled, refused) is not handed on; an error page is.
+  if (response.body.empty() && (response.error.empty() || response.responseCode >= 400)) response.body = std::move(memoryBody_);
   std::function<void()> handler;
   {
     std::lock_guard<std::mutex> g(mutex_);

@@ -53,8 +53,9 @@ namespace Common {
       return id => ac(Engine.AssetBundle.Wrap(id));
     }
 
-    // One request to the app's web API (headers of the app, a time-out of 10 s): code 200 gives
-    // callback(true, body), anything else callback(false, the error text).
+    // One request to the app's web API (headers of the app, a time-out of 10 s): code 200 with a
+    // whole body that is UTF-8 text gives callback(true, body), anything else callback(false, the
+    // error text) (a body cut short, stalled, past the host's body limit or not text among them).
     public static IEnumerator Http_GetInfo(string url, string method, string data, string token, string channel, Action<bool, string> callback) {
       if (url == null) throw new ArgumentNullException("url");
       if (method == null) throw new ArgumentNullException("method");

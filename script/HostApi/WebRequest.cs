@@ -1,7 +1,9 @@
 // Web requests as the engine has them (engine/WebRequest.h): any method, request headers and
 // body, a time-out, then Send; the result becomes visible on the main thread in a later frame.
 // Error is empty on success and names what failed otherwise (an answer of 400 or more ends with
-// one too, its code, headers and body still readable). Yield SendWebRequest() from a routine to
+// one too, its code, headers and body still readable; a body that did not arrive whole, or that
+// passed the host's limit for a body in memory, ends with one and leaves data empty). text reads
+// the body as UTF-8, bytes that are not UTF-8 as U+FFFD. Yield SendWebRequest() from a routine to
 // send and wait. Dispose aborts a request still running. A URL that cannot be sent, a header that
 // would add headers of its own, or a body past 64 MiB throws ArgumentException (or
 // ArgumentOutOfRangeException); a second Send throws InvalidOperationException. Main thread only.

@@ -12,7 +12,8 @@
 // same interface; nothing else changes for callers.
 // A URL with no transport for its scheme ends with the error "unsupported URL scheme: ...".
 // An answer with a code of 400 or more ends with an error text too; its code, headers and body
-// (the error page) stay readable.
+// (the error page) stay readable. A body that did not arrive whole (cut short, stalled, past the
+// body limit) is dropped: Body() is empty whenever another answer ended with an error.
 //
 // The body is kept in memory, or written to a download file as it arrives (SetDownloadFile),
 // which can resume a partial file. SetRange asks for part of the body; ResponseCode() tells

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "engine/Utf16.h"
+
 namespace engine::web::detail {
 
 namespace {
@@ -145,6 +147,13 @@ int CurlEasy::OnProgress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_
 }
 
 std::string CurlEasy::Outcome(CURLcode result, const std::string& bodyError) const {
+  // The server's words (a reason phrase, a Location) are in it: bytes that are not UTF-8 become
+  // U+FFFD, so every reader of the text (the script domain's among them) can take it.
+  const std::string text = Words(result, bodyError);
+  return Utf16ToUtf8(Utf8ToUtf16(text, BadText::Replace), BadText::Replace);
+}
+
+std::string CurlEasy::Words(CURLcode result, const std::string& bodyError) const {
   if (result == CURLE_OK) {
     const long code = ResponseCode();
     if (code < 400) return {};

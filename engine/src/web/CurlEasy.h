@@ -47,10 +47,11 @@ class CurlEasy {
   long ResponseCode() const;
   const WebHeaders& Headers() const { return headers_; }
   // How the transfer ended, as an error text with the URL; empty for success (an answer below
-  // 400). `bodyError` words a head or body its receiver refused.
+  // 400), always UTF-8. `bodyError` words a head or body its receiver refused.
   std::string Outcome(CURLcode result, const std::string& bodyError) const;
 
  private:
+  std::string Words(CURLcode result, const std::string& bodyError) const;
   static size_t OnWrite(char* data, size_t size, size_t count, void* self);
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
   static int OnProgress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t);

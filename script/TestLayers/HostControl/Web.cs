@@ -160,6 +160,30 @@ namespace HotFixDomain {
       request.Dispose();
     }
 
+    // Every loader of a body at once on one URL: the picture, the web API, the helper's bytes (and
+    // an asset pack read from them when they come) and a web request of the layer's own. A text
+    // from the web API shows whole when it fails, by its length when it succeeds.
+    public string Fetch(string url) {
+      CoroutineHelper.Instance.DoCoroutine(UtilityScript.GetTexture(url, (ok, texture) =>
+          Debug.Log("rec: fetch texture " + ok + " " + (texture == null ? "null" : texture.width + "x" + texture.height))));
+      CoroutineHelper.Instance.DoCoroutine(UtilityScript.Http_GetInfo(url, "GET", null, null, null, (ok, text) =>
+          Debug.Log("rec: fetch http " + ok + " " + (ok ? "length=" + text.Length : text))));
+      CoroutineHelper.Instance.LoadBytes(url, bytes => {
+        Debug.Log("rec: fetch bytes " + bytes.Length);
+        CoroutineHelper.Instance.DoCoroutine(UtilityScript.AsyncLoadAB(new MemoryStream(bytes), pack =>
+            Debug.Log("rec: fetch pack [" + string.Join(",", pack.GetAllAssetNames()) + "]")));
+      });
+      CoroutineHelper.Instance.DoCoroutine(Fetched(WebRequest.Get(url)));
+      return "fetching";
+    }
+
+    IEnumerator Fetched(WebRequest request) {
+      using (request) {
+        yield return request.SendWebRequest();
+        Debug.Log("rec: fetch request " + request.responseCode + " error=" + (request.error ?? "none") + " bytes=" + request.data.Length);
+      }
+    }
+
     public string Request(string url) {
       var request = WebRequest.Get(url);
       request.timeout = 5;
