@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/WebRequest.h"
 #include "TestSupport.h"
 #include "engine/Application.h"
 #include "util/PermissionService.h"
@@ -72,6 +73,7 @@ TEST(UtilityScriptPathsTest, ComposedFromTheEngineRoots) {
       {"/data/x", "file:///data/x"},
       {"file:///sdcard/app", "file:///sdcard/app"},
       {"jar:file:///data/app.apk!/assets", "jar:file:///data/app.apk!/assets"},  // "file://" anywhere
+      {"/data/50% off #1?\xff", "file:///data/50%25%20off%20%231%3F%FF"},     // a path's bytes escaped
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.persistent);
@@ -84,6 +86,8 @@ TEST(UtilityScriptPathsTest, ComposedFromTheEngineRoots) {
     EXPECT_EQ(UtilityScript::GetPersistentDataFilePath(), r.fileUrl);
     EXPECT_EQ(UtilityScript::ResPath(), std::string(r.persistent) + "/Android/");
     EXPECT_EQ(UtilityScript::ResURLPath(), std::string(r.fileUrl) + "/Android/");
+    if (std::string(r.persistent).find("file://") == std::string::npos)
+      EXPECT_EQ(engine::FileUrlPath(UtilityScript::ResURLPath()), UtilityScript::ResPath()) << "the URL names the same folder";
     EXPECT_EQ(UtilityScript::GetABPath(), "/opt/app/assets/../../BuildData/InnerPackages/ab/");
   }
 }
