@@ -283,7 +283,7 @@ engine::Routine LoadFromStream(std::shared_ptr<LockedStream> locked, std::functi
   co_await std::move(load);
 }
 
-engine::Routine LoadFromBytes(std::shared_ptr<std::istringstream> stream, std::string path, std::function<void(int64_t)> action) {
+engine::Routine LoadFromPlain(std::shared_ptr<std::istream> stream, std::string path, std::function<void(int64_t)> action) {
   engine::Routine load = Common::UtilityWeb::AsyncLoadAB(*stream, std::move(path), HandOver(std::move(action)));
   co_await std::move(load);
 }
@@ -294,7 +294,16 @@ int64_t AsyncLoadAB(int64_t streamId, ScriptAction<int64_t> ac) {
 
 int64_t AsyncLoadABBytes(std::span<const uint8_t> bytes, std::string path, ScriptAction<int64_t> ac) {
   auto stream = std::make_shared<std::istringstream>(std::string(bytes.begin(), bytes.end()));
-  return Build(LoadFromBytes(std::move(stream), std::move(path), engine::MakeHostAction<int64_t>(std::move(ac), "AsyncLoadAB action")));
+  return Build(LoadFromPlain(std::move(stream), std::move(path), engine::MakeHostAction<int64_t>(std::move(ac), "AsyncLoadAB action")));
+}
+
+// A file stream of the layer's: the host reads the file from `position` on the pack loader's
+// worker, within the pack limit, instead of the layer copying it whole into memory first.
+int64_t AsyncLoadABFile(std::string path, int64_t position, ScriptAction<int64_t> ac) {
+  auto stream = std::make_shared<std::ifstream>(path, std::ios::binary);
+  if (!*stream) engine::Debug::LogWarning("AsyncLoadAB: " + path + " cannot be read");
+  stream->seekg(position < 0 ? 0 : position);
+  return Build(LoadFromPlain(std::move(stream), std::move(path), engine::MakeHostAction<int64_t>(std::move(ac), "AsyncLoadAB action")));
 }
 
 int64_t HttpGetInfo(std::string url, std::string method, std::string data, std::string token, std::string channel,
@@ -396,6 +405,7 @@ std::vector<engine::NativeMember> HostApiWebMembers() {
       // The helper class's loaders.
       Member<&AsyncLoadAB>("Common.UtilityScript", "NativeAsyncLoadAB", "fileStream, ac"),
       Member<&AsyncLoadABBytes>("Common.UtilityScript", "NativeAsyncLoadABBytes", "bytes, filePath, ac"),
+      Member<&AsyncLoadABFile>("Common.UtilityScript", "NativeAsyncLoadABFile", "filePath, position, ac"),
       Member<&HttpGetInfo>("Common.UtilityScript", "NativeHttpGetInfo", "url, method, data, token, channel, callback"),
       Member<&GetTexture>("Common.UtilityScript", "NativeGetTexture", "sp_url, callback"),
       Member<&GetQuendaResURL>("Common.UtilityScript", "NativeGetQuendaResURL", "urlReturnAC, errAC"),

@@ -111,6 +111,31 @@ TEST(HostApiWeb, APackLoadsFromTheContentStreamAPlainStreamAFileAndMemory) {
   EXPECT_EQ(log.Count(engine::LogType::Error, "none.pack cannot be read"), 1);
 }
 
+// The layer's plain file stream is read by the host within the pack limit, never copied into
+// the layer's memory whole first: a file past the limit is refused by its size, the limit a
+// setting.
+TEST(HostApiWeb, APackFileStreamPastThePackLimitIsRefusedByItsSize) {
+  LogRecorder log;
+  LayerWeb layer;
+  ASSERT_TRUE(layer.started);
+  const Common::DeploymentSettings before = Common::DeploymentSettings::Current();
+  Common::DeploymentSettings bounded = before;
+  bounded.packLimitMib = 1;
+  Tavrel::ApplyDeploymentSettings(bounded);
+  const fs::path huge = layer.Data() / "huge.pack";
+  std::vector<uint8_t> bytes = layer.plain;
+  bytes.resize((2 << 20) + 1);  // a pack with 2 MiB of padding behind it
+  WriteAll(huge, bytes);
+  const size_t mark = log.Entries().size();
+  EXPECT_EQ(layer.Call("LoadPlainPack", huge.string()), "loading");
+  EXPECT_EQ(layer.Call("LoadPlainPack", layer.Plain().string()), "loading") << "a pack within the limit still loads";
+  const std::string refused = "asset pack " + huge.string() + " is larger than the limit of 1048576 bytes";
+  ASSERT_TRUE(layer.w.StepUntil([&] { return log.Count(engine::LogType::Warning, refused) == 1 && !RecorderLines(log, mark).empty(); }));
+  layer.w.Step(3);
+  EXPECT_EQ(RecorderLines(log, mark), Lines{"plain pack " + layer.Plain().string() + " " + kDescribed});
+  Tavrel::ApplyDeploymentSettings(before);
+}
+
 TEST(HostApiWeb, LoadersHandTheirResultsToTheLayersCallbacksAndAThrowingOneIsLogged) {
   LogRecorder log;
   LayerWeb layer;
@@ -254,9 +279,11 @@ TEST(HostApiWeb, EveryLoaderOfTheLayerEndsAHostileAnswerAsAFailureItCanSee) {
       });
     };
     const std::string error = WithUrl(c.error, url);
+    const std::string warning = WithUrl(c.warning, url);
+    auto ended = [&] { return got().size() >= expected.size() && (error.empty() || warned(error, true)) && (warning.empty() || warned(warning, false)); };
     ASSERT_EQ(layer.Call("Fetch", url), "fetching");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((got().size() < expected.size() || (!error.empty() && !warned(error, true))) && std::chrono::steady_clock::now() < deadline) {
+    while (!ended() && std::chrono::steady_clock::now() < deadline) {
       layer.w.Step(1, 0.001);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -266,8 +293,8 @@ TEST(HostApiWeb, EveryLoaderOfTheLayerEndsAHostileAnswerAsAFailureItCanSee) {
       EXPECT_TRUE(warned(error, true)) << "the helper's LoadBytes warns: " << error;
     }
     EXPECT_TRUE(warned("GetTexture: no picture: " + WithUrl(c.picture, url), false)) << c.picture;
-    if (!c.warning.empty()) {
-      EXPECT_TRUE(warned(WithUrl(c.warning, url), false)) << c.warning;
+    if (!warning.empty()) {
+      EXPECT_TRUE(warned(warning, false)) << warning;
     }
   }
   Tavrel::ApplyDeploymentSettings(before);

@@ -37,15 +37,18 @@ namespace Common {
       return new HostRoutine(NativeAsyncLoadAB(fileStream.Handle, Pack(ac)));
     }
 
-    // The same for a plain stream, read whole when the call is made (its name names the pack).
+    // The same for a plain stream. A file stream's file (its name names the pack) is read by the
+    // host from the stream's position when the routine starts, on the pack loader's worker and
+    // within the host's pack limit; any other stream is read whole when the call is made.
     public static IEnumerator AsyncLoadAB(Stream fileStream, Action<Engine.AssetBundle> ac) {
       if (fileStream == null) throw new ArgumentNullException("fileStream");
       Tavrel.FileStreamEx content = fileStream as Tavrel.FileStreamEx;
       if (content != null) return AsyncLoadAB(content, ac);
+      FileStream file = fileStream as FileStream;
+      if (file != null) return new HostRoutine(NativeAsyncLoadABFile(file.Name, file.Position, Pack(ac)));
       var copy = new MemoryStream();
       fileStream.CopyTo(copy);
-      FileStream file = fileStream as FileStream;
-      return new HostRoutine(NativeAsyncLoadABBytes(copy.ToArray(), file != null ? file.Name : "a stream", Pack(ac)));
+      return new HostRoutine(NativeAsyncLoadABBytes(copy.ToArray(), "a stream", Pack(ac)));
     }
 
     static Action<long> Pack(Action<Engine.AssetBundle> ac) {
