@@ -50,10 +50,13 @@ namespace Engine {
     public double timeout { set { NativeSetTimeout(Handle, value); } }
 
     public void Send() { NativeSend(Handle); }
-    // Sends the request and waits until it is done.
+    // Sends the request and waits until it is done; one that ends with an error leaves a warning
+    // with its text (which names the URL).
     public IEnumerator SendWebRequest() {
       Send();
       while (!isDone) yield return null;
+      string failure = error;
+      if (failure != null) Debug.LogWarning("WebRequest: " + failure);
     }
 
     public bool isDone { get { return NativeIsDone(Handle); } }

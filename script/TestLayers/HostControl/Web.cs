@@ -180,7 +180,9 @@ namespace HotFixDomain {
     IEnumerator Fetched(WebRequest request) {
       using (request) {
         yield return request.SendWebRequest();
-        Debug.Log("rec: fetch request " + request.responseCode + " error=" + (request.error ?? "none") + " bytes=" + request.data.Length);
+        string text = request.text;  // any bytes read as text, none refused
+        Debug.Log("rec: fetch request " + request.responseCode + " error=" + (request.error ?? "none") + " bytes=" + request.data.Length +
+                  " text=" + text.Length);
       }
     }
 
