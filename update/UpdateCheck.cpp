@@ -14,6 +14,8 @@
 #include "content/ContentPath.h"
 #include "content/ContentSubstitution.h"
 #include "content/GameLayerFiles.h"
+#include "content/DataHelperGet.h"
+#include "content/LayerManifest.h"
 #include "content/LocalFile.h"
 #include "content/VersionFile.h"
 #include "device/AndroidPlatformTools.h"
@@ -105,6 +107,13 @@ bool IsGameLayerFile(std::string_view path) {
 constexpr size_t kMaxLocalVersionBytes = size_t{64} << 20;
 // The inner version file is eight short lines.
 constexpr size_t kMaxInnerVersionBytes = size_t{1} << 20;
+// A game layer file past this size is no layer's (the host refuses it too).
+constexpr size_t kLayerFileMaxBytes = size_t{256} << 20;
+
+// Files arrive here, beside the content folder, and take their place in it when checked; while
+// an update replaces files the mark says so (both outside "Data/", which the file map names).
+std::string StagingFolder() { return Common::AppPaths::ResPath() + "Update/"; }
+std::string PendingMark() { return Common::AppPaths::ResPath() + "Update.pending"; }
 
 // Why a file the local file map lists cannot be trusted as it is on the disk, empty when it
 // can: it must be a plain file (not a link) of its entry's size, when the entry has one. A
@@ -375,6 +384,9 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
   _srcPath.clear();
   _desPath.clear();
   _refetch.clear();
+  _held.clear();
+  _holdForLayer = false;
+  _replacing = false;
   _completed = 0;
   _verifying = 0;
   _batchEnded = false;
@@ -394,6 +406,7 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
   }
 
   _failuresInRow = 0;
+  _checkFailures = 0;
 
   // The local entries; a local version file that cannot be read or is cut short counts as
   // absent, and then files whose bytes match their entry's hash are kept.
@@ -437,6 +450,7 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
   };
   std::string& kept = _versionContent[VF::kFileMapLine];
   int64_t totalSize = 0;
+  std::vector<std::string> arrived;  // queued files already there from an earlier attempt
   for (size_t i = 0; i < remote->size(); ++i) {
     const VF::FileMapEntry& entry = (*remote)[i];
     // Most maps keep their order from one version to the next: the local entry in the same
@@ -480,15 +494,22 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
     }
     std::string src = _remotePath;
     src.append(entry.path);
-    _srcPath.push_back(src);
     _fileMap[src] = std::string(entry.text);
     _screen.AddFileMapP(src);
-    _desPath.push_back(dest);
-    _queued[src] = Queued{dest, std::string(entry.path), sha256, entry.size ? *entry.size : -1};
+    const std::string arrives = StagingFolder() + std::string(entry.path);
+    _queued[src] = Queued{arrives, std::string(entry.path), sha256, entry.size ? *entry.size : -1, dest};
+    if (IsGameLayerFile(entry.path)) _holdForLayer = true;
+    // A file that arrived whole in an attempt cut off before it took its place is not fetched again.
+    if (!sha256.empty() && ListedFileFault(arrives, entry.size).empty() && FileSha256(arrives) == sha256) {
+      arrived.push_back(src);
+      continue;
+    }
+    _srcPath.push_back(src);
+    _desPath.push_back(arrives);
     if (entry.size) totalSize += *entry.size;
   }
   _isRunning = true;
-  if (_srcPath.empty()) {
+  if (_srcPath.empty() && arrived.empty()) {
     // The files listed already match; a local file that was not usable is written anew.
     if (!localUsable && std::filesystem::exists(localPath)) {
       _dirty = true;
@@ -518,13 +539,13 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
     _screen.ShowSecondCamera(true);
     _screen.HideConsentScreen();
     _screen.ShowPopupContainer(true);
-    _screen._ToDownloadPopup(Common::UtilityScript::ConvertToSizeStr(totalSize), _Guard([this] { _ToDownLoad(); }));
+    _screen._ToDownloadPopup(Common::UtilityScript::ConvertToSizeStr(totalSize), _Guard([this, arrived] { _ToDownLoad(arrived); }));
     return;
   }
-  _ToDownLoad();
+  _ToDownLoad(arrived);
 }
 
-void UpdateCheck::_ToDownLoad() {
+void UpdateCheck::_ToDownLoad(const std::vector<std::string>& arrived) {
   if (_state == State::Downloading) return;  // a second press of the prompt
   _state = State::Downloading;
   _screen.ShowSecondCamera(false);
@@ -532,12 +553,16 @@ void UpdateCheck::_ToDownLoad() {
   _screen.SetStatusText(kDownloading);
   _screen._ToggleDianAim(true);
   _screen.SetProgress(0.16f);
-  // The files about to be replaced leave the local version file first, so it never lists a
-  // file that the downloader is rewriting.
-  _dirty = true;
-  _Commit(true);
   Common::DownLoadHelper::TestProgressAC = _Guard([this](const std::string& url, float progress) { _TestP(url, progress); });
   Common::DownLoadHelper::FailureAC = _Guard([this](const std::string& url, int32_t failures) { _FileFailed(url, failures); });
+  for (const std::string& src : arrived) {
+    _screen.UpdateFileMapP(src, 1.0f);
+    _Arrived(src);
+  }
+  if (_srcPath.empty()) {
+    _BatchDone();
+    return;
+  }
   _StartBatch();
 }
 
@@ -588,21 +613,159 @@ void UpdateCheck::_DownLoadP(float, const std::string& srcPath) {
 
 void UpdateCheck::_Verified(const std::string& srcPath, const std::string& got, bool pooled) {
   if (pooled && _verifying > 0) --_verifying;
-  const Queued& queued = _queued[srcPath];
+  Queued& queued = _queued[srcPath];
   if (got == queued.sha256) {
-    _Record(srcPath);
+    queued.failures = 0;
+    _Arrived(srcPath);
   } else {
     const bool flushed = got.rfind("not on the disk: ", 0) != 0;
-    Debug::LogWarning("update check: " + queued.path +
+    Debug::LogWarning("update check: " + srcPath +
                       (flushed ? " does not match the SHA-256 of its entry (" + (got.empty() ? "unreadable" : got) + ")" : " is " + got) +
-                      "; it is fetched again");
+                      "; it is fetched again, and " + queued.dest + " is left as it is");
     std::error_code ec;
     std::filesystem::remove(queued.path, ec);
     _screen.UpdateFileMapP(srcPath, 0.0f);
+    ++queued.failures;
     _refetch.push_back(srcPath);
-    _FileFailed(srcPath, _options.failuresBeforeNotice);
+    _FileFailed(srcPath, std::max(queued.failures, _options.failuresBeforeNotice));
   }
   if (_batchEnded && _verifying == 0) _BatchDone();
+}
+
+void UpdateCheck::_Arrived(const std::string& srcPath) {
+  if (_holdForLayer) {
+    _held.push_back(srcPath);
+    return;
+  }
+  _Place(srcPath);
+}
+
+void UpdateCheck::_BeginReplacing() {
+  if (_replacing) return;
+  _replacing = true;
+  if (const std::string fault = Common::LocalFile::Write(PendingMark(), "an update is replacing files of Data/\n", 0644, true); !fault.empty())
+    Debug::LogError("update check: " + fault);
+  // The files about to be replaced leave the local version file first, so it never lists a
+  // file that is being replaced.
+  _dirty = true;
+  _Commit(true);
+  _writer.Flush();
+}
+
+bool UpdateCheck::_Place(const std::string& srcPath) {
+  const Queued& queued = _queued[srcPath];
+  _BeginReplacing();
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(queued.dest).parent_path(), ec);
+  std::string fault;
+  if (::rename(queued.path.c_str(), queued.dest.c_str()) != 0) {
+    fault = std::string("cannot move it there from ") + queued.path + ": " + std::strerror(errno);
+  } else {
+    fault = Common::LocalFile::Flush(queued.dest);
+  }
+  if (!fault.empty()) {
+    Debug::LogError("update check: " + queued.dest + " is not replaced: " + fault + "; it is fetched again");
+    std::filesystem::remove(queued.path, ec);
+    _screen.UpdateFileMapP(srcPath, 0.0f);
+    _refetch.push_back(srcPath);
+    return false;
+  }
+  _Record(srcPath);
+  return true;
+}
+
+std::string UpdateCheck::_CheckArrivedLayer() const {
+  // The layer's files as they will be once the update is in place: those that arrived, the
+  // others as they are in the content folder.
+  auto bytesOf = [this](const char* file, std::string* where) -> std::optional<std::string> {
+    const std::string_view relative = std::string_view(file).substr(std::string_view("Data/").size());
+    *where = _dataPath + file;
+    for (const auto& [url, queued] : _queued)
+      if (queued.relative == relative) *where = queued.path;
+    const auto read = Common::LocalFile::Read(*where, kLayerFileMaxBytes);
+    if (!read.fault.empty()) return std::nullopt;
+    return read.bytes;
+  };
+  std::string where;
+  const auto manifestBytes = bytesOf(GameLayerFiles::kManifestFile, &where);
+  if (!manifestBytes) return std::string("its manifest cannot be read: ") + where;
+  std::string whyNot;
+  const auto manifest = ReadSignedLayerManifest(std::span(reinterpret_cast<const uint8_t*>(manifestBytes->data()), manifestBytes->size()),
+                                                Common::DeploymentSettings::Current().assemblyPublicKey, &whyNot);
+  if (!manifest) return whyNot + ": " + where;
+  const auto assembly = bytesOf(GameLayerFiles::kAssemblyFile, &where);
+  if (!assembly) return std::string("its assembly cannot be read: ") + where;
+  try {
+    const std::vector<uint8_t> restored = DataHelperGet(GameLayerFiles::kUpCount, GameLayerFiles::kDownCount)
+                                              .GetData(std::span(reinterpret_cast<const uint8_t*>(assembly->data()), assembly->size()));
+    if (!manifest->Covers(GameLayerFiles::kAssemblyName, restored, &whyNot)) return whyNot + ": " + where;
+  } catch (const std::logic_error& e) {
+    return std::string("its assembly cannot be restored: ") + e.what();
+  }
+  return {};
+}
+
+void UpdateCheck::_LayerRefused(const std::string& why) {
+  Debug::LogError("update check: the game layer of the content at " + _remotePath + " is refused, and the one on this device kept: " + why);
+  std::error_code ec;
+  for (const auto& [url, queued] : _queued)
+    if (IsGameLayerFile(queued.relative)) std::filesystem::remove(queued.path, ec);
+  _held.clear();
+  _holdForLayer = false;
+  if (const auto showVer = _LocalContentVersion()) {
+    _StartOnLocalContent("the server's game layer is refused", *showVer);
+    return;
+  }
+  _EndDownloads();
+  _CheckErr(why);
+}
+
+std::optional<std::string> UpdateCheck::_LocalContentVersion() const {
+  const std::string root = Common::AppPaths::ResPath();
+  std::error_code ec;
+  if (std::filesystem::exists(PendingMark(), ec)) return std::nullopt;
+  const auto read = Common::LocalFile::Read(root + kLocalVersionFile, kMaxLocalVersionBytes);
+  if (!read.fault.empty()) return std::nullopt;
+  const auto lines = VF::SplitLines(read.bytes, true);
+  if (lines.size() < VF::kVersionLines) return std::nullopt;
+  // Every file it lists is there as a file of its size.
+  const std::string_view map = lines[VF::kFileMapLine];
+  size_t listed = 0;
+  for (size_t start = 0; start < map.size();) {
+    const size_t end = std::min(map.find(';', start), map.size());
+    std::string fault;
+    const auto one = VF::ParseFileMap(map.substr(start, end - start), &fault);
+    start = end + 1;
+    if (!one) return std::nullopt;
+    for (const VF::FileMapEntry& entry : *one) {
+      if (!ListedFileFault(root + "Data/" + std::string(entry.path), entry.size).empty()) return std::nullopt;
+      ++listed;
+    }
+  }
+  if (listed == 0) return std::nullopt;
+  return lines[VF::kShowVerLine];
+}
+
+void UpdateCheck::_StartOnLocalContent(const std::string& reason, const std::string& showVer) {
+  Debug::LogWarning("update check: " + reason + "; the game starts on the content already on this device (display version " + showVer + ")");
+  _EndDownloads();
+  _state = State::LocalContent;
+  _checkFailures = 0;
+  Common::AppConfig::ShowVer = showVer;
+  _screen.ShowVersionText("ver  " + showVer);
+  _screen._ToggleDianAim(false);
+  // The action may destroy the screen and this check with it: nothing is touched after it.
+  const Action ac = _completeAC;
+  if (ac) ac();
+}
+
+void UpdateCheck::_EndDownloads() {
+  if (_isRunning) {
+    Common::DownLoadHelper::TestProgressAC = nullptr;
+    Common::DownLoadHelper::FailureAC = nullptr;
+  }
+  _isRunning = false;
+  _screen.ClearFileMapP();
 }
 
 void UpdateCheck::_Record(const std::string& srcPath) {
@@ -639,12 +802,30 @@ void UpdateCheck::_BatchDone() {
   // Every file has arrived; the batch is done once the last hashes are read.
   _batchEnded = _verifying > 0;
   if (_batchEnded) return;
+  if (_refetch.empty() && _holdForLayer) {
+    // Everything has arrived: the layer is checked before any file takes its place, and its
+    // files go last, the manifest that vouches for them after them.
+    if (const std::string why = _CheckArrivedLayer(); !why.empty()) {
+      _LayerRefused(why);
+      return;
+    }
+    _holdForLayer = false;
+    std::stable_partition(_held.begin(), _held.end(), [this](const std::string& url) { return !IsGameLayerFile(_queued[url].relative); });
+    std::stable_partition(_held.begin(), _held.end(), [this](const std::string& url) {
+      return _queued[url].relative != std::string_view(GameLayerFiles::kManifestFile).substr(std::string_view("Data/").size());
+    });
+    const std::vector<std::string> held = std::move(_held);
+    _held.clear();
+    for (const std::string& url : held) _Place(url);
+  }
   if (_refetch.empty()) {
     _DownLoadFinish();
     return;
   }
   // The batch's key is still taken while its completion runs: the files that did not match
-  // go again as a batch of their own in the next frame.
+  // go again as a batch of their own, after the pause their failures call for.
+  int32_t failures = 1;
+  for (const auto& url : _refetch) failures = std::max(failures, _queued[url].failures);
   std::vector<std::string> src = std::move(_refetch);
   _refetch.clear();
   _srcPath.clear();
@@ -655,7 +836,8 @@ void UpdateCheck::_BatchDone() {
     _desPath.push_back(_queued[url].path);
     _screen.AddFileMapP(url);
   }
-  if (Common::CoroutineHelper* helper = Common::CoroutineHelper::Instance()) helper->AsyncFunc(_Guard([this] { _StartBatch(); }));
+  if (Common::CoroutineHelper* helper = Common::CoroutineHelper::Instance())
+    helper->DoCoroutine(AfterRealSeconds(Common::DownLoadHelper::RetryDelay(failures), _Guard([this] { _StartBatch(); })));
 }
 
 void UpdateCheck::_Commit(bool now) {
@@ -696,14 +878,17 @@ void UpdateCheck::_WriteLocalVersion() {
 void UpdateCheck::_DownLoadFinish() {
   _Commit(true);
   _writer.Flush();
-  if (_isRunning) {
-    Common::DownLoadHelper::TestProgressAC = nullptr;
-    Common::DownLoadHelper::FailureAC = nullptr;
+  // The content folder is whole again (or was: a mark left by an update cut off while
+  // replacing files goes once every listed file is the server's), and nothing waits to arrive.
+  if (Common::AppConfig::IsResDownLoad && Platform() > 0) {
+    std::error_code ec;
+    std::filesystem::remove(PendingMark(), ec);
+    std::filesystem::remove_all(StagingFolder(), ec);
   }
-  _isRunning = false;
+  _replacing = false;
+  _EndDownloads();
   _state = State::Finished;
   _screen.SetStatusText(kFinished);
-  _screen.ClearFileMapP();
   _screen._ToggleDianAim(false);
   _screen.SetProgress(1.0f);
   // The action may destroy the screen and this check with it: nothing is touched after it.
@@ -721,6 +906,14 @@ void UpdateCheck::_CheckErr(const std::string&) {
     _useFallback = !_useFallback;
     Debug::LogWarning(std::string("update check: ") + std::to_string(_options.failuresBeforeFallback) + " failed checks in a row; now trying " +
                       (_useFallback ? "the fallback content URL " + fallback : "the content URL " + Common::AppConfig::ResURL()));
+  }
+  // A server that keeps failing does not keep the player from the content already here.
+  const int32_t needed = _options.failuresBeforeLocalContent + (_Fallback().empty() ? 0 : _options.failuresBeforeFallback);
+  if (++_checkFailures >= needed) {
+    if (const auto showVer = _LocalContentVersion()) {
+      _StartOnLocalContent(std::to_string(_checkFailures) + " checks in a row failed", *showVer);
+      return;
+    }
   }
   _DelayRetryCheck();
 }

@@ -30,6 +30,18 @@
 //   the screen says so and the check is retried later.
 // - After several consecutive failed checks against the primary content URL an optional
 //   fallback content URL is tried.
+// - Files arrive beside the content folder ("Update/" under ResPath) and take their place in
+//   "Data/" only once whole and matching their hash, so a file the server damaged never
+//   replaces a good one. While an update replaces files, "Update.pending" under ResPath says so.
+//   An update that brings the game layer holds every file back until the batch has arrived,
+//   then checks the layer (its manifest's signature against the deployment's key, the assembly
+//   against the manifest) before any file takes its place: a layer the key does not vouch for
+//   never replaces the one on the device. A file that arrived whole and matching its hash is
+//   kept there for the next attempt.
+// - When the content on the device is whole (its local version file lists files that are all
+//   there, and no update was cut off while replacing files), a server that keeps failing, or a
+//   refused layer, no longer keeps the player out: after a few failed checks in a row the game
+//   starts on that content.
 //
 // Thread rules: main thread only.
 #pragma once
@@ -37,6 +49,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +85,8 @@ class UpdateCheck {
     // and the disk filled up while downloading (the files done are kept and recorded).
     NotEnoughSpace,
     DiskFull,
+    // The server could not be used and the game goes on with the content already on the device.
+    LocalContent,
   };
 
   struct Options {
@@ -88,6 +103,9 @@ class UpdateCheck {
     std::string fallbackContentURL;
     // A file that has failed this many times in a row is named on the screen as retried.
     int32_t failuresBeforeNotice = 3;
+    // After this many failed checks in a row (as many again when there is a fallback URL), the
+    // game starts on the content already on the device, when it is whole.
+    int32_t failuresBeforeLocalContent = 3;
     FreeSpaceMeasure freeSpace;  // empty: the plugin's measure when a plugin runs, else the file system's
   };
 
@@ -125,10 +143,12 @@ class UpdateCheck {
 
  private:
   struct Queued {
-    std::string path;    // local file
+    std::string path;      // where it arrives (under "Update/")
     std::string relative;  // field 2
-    std::string sha256;  // empty: not checked
+    std::string sha256;    // empty: not checked
     int64_t size = -1;
+    std::string dest;      // its place in the content folder
+    int32_t failures = 0;  // arrivals in a row that did not match the hash
   };
 
   // The steps, in the order they run.
@@ -139,7 +159,8 @@ class UpdateCheck {
   void _GetVersionURL(const std::string& url);
   void _CheckProgressP(const std::string& str);
   void _CheckProgress(const std::string& str);
-  void _ToDownLoad();
+  // Starts the downloads; `arrived` are queued files already there, checked.
+  void _ToDownLoad(const std::vector<std::string>& arrived);
   void _TestP(const std::string& url, float progress);
   void _DownLoadP(float p, const std::string& srcPath);
   void _DownLoadFinish();
@@ -160,6 +181,22 @@ class UpdateCheck {
   // Appends a completed file's entry to the local file map and commits.
   void _Record(const std::string& srcPath);
   void _BatchDone();
+  // A file that arrived whole and checked: put in place now, or held back with the layer.
+  void _Arrived(const std::string& srcPath);
+  // Moves an arrived file onto its place and records it; false (and fetched again) when it cannot.
+  bool _Place(const std::string& srcPath);
+  // Before the first file of an update replaces one: the mark that an update is under way, and
+  // the local version file without the entries about to be replaced, both on the disk.
+  void _BeginReplacing();
+  // Why the layer that arrived (with the layer files that did not change) cannot be loaded;
+  // empty when it can.
+  std::string _CheckArrivedLayer() const;
+  void _LayerRefused(const std::string& why);
+  // The display version of the content on the device when it is whole; none otherwise.
+  std::optional<std::string> _LocalContentVersion() const;
+  void _StartOnLocalContent(const std::string& reason, const std::string& showVer);
+  // The downloads end: the shared listeners and the progress map let go.
+  void _EndDownloads();
   void _FileFailed(const std::string& url, int32_t failures);
   // Writes the local version file when it changed: now when `now` or when the last commit is
   // long enough ago, else once the interval has passed.
@@ -197,6 +234,10 @@ class UpdateCheck {
   double _lastCommit = -1e9;
   uint64_t _attempt = 0;          // callbacks of an earlier attempt are dropped
   int32_t _failuresInRow = 0;     // failed checks in a row against the current URL
+  int32_t _checkFailures = 0;     // failed checks in a row, whatever the URL
+  std::vector<std::string> _held; // arrived files held back until the layer is checked
+  bool _holdForLayer = false;     // this update brings layer files
+  bool _replacing = false;        // this update has begun replacing files
   bool _useFallback = false;
 
   LocalVersionWriter _writer;

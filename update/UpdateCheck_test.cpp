@@ -11,15 +11,19 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "content/ContentTree.h"
+#include "content/DataHelperGet.h"
+#include "content/LayerManifest.h"
 #include "content/LocalFile.h"
 #include "content/VersionFile.h"
 #include "engine/GameObject.h"
+#include "engine/Time.h"
 #include "engine/src/web/WebTestContent.h"
 #include "engine/web/CurlTransport.h"
 #include "scheduling/CoroutineHelper.h"
@@ -49,7 +53,7 @@ const std::string kBom = "\xEF\xBB\xBF";
 // The engine, the main-thread helper with its downloader, a content folder to publish from,
 // a server tree served by nginx, and a check on a recording screen.
 class UpdateCheckTest : public ::testing::Test {
- protected:
+ public:
   explicit UpdateCheckTest(int platform = 1) : harness(engine::EngineOptions{.platform = platform}) {}
 
   void SetUp() override {
@@ -157,7 +161,7 @@ namespace {
 // server's lines 0 to 5 and the entries (in completion order), and the host is handed over once.
 TEST_F(UpdateCheckTest, FirstStartDownloadsEveryFileAndRecordsIt) {
   for (int i = 0; i < 12; ++i) content.Write("a/f" + std::to_string(i) + ".bin", std::string(1000 + i * 37, static_cast<char>('a' + i)));
-  content.Write("1003/layer.manifest", "manifest");
+  content.Write("1003/extra.bin", "in a folder");
   Publish();
   CountCompletions();
   ASSERT_TRUE(Run());
@@ -618,6 +622,193 @@ TEST_F(UpdateCheckTest, AFileThatDoesNotMatchItsHashIsRetriedAndNeverRecorded) {
   EXPECT_EQ(Entries(LocalVersion()).size(), 2u);
 }
 
+// A server file that does not match its entry never takes the place of the good file already on
+// the device, and is fetched again after a growing pause, not at once in every frame.
+TEST_F(UpdateCheckTest, ADamagedServerFileNeverReplacesTheGoodOneAndIsRetriedAfterAPause) {
+  content.Write("kept", "version one");
+  Publish();
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(check.GetState(), State::Finished);
+  content.Write("kept", "version two");
+  Publish("1", "1.0.2");
+  tree.Write("Android/1/Data/kept", "version 2!!");  // same length, other bytes
+  ASSERT_TRUE(Run({State::Downloading}));
+  // Engine time at each arrival that did not match: the pauses before the second and third
+  // fetch are 0.25 and 0.5 s at least.
+  std::vector<double> mismatches;
+  ASSERT_TRUE(StepUntil([&] {
+    if (log.Count(engine::LogType::Warning, "kept does not match the SHA-256 of its entry") > static_cast<int>(mismatches.size()))
+      mismatches.push_back(engine::Time::UnscaledTime());
+    return mismatches.size() == 3;
+  }));
+  EXPECT_GE(mismatches[1] - mismatches[0], 0.25);
+  EXPECT_GE(mismatches[2] - mismatches[1], 0.5);
+  EXPECT_EQ(ReadFile(Local("kept")), "version one");
+  EXPECT_EQ(check.GetState(), State::Downloading);
+  tree.Write("Android/1/Data/kept", "version two");
+  ASSERT_TRUE(StepUntil([&] { return check.GetState() == State::Finished; }));
+  EXPECT_EQ(ReadFile(Local("kept")), "version two");
+  EXPECT_FALSE(fs::exists(harness.Persistent().Path() / "Android/Update")) << "nothing is left where files arrive";
+}
+
+// The game layer as the publisher writes it into a content folder: the assembly and symbols
+// (stored with the identity table, so stored and restored bytes are the same) and the manifest
+// naming both, signed with the Ed25519 key in `key` (a PEM file), or not signed at all.
+void WriteLayer(tavrel::test::TempDir& content, const std::string& assembly, const fs::path& key, bool sign = true) {
+  const std::string symbols = "symbols of " + assembly;
+  auto bytes = [](const std::string& text) { return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()); };
+  const std::string body = Tavrel::LayerManifestBody(*Tavrel::LayerVersion::Parse("1.0"), {{"10031", bytes(assembly)}, {"10032", bytes(symbols)}});
+  content.Write("1003/10031", assembly);
+  content.Write("1003/10032", symbols);
+  if (!sign) {
+    content.Write("1003/layer.manifest", body);
+    return;
+  }
+  const fs::path in = content.Write("body.tmp", body), out = content.Path() / "signature.tmp";
+  const std::string command = "openssl pkeyutl -sign -rawin -inkey '" + key.string() + "' -in '" + in.string() + "' -out '" + out.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  content.Write("1003/layer.manifest", Tavrel::SignedLayerManifest(body, bytes(ReadFile(out))));
+  fs::remove(in);
+  fs::remove(out);
+}
+
+// An update whose game layer the deployment's key does not vouch for: the layer on the device
+// stays byte for byte, so do the other files of that update (held back with the layer), one
+// error line says what was refused and why, and the game starts on the content already here.
+// A layer the key vouches for then goes through.
+TEST_F(UpdateCheckTest, AServersLayerTheKeyDoesNotVouchForNeverReplacesTheOneHere) {
+  Tavrel::SubstitutionTable identity;
+  for (int i = 0; i < 256; ++i) identity[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+  Tavrel::DataHelperGet::SetTable(identity);
+  Common::DeploymentSettings settings = Common::DeploymentSettings::Current();
+  settings.assemblyPublicKey = Tavrel::kDevelopmentContentPublicKey;
+  Common::DeploymentSettings::SetCurrent(settings);
+  const fs::path devKey = TAVREL_SOURCE_DIR "/tools/dev-keys/dev-content.pem";
+  tavrel::test::TempDir keys;
+  const fs::path otherKey = keys.Path() / "other.pem";
+  ASSERT_EQ(std::system(("openssl genpkey -algorithm ed25519 -out '" + otherKey.string() + "' 2>/dev/null").c_str()), 0);
+
+  WriteLayer(content, "assembly one", devKey);
+  content.Write("clip", "clip one");
+  Publish("1", "1.0.1");
+  CountCompletions();
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(check.GetState(), State::Finished);
+  std::map<std::string, std::string> before;
+  for (const char* file : {"1003/10031", "1003/10032", "1003/layer.manifest", "clip"}) before[file] = ReadFile(Local(file));
+
+  const struct {
+    const char* name;
+    std::function<void()> layer;
+    const char* why;
+  } refused[] = {
+      {"SignedWithAnotherKey", [&] { WriteLayer(content, "assembly two", otherKey); }, "the signature does not match"},
+      {"Unsigned", [&] { WriteLayer(content, "assembly two", devKey, false); }, "the manifest does not end with its signature line"},
+      {"AssemblyTheManifestDoesNotName",
+       [&] {
+         WriteLayer(content, "assembly two", devKey);
+         content.Write("1003/10031", "assembly 2!!");
+       },
+       "1003/10031"},
+  };
+  int expectedCompletions = 1;
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.name);
+    row.layer();
+    content.Write("clip", "clip two");
+    Publish("1", "1.0.2");
+    const int refusals = log.Count(engine::LogType::Error, "is refused, and the one on this device kept: ");
+    const int whys = log.Count(engine::LogType::Error, row.why);
+    const int starts = log.Count(engine::LogType::Warning, "the server's game layer is refused; the game starts on the content already on this device");
+    ASSERT_TRUE(Run({State::LocalContent, State::Finished}));
+    EXPECT_EQ(check.GetState(), State::LocalContent);
+    EXPECT_EQ(completions, ++expectedCompletions);
+    EXPECT_EQ(log.Count(engine::LogType::Error, "is refused, and the one on this device kept: "), refusals + 1);
+    EXPECT_EQ(log.Count(engine::LogType::Error, row.why), whys + 1) << row.why;
+    EXPECT_EQ(log.Count(engine::LogType::Warning, "the server's game layer is refused; the game starts on the content already on this device"), starts + 1);
+    for (const auto& [file, bytes] : before) EXPECT_EQ(ReadFile(Local(file)), bytes) << file;
+    for (const char* file : {"10031", "10032", "layer.manifest"})
+      EXPECT_FALSE(fs::exists(harness.Persistent().Path() / "Android/Update/1003" / file)) << "the refused layer is not kept";
+  }
+  WriteLayer(content, "assembly three", devKey);
+  Publish("1", "1.0.3");
+  ASSERT_TRUE(Run({State::LocalContent, State::Finished}));
+  EXPECT_EQ(check.GetState(), State::Finished);
+  EXPECT_EQ(ReadFile(Local("1003/10031")), "assembly three");
+  EXPECT_EQ(ReadFile(Local("clip")), "clip two");
+  ExpectLocalFilesMatchServer();
+  Tavrel::DataHelperGet::SetTable(std::nullopt);
+}
+
+// A server that keeps failing after a good update: after three failed checks in a row the game
+// starts on the content already on the device, with one line that says so; the files stay as
+// they were. Without whole content here (a first start, an update cut off while it replaced
+// files, a listed file gone) the check goes on retrying.
+struct BrokenServerCase {
+  const char* name;
+  std::function<void(UpdateCheckTest&)> breakIt;  // after the good update
+  bool startsOnLocalContent;
+};
+void PrintTo(const BrokenServerCase& c, std::ostream* out) { *out << c.name; }
+class UpdateCheckBrokenServer : public UpdateCheckTest, public ::testing::WithParamInterface<BrokenServerCase> {};
+
+TEST_P(UpdateCheckBrokenServer, StartsOnTheContentHereOnlyWhenItIsWhole) {
+  const BrokenServerCase& c = GetParam();
+  content.Write("a/one", "first file");
+  content.Write("two", "second file");
+  Publish("1", "1.0.7");
+  CountCompletions();
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(check.GetState(), State::Finished);
+  const std::string localBefore = LocalVersion();
+  c.breakIt(*this);
+  check.GetOptions().retryDelaySeconds = 0.1;
+  check._Show();
+  ASSERT_TRUE(StepUntil([&] { return check.GetState() == State::LocalContent || log.Count(engine::LogType::Warning, "Couldn't connect") >= 5; }));
+  if (!c.startsOnLocalContent) {
+    EXPECT_NE(check.GetState(), State::LocalContent);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(log.Count(engine::LogType::Warning, "the game starts on the content already on this device"), 0);
+    return;
+  }
+  EXPECT_EQ(completions, 2);
+  EXPECT_EQ(log.Count(engine::LogType::Warning, "update check: 3 checks in a row failed; the game starts on the content already on this device "
+                                                "(display version 1.0.7)"),
+            1);
+  EXPECT_EQ(screen.statusText, Tavrel::UpdateCheck::kCheckError) << "no success is shown";
+  EXPECT_EQ(screen.versionText, "ver  1.0.7");
+  EXPECT_EQ(LocalVersion(), localBefore);
+  EXPECT_EQ(ReadFile(Local("a/one")), "first file");
+  EXPECT_EQ(ReadFile(Local("two")), "second file");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateCheckBrokenServer,
+    ::testing::Values(
+        BrokenServerCase{"LoginPageForTheVersionFile",
+                         [](UpdateCheckTest& t) { t.tree.Write("Android/1/Data/version.txt", "<html><body>Sign in</body></html>\n"); }, true},
+        BrokenServerCase{"ServerGone", [](UpdateCheckTest& t) { t.UseServer("http://127.0.0.1:" + std::to_string(tavrel::test::FreeLoopbackPort())); }, true},
+        BrokenServerCase{"EmptyVersionFile", [](UpdateCheckTest& t) { t.tree.Write("Android/1/Data/version.txt", ""); }, true},
+        BrokenServerCase{"FirstStart",
+                         [](UpdateCheckTest& t) {
+                           fs::remove_all(t.harness.Persistent().Path() / "Android");
+                           t.UseServer("http://127.0.0.1:" + std::to_string(tavrel::test::FreeLoopbackPort()));
+                         },
+                         false},
+        BrokenServerCase{"UpdateCutOffWhileReplacingFiles",
+                         [](UpdateCheckTest& t) {
+                           t.harness.Persistent().Write("Android/Update.pending", "");
+                           t.UseServer("http://127.0.0.1:" + std::to_string(tavrel::test::FreeLoopbackPort()));
+                         },
+                         false},
+        BrokenServerCase{"AListedFileGone",
+                         [](UpdateCheckTest& t) {
+                           fs::remove(t.Local("two"));
+                           t.UseServer("http://127.0.0.1:" + std::to_string(tavrel::test::FreeLoopbackPort()));
+                         },
+                         false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Not enough free space for the files to download: one clear status line, nothing fetched,
 // checked again later; with room, the update goes through.
 TEST_F(UpdateCheckTest, ContentThatDoesNotFitTheFreeSpaceWaits) {
@@ -748,7 +939,7 @@ TEST_P(UpdateCheckVendor, FollowsTheMapVersionAndTheResourceService) {
   const VendorCase& c = GetParam();
   AppConfig::ServerIndex = 2;
   AppConfig::SetBuildChannel(Common::BuildChannel::QuendaAndroidTV);
-  content.Write("1003/10031", "assembly");
+  content.Write("1003/10034", "vendor file");
   content.Write("clip", "video");
   CT::PublishVendor(content.Path(), tree.Path(), "tv", "1", "vendor/tv", "v9", {.dateVer = "d", .resVer = "5", .innerVer = "7", .showVer = "5.0.0"});
   const fs::path versionFile = tree.Path() / "vendor/tv/5/1003/10033";
@@ -769,7 +960,7 @@ TEST_P(UpdateCheckVendor, FollowsTheMapVersionAndTheResourceService) {
     EXPECT_EQ(LocalVersion(), "(none)");
     return;
   }
-  EXPECT_EQ(ReadFile(Local("1003/10031")), "assembly");
+  EXPECT_EQ(ReadFile(Local("1003/10034")), "vendor file");
   EXPECT_EQ(ReadFile(Local("clip")), "video");
   EXPECT_EQ(Entries(LocalVersion()).size(), 2u);
 }
