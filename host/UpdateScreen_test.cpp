@@ -181,7 +181,7 @@ TEST(UpdateScreenLoading, AReleaseBuildNeverBuildsTheListAndItsButtonDoesNothing
 }
 
 TEST(UpdateScreenDownload, TheBarFollowsTheFilesAndNeverMovesBack) {
-  tavrel::screentest::HeldContentServer content({{"1003/10031", std::string(40000, 'a')}, {"1003/10032", std::string(20000, 'b')}}, 0.5);
+  tavrel::screentest::HeldContentServer content({{"pack/a", std::string(40000, 'a')}, {"pack/b", std::string(20000, 'b')}}, 0.5);
   ScreenWorld w(1, 1920, 1080, true, content.Base());
   tavrel::screentest::HeldContentServer::PackInner(w.harness);
   int completions = 0;
@@ -194,11 +194,11 @@ TEST(UpdateScreenDownload, TheBarFollowsTheFilesAndNeverMovesBack) {
   EXPECT_NEAR(Bar(w), 0.5f, 0.01f) << "half of each file";
   // A file that fails starts again from 0: the bar stays.
   const float before = Bar(w);
-  for (const char* file : {"1003/10031", "1003/10032"}) w.screen->UpdateFileMapP(content.Base() + "/Android/1/Data/" + file, 0.0f);
+  for (const char* file : {"pack/a", "pack/b"}) w.screen->UpdateFileMapP(content.Base() + "/Android/1/Data/" + file, 0.0f);
   w.Step(1);
   EXPECT_GE(Bar(w), before);
   // Values outside 0..1 are left out of the sum.
-  w.screen->UpdateFileMapP(content.Base() + "/Android/1/Data/1003/10031", 1.5f);
+  w.screen->UpdateFileMapP(content.Base() + "/Android/1/Data/pack/a", 1.5f);
   w.Step(1);
   EXPECT_GE(Bar(w), before);
   EXPECT_LE(Bar(w), 1.0f);
@@ -206,7 +206,7 @@ TEST(UpdateScreenDownload, TheBarFollowsTheFilesAndNeverMovesBack) {
   ASSERT_TRUE(tavrel::test::web::StepUntil(w.harness.Engine(), [&] { return completions == 1; })) << Status(w);
   EXPECT_EQ(Status(w), "下载完成！");
   EXPECT_FLOAT_EQ(Bar(w), 1.0f);
-  EXPECT_EQ(w.screen->FileProgress(content.Base() + "/Android/1/Data/1003/10031"), -1.0f) << "the map is cleared for the loading";
+  EXPECT_EQ(w.screen->FileProgress(content.Base() + "/Android/1/Data/pack/a"), -1.0f) << "the map is cleared for the loading";
 }
 
 TEST(UpdateScreenDownload, TheSizePromptShowsTheTotalAndItsConfirmButtonStartsTheDownload) {
