@@ -157,6 +157,42 @@ class UpdateCheckTest : public ::testing::Test {
 
 namespace {
 
+// The game layer as the publisher writes it into a content folder: the assembly and symbols
+// (stored with the identity table, so stored and restored bytes are the same) and the manifest
+// naming both, signed with the Ed25519 key in `key` (a PEM file), or not signed at all.
+void WriteLayer(const tavrel::test::TempDir& content, const std::string& assembly, const fs::path& key, bool sign = true) {
+  const std::string symbols = "symbols of " + assembly;
+  auto bytes = [](const std::string& text) { return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()); };
+  const std::string body = Tavrel::LayerManifestBody(*Tavrel::LayerVersion::Parse("1.0"), {{"10031", bytes(assembly)}, {"10032", bytes(symbols)}});
+  content.Write("1003/10031", assembly);
+  content.Write("1003/10032", symbols);
+  if (!sign) {
+    content.Write("1003/layer.manifest", body);
+    return;
+  }
+  const fs::path in = content.Write("body.tmp", body), out = content.Path() / "signature.tmp";
+  const std::string command = "openssl pkeyutl -sign -rawin -inkey '" + key.string() + "' -in '" + in.string() + "' -out '" + out.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  content.Write("1003/layer.manifest", Tavrel::SignedLayerManifest(body, bytes(ReadFile(out))));
+  fs::remove(in);
+  fs::remove(out);
+}
+
+// The deployment trusts the development key, and the layer's files are stored with the
+// identity table (restored as they are); undone at the end of the test.
+struct TrustedDevelopmentKey {
+  TrustedDevelopmentKey() {
+    Tavrel::SubstitutionTable identity;
+    for (int i = 0; i < 256; ++i) identity[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    Tavrel::DataHelperGet::SetTable(identity);
+    Common::DeploymentSettings settings = Common::DeploymentSettings::Current();
+    settings.assemblyPublicKey = Tavrel::kDevelopmentContentPublicKey;
+    Common::DeploymentSettings::SetCurrent(settings);
+  }
+  ~TrustedDevelopmentKey() { Tavrel::DataHelperGet::SetTable(std::nullopt); }
+  const fs::path key = TAVREL_SOURCE_DIR "/tools/dev-keys/dev-content.pem";
+};
+
 // First start: every entry is downloaded, the files match, the local version file holds the
 // server's lines 0 to 5 and the entries (in completion order), and the host is handed over once.
 TEST_F(UpdateCheckTest, FirstStartDownloadsEveryFileAndRecordsIt) {
@@ -496,7 +532,8 @@ TEST_F(UpdateCheckTest, AContentFolderReplacedByAFileOrALinkIsMadeAFolderAgain) 
 // unchanged) is fetched again at the next check, before the host would load it.
 TEST_F(UpdateCheckTest, AGameLayerFileWithAFlippedByteIsFetchedAgainBeforeItIsLoaded) {
   const char* files[] = {"1003/10031", "1003/10032", "1003/layer.manifest"};
-  for (const char* file : files) content.Write(file, std::string(500, 'L'));
+  const TrustedDevelopmentKey trusted;
+  WriteLayer(content, std::string(500, 'L'), trusted.key);
   Publish();
   ASSERT_TRUE(Run());
   for (const char* file : files) {
@@ -651,39 +688,13 @@ TEST_F(UpdateCheckTest, ADamagedServerFileNeverReplacesTheGoodOneAndIsRetriedAft
   EXPECT_FALSE(fs::exists(harness.Persistent().Path() / "Android/Update")) << "nothing is left where files arrive";
 }
 
-// The game layer as the publisher writes it into a content folder: the assembly and symbols
-// (stored with the identity table, so stored and restored bytes are the same) and the manifest
-// naming both, signed with the Ed25519 key in `key` (a PEM file), or not signed at all.
-void WriteLayer(tavrel::test::TempDir& content, const std::string& assembly, const fs::path& key, bool sign = true) {
-  const std::string symbols = "symbols of " + assembly;
-  auto bytes = [](const std::string& text) { return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()); };
-  const std::string body = Tavrel::LayerManifestBody(*Tavrel::LayerVersion::Parse("1.0"), {{"10031", bytes(assembly)}, {"10032", bytes(symbols)}});
-  content.Write("1003/10031", assembly);
-  content.Write("1003/10032", symbols);
-  if (!sign) {
-    content.Write("1003/layer.manifest", body);
-    return;
-  }
-  const fs::path in = content.Write("body.tmp", body), out = content.Path() / "signature.tmp";
-  const std::string command = "openssl pkeyutl -sign -rawin -inkey '" + key.string() + "' -in '" + in.string() + "' -out '" + out.string() + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  content.Write("1003/layer.manifest", Tavrel::SignedLayerManifest(body, bytes(ReadFile(out))));
-  fs::remove(in);
-  fs::remove(out);
-}
-
 // An update whose game layer the deployment's key does not vouch for: the layer on the device
 // stays byte for byte, so do the other files of that update (held back with the layer), one
 // error line says what was refused and why, and the game starts on the content already here.
 // A layer the key vouches for then goes through.
 TEST_F(UpdateCheckTest, AServersLayerTheKeyDoesNotVouchForNeverReplacesTheOneHere) {
-  Tavrel::SubstitutionTable identity;
-  for (int i = 0; i < 256; ++i) identity[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-  Tavrel::DataHelperGet::SetTable(identity);
-  Common::DeploymentSettings settings = Common::DeploymentSettings::Current();
-  settings.assemblyPublicKey = Tavrel::kDevelopmentContentPublicKey;
-  Common::DeploymentSettings::SetCurrent(settings);
-  const fs::path devKey = TAVREL_SOURCE_DIR "/tools/dev-keys/dev-content.pem";
+  const TrustedDevelopmentKey trusted;
+  const fs::path& devKey = trusted.key;
   tavrel::test::TempDir keys;
   const fs::path otherKey = keys.Path() / "other.pem";
   ASSERT_EQ(std::system(("openssl genpkey -algorithm ed25519 -out '" + otherKey.string() + "' 2>/dev/null").c_str()), 0);
@@ -737,7 +748,6 @@ TEST_F(UpdateCheckTest, AServersLayerTheKeyDoesNotVouchForNeverReplacesTheOneHer
   EXPECT_EQ(ReadFile(Local("1003/10031")), "assembly three");
   EXPECT_EQ(ReadFile(Local("clip")), "clip two");
   ExpectLocalFilesMatchServer();
-  Tavrel::DataHelperGet::SetTable(std::nullopt);
 }
 
 // A server that keeps failing after a good update: after three failed checks in a row the game
