@@ -3,10 +3,12 @@
 //   server tree with sizes and SHA-256) from nginx on loopback, from the first version read to
 //   the completion action, with the durable local version file and the hash check of every
 //   file, against `curl --parallel --parallel-max 10` fetching the same files in the same run.
+//   Ours flushes every file to the disk before the local version file lists it, which curl
+//   does not: that costs the disk's write time of the set (about 0.2 s for its 200 MiB here).
 //   Our frame loop runs as the app's does, at 200 frames a second.
 // - update_decision: the check of a 10,000-entry and of a 100,000-entry file map with nothing to
-//   download (the comparison of every entry with the local version file); the larger should
-//   take at most 11 times as long as the smaller.
+//   download (the comparison of every entry with the local version file, and a look at each
+//   listed file on the disk); the larger should take at most 11 times as long as the smaller.
 // - update_nothing_changed: the host's own work (the time of its frames) from the start of the
 //   check to the completion action, when the content set is current.
 // Each figure is the median of its runs; the tools take turns round after round.
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,15 +102,21 @@ void UseServer(const std::string& base) {
   Common::DeploymentSettings::SetCurrent(settings);
 }
 
-// A server version file with `entries` entries and a local version file listing the same.
+// A server version file with `entries` entries, a local version file listing the same, and
+// the files it lists, of their sizes (holes: the check looks at each file, it reads none).
 void MakeLargeMap(const fs::path& www, const fs::path& data, int entries) {
   std::string map;
   map.reserve(static_cast<size_t>(entries) * 100);
   for (int i = 0; i < entries; ++i) {
-    char entry[160];
-    std::snprintf(entry, sizeof entry, "0,%d,d/%03d/%06d.bin,%d,%064x", i % 7 + 1, i % 1000, i, 1000 + i, i);
+    char entry[160], path[32];
+    std::snprintf(path, sizeof path, "d/%03d/%06d.bin", i % 1000, i);
+    std::snprintf(entry, sizeof entry, "0,%d,%s,%d,%064x", i % 7 + 1, path, 1000 + i, i);
     if (i) map.push_back(';');
     map.append(entry);
+    const fs::path file = data / "Android/Data" / path;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file).close();
+    fs::resize_file(file, static_cast<uintmax_t>(1000 + i));
   }
   const std::vector<std::string> lines = {"0", "1", "0", "", "", "1.0", map};
   std::string text;
@@ -133,12 +142,14 @@ int main() {
 
   // The decision over 10,000 and 100,000 entries.
   std::vector<double> small, large;
+  for (int entries : {10000, 100000}) {
+    const std::string tag = std::to_string(entries);
+    MakeLargeMap(dir.Path() / ("map-www-" + tag), dir.Path() / ("map-data-" + tag), entries);
+  }
   for (int r = -1; r < kRuns; ++r) {
     for (int entries : {10000, 100000}) {
-      const fs::path w = dir.Path() / "map-www", d = dir.Path() / "map-data";
-      fs::remove_all(w);
-      fs::remove_all(d);
-      MakeLargeMap(w, d, entries);
+      const std::string tag = std::to_string(entries);
+      const fs::path w = dir.Path() / ("map-www-" + tag), d = dir.Path() / ("map-data-" + tag);
       tavrel::test::NginxServer mapServer(w);
       const std::string mapBase = mapServer.Url("");
       UseServer(mapBase.substr(0, mapBase.size() - 1));
