@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "host/HostApi.h"
+#include "host/HostApiDropdown.h"
 #include "host/HostApiWidget.h"
 
 namespace Tavrel {
@@ -18,6 +19,13 @@ namespace Tavrel {
 namespace {
 
 using engine::Dropdown;
+
+int32_t g_optionLimit = 10000;
+
+std::string OverLimit(size_t count) {
+  return "a dropdown holds at most " + std::to_string(g_optionLimit) + " options (widgets.dropdown_max_options); " +
+         std::to_string(count) + " were handed over";
+}
 
 int32_t DropdownValue(Dropdown* d) { return d->Value(); }
 void DropdownSetValue(Dropdown* d, int32_t v) { d->SetValue(v); }
@@ -43,10 +51,16 @@ std::vector<Dropdown::OptionData>& Staged() {
   return staged;
 }
 void DropdownStageOption(const std::string& text, engine::OrNull<SpriteRef> image) {
+  if (Staged().size() >= static_cast<size_t>(g_optionLimit)) {
+    const size_t count = Staged().size() + 1;
+    Staged().clear();
+    throw engine::MemberFailure("System.ArgumentOutOfRangeException", OverLimit(count));
+  }
   Staged().push_back({text, image.object ? image.object->sprite : nullptr});
 }
 void DropdownSetStagedOptions(Dropdown* d) { d->SetOptions(std::exchange(Staged(), {})); }
 void DropdownClearStaged() { Staged().clear(); }
+int32_t DropdownMaxOptions() { return g_optionLimit; }
 
 void DropdownRefreshShownValue(Dropdown* d) { d->RefreshShownValue(); }
 void DropdownShow(Dropdown* d) { d->Show(); }
@@ -65,6 +79,9 @@ void DropdownSetTemplate(Dropdown* d, engine::OrNull<engine::RectTransform> t) {
 
 }  // namespace
 
+void SetDropdownOptionLimit(int32_t limit) { g_optionLimit = limit; }
+int32_t DropdownOptionLimit() { return g_optionLimit; }
+
 std::vector<engine::NativeMember> HostApiDropdownMembers() {
   using engine::Member;
   return {
@@ -77,6 +94,7 @@ std::vector<engine::NativeMember> HostApiDropdownMembers() {
       Member<&DropdownStageOption>("Engine.Dropdown", "NativeStageOption", "text, image"),
       Member<&DropdownSetStagedOptions>("Engine.Dropdown", "NativeSetStagedOptions", "dropdown"),
       Member<&DropdownClearStaged>("Engine.Dropdown", "NativeClearStaged", ""),
+      Member<&DropdownMaxOptions>("Engine.Dropdown", "NativeMaxOptions", ""),
       Member<&DropdownRefreshShownValue>("Engine.Dropdown", "NativeRefreshShownValue", "dropdown"),
       Member<&DropdownShow>("Engine.Dropdown", "NativeShow", "dropdown"),
       Member<&DropdownHide>("Engine.Dropdown", "NativeHide", "dropdown"),

@@ -4,6 +4,7 @@
 #include "content/FileStreamEx.h"
 #include "engine/WebRequest.h"
 #include "engine/assets/ImageDecode.h"
+#include "host/HostApiDropdown.h"
 #include "scheduling/CoroutineHelper.h"
 
 namespace Tavrel {
@@ -13,6 +14,7 @@ void ApplyDeploymentSettings(Common::DeploymentSettings settings) {
                                      .maxHeight = settings.pictureMaxHeight,
                                      .maxPackBytes = static_cast<uint64_t>(settings.packLimitMib) << 20});
   engine::WebRequest::SetDefaultBodyLimit(int64_t{settings.webBodyLimitMib} << 20);
+  SetDropdownOptionLimit(settings.dropdownMaxOptions);
   DataHelperGet::SetTable(settings.tableA);
   FileStreamEx::SetTable(settings.tableB);
   // Forward rather than copy: the loader points PreLoadFile at the update screen later.

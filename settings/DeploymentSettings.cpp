@@ -428,6 +428,7 @@ DeploymentSettings DeploymentSettings::Parse(std::string_view text, const std::s
   s.pictureMaxWidth = static_cast<int>(r.Integer("pictures", "max_width", s.pictureMaxWidth, 1, 32768));
   s.pictureMaxHeight = static_cast<int>(r.Integer("pictures", "max_height", s.pictureMaxHeight, 1, 32768));
   s.packLimitMib = static_cast<int>(r.Integer("pictures", "pack_limit_mib", s.packLimitMib, 1, 16384));
+  s.dropdownMaxOptions = static_cast<int>(r.Integer("widgets", "dropdown_max_options", s.dropdownMaxOptions, 1, 1'000'000));
   s.webBodyLimitMib = static_cast<int>(r.Integer("web", "body_limit_mib", s.webBodyLimitMib, 1, 4096));
   return s;
 }

@@ -99,6 +99,9 @@ struct DeploymentSettings {
   int pictureMaxWidth = 8192;
   int pictureMaxHeight = 8192;
   int packLimitMib = 512;
+  // The most options one dropdown of the game layer may hold; more are refused in the layer
+  // with ArgumentOutOfRangeException.
+  int dropdownMaxOptions = 10000;
   // The most bytes of one web answer's body kept in memory (loaded bytes and texts, pictures,
   // the web API's and the game layer's requests), in MiB; a larger one is refused.
   int webBodyLimitMib = 256;

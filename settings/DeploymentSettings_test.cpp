@@ -441,6 +441,16 @@ TEST(DeploymentSettings, PictureLimitsHaveDefaultsAndAreChecked) {
   EXPECT_EQ(LoadError(huge), huge + ":32: key 'pictures.pack_limit_mib': expected a number from 1 to 16384");
 }
 
+TEST(DeploymentSettings, TheDropdownOptionLimitHasADefaultAndIsChecked) {
+  NoSecretsInEnvironment clean;
+  TempDir dir;
+  EXPECT_EQ(DeploymentSettings::Load(dir.Write("d.toml", Join(ValidLines())).string()).dropdownMaxOptions, 10000);
+  const std::string base = Join(ValidLines()) + "[widgets]\n";  // line 31
+  EXPECT_EQ(DeploymentSettings::Load(dir.Write("s.toml", base + "dropdown_max_options = 50\n").string()).dropdownMaxOptions, 50);
+  const std::string path = dir.Write("bad.toml", base + "dropdown_max_options = 0\n").string();
+  EXPECT_EQ(LoadError(path), path + ":32: key 'widgets.dropdown_max_options': expected a number from 1 to 1000000");
+}
+
 TEST(DeploymentSettings, TheWebBodyLimitHasADefaultAndIsChecked) {
   NoSecretsInEnvironment clean;
   TempDir dir;

@@ -27,7 +27,9 @@ namespace Engine {
     public List<OptionData> options {
       get { return Options(); }
       set {
-        list = value ?? new List<OptionData>();
+        List<OptionData> given = value ?? new List<OptionData>();
+        CheckCount(given.Count);
+        list = given;
         HandOver();
       }
     }
@@ -42,16 +44,19 @@ namespace Engine {
 
     public void AddOptions(List<OptionData> options) {
       if (options == null) throw new ArgumentNullException("options");
+      CheckCount(Options().Count + options.Count);
       Options().AddRange(options);
       HandOver();
     }
     public void AddOptions(List<string> options) {
       if (options == null) throw new ArgumentNullException("options");
+      CheckCount(Options().Count + options.Count);
       foreach (string s in options) Options().Add(new OptionData(s));
       HandOver();
     }
     public void AddOptions(List<Sprite> options) {
       if (options == null) throw new ArgumentNullException("options");
+      CheckCount(Options().Count + options.Count);
       foreach (Sprite s in options) Options().Add(new OptionData(s));
       HandOver();
     }
@@ -88,6 +93,15 @@ namespace Engine {
       return list;
     }
 
+    // More options than the host allows are refused before anything changes.
+    static void CheckCount(long count) {
+      int max = NativeMaxOptions();
+      if (count > max) {
+        throw new ArgumentOutOfRangeException("options", "a dropdown holds at most " + max +
+                                              " options (widgets.dropdown_max_options); " + count + " were handed over");
+      }
+    }
+
     // Hands the list over when it differs from what the native dropdown holds (an open list
     // closes when its options change, so an unchanged list is not handed over again).
     void HandOver() {
@@ -98,6 +112,7 @@ namespace Engine {
         same = o != null && (o.text ?? "") == handed[i].Key && object.ReferenceEquals(o.image, handed[i].Value);
       }
       if (same) return;
+      CheckCount(list.Count);
       handed.Clear();
       NativeClearStaged();
       foreach (OptionData o in list) {

@@ -71,6 +71,8 @@ size_t SceneRefs::LiveCount() {
   return live;
 }
 
+size_t SceneRefs::KnownCount() { return Table().size(); }
+
 std::string SceneRefs::KindName(const std::type_info& type) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);

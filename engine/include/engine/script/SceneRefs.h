@@ -57,6 +57,8 @@ class SceneRefs {
   static void SetKindNamer(KindNamer namer);
   // References handed out whose objects are still alive (for tests and leak checks).
   static size_t LiveCount();
+  // References the table holds now, those of destroyed objects not yet swept among them.
+  static size_t KnownCount();
 
  private:
   static std::string KindMismatch(const Object& object, const std::type_info& expected);
