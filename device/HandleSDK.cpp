@@ -1,6 +1,7 @@
 #include "device/HandleSDK.h"
 
 #include <cctype>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
@@ -350,9 +351,13 @@ void HandleSDK::AddQeWearableListener() {
 
 void HandleSDK::OnPluginMessage(const std::string& method, const Text& text) {
   OnMainThread("OnPluginMessage");
-  for (const CallbackEntry& entry : kCallbacks) {
-    if (entry.name == method) {
-      (this->*entry.callback)(text);
+  // The band's motion comes as a stream of one callback: the entry found last is tried first.
+  const size_t count = std::size(kCallbacks);
+  for (size_t n = 0; n < count; ++n) {
+    const size_t i = (_lastCallback + n) % count;
+    if (method == kCallbacks[i].name) {
+      _lastCallback = i;
+      (this->*kCallbacks[i].callback)(text);
       return;
     }
   }

@@ -170,6 +170,7 @@ class HandleSDK : public engine::Behaviour, public engine::plugin::PluginReceive
   std::unique_ptr<engine::plugin::PluginClass> _wearClass;
   DeviceDataFormat* _format = nullptr;
   std::unique_ptr<AxisDataWriter> _writer;
+  size_t _lastCallback = 0;  // the callback table's entry of the last plugin message
 
   TextAction _accountInfoAC, _deviceStateAC, _deviceState2AC, _healthDataAC, _startAC, _pauseAC, _resumeAC, _endAC, _batteryAC,
       _supportAC, _onSportAC, _deviceModelAC, _deviceModelChangeAC, _deviceInfoAC, _vibrateAC, _settingsAC;

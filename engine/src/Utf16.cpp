@@ -63,32 +63,35 @@ std::pair<char32_t, size_t> Decode(const unsigned char* s, size_t n, size_t i) {
   return {c, extra + 1};
 }
 
-// Narrows the run of ASCII characters that starts `s` onto the end of `out`; returns its length.
-// Sixteen characters at a time: tested as four words, narrowed as one vector.
-size_t AppendAsciiRun(std::string& out, const char16_t* s, size_t n) {
-  const size_t at = out.size();
+// Narrows the run of ASCII characters that starts `s` into `to` (room for `n`); returns its
+// length. Sixteen characters at a time: tested as four words, narrowed as one vector.
+size_t NarrowAscii(char* to, const char16_t* s, size_t n) {
   size_t i = 0;
 #if defined(__GNUC__)
   using Units = uint16_t __attribute__((vector_size(32)));
   using Bytes = uint8_t __attribute__((vector_size(16)));
   constexpr uint64_t kNotAscii = 0xFF80FF80FF80FF80u;
-  if (n >= 16) {
-    out.resize(at + n - n % 16);
-    char* to = out.data() + at;
-    for (; i + 16 <= n; i += 16) {
-      Units units;
-      std::memcpy(&units, s + i, sizeof units);
-      uint64_t words[4];
-      std::memcpy(words, &units, sizeof words);
-      if ((words[0] | words[1] | words[2] | words[3]) & kNotAscii) break;
-      const Bytes bytes = __builtin_convertvector(units, Bytes);
-      std::memcpy(to + i, &bytes, sizeof bytes);
-    }
-    out.resize(at + i);
+  for (; i + 16 <= n; i += 16) {
+    Units units;
+    std::memcpy(&units, s + i, sizeof units);
+    uint64_t words[4];
+    std::memcpy(words, &units, sizeof words);
+    if ((words[0] | words[1] | words[2] | words[3]) & kNotAscii) break;
+    const Bytes bytes = __builtin_convertvector(units, Bytes);
+    std::memcpy(to + i, &bytes, sizeof bytes);
   }
 #endif
-  for (; i < n && s[i] < 0x80; ++i) out += static_cast<char>(s[i]);
+  for (; i < n && s[i] < 0x80; ++i) to[i] = static_cast<char>(s[i]);
   return i;
+}
+
+// The same onto the end of `out`.
+size_t AppendAsciiRun(std::string& out, const char16_t* s, size_t n) {
+  const size_t at = out.size();
+  out.resize(at + n);
+  const size_t run = NarrowAscii(out.data() + at, s, n);
+  out.resize(at + run);
+  return run;
 }
 
 }  // namespace
@@ -114,12 +117,21 @@ std::u16string Utf8ToUtf16(std::string_view text, BadText bad) {
   return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text, BadText bad, size_t spare) {
-  std::string out;
-  out.reserve(text.size() + spare);
+void Utf16ToUtf8(std::u16string_view text, BadText bad, std::string& out, size_t spare) {
   const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
-    // Runs of ASCII, all of most texts, are narrowed as a whole.
+  if (out.capacity() < n + spare) {
+    // What `out` held is not kept: it is not copied over either. Some room to spare, for the
+    // next text a little longer.
+    out.clear();
+    out.reserve(n + n / 8 + spare);
+  }
+  // The leading run of ASCII, all of most texts, is narrowed over what `out` held: only the part
+  // of it beyond that is filled first.
+  if (out.size() < n) out.resize(n);
+  size_t i = NarrowAscii(out.data(), text.data(), n);
+  out.resize(i);
+  for (; i < n; ++i) {
+    // Runs of ASCII are narrowed as a whole.
     i += AppendAsciiRun(out, text.data() + i, n - i);
     if (i == n) break;
     char32_t c = text[i];
@@ -137,6 +149,11 @@ std::string Utf16ToUtf8(std::u16string_view text, BadText bad, size_t spare) {
     }
     AppendUtf8(out, c);
   }
+}
+
+std::string Utf16ToUtf8(std::u16string_view text, BadText bad, size_t spare) {
+  std::string out;
+  Utf16ToUtf8(text, bad, out, spare);
   return out;
 }
 

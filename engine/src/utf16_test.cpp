@@ -23,9 +23,13 @@ TEST(Utf16, WellFormedTextsRoundTripWithTheirNuls) {
       {std::string(40, 'a') + "拳" + std::string(15, 'b') + std::string("\0", 1) + "\xF0\x9F\xA5\x8A" + std::string(33, 'c'),
        std::u16string(40, u'a') + u"拳" + std::u16string(15, u'b') + std::u16string(1, u'\0') + u"\U0001F94A" + std::u16string(33, u'c')},
   };
+  // Into one string reused from case to case: what a longer text left there never shows.
+  std::string reused(200, '#');
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8ToUtf16(c.utf8, BadText::Refuse), c.utf16) << c.utf8;
     EXPECT_EQ(Utf16ToUtf8(c.utf16, BadText::Refuse), c.utf8);
+    Utf16ToUtf8(c.utf16, BadText::Refuse, reused);
+    EXPECT_EQ(reused, c.utf8);
   }
 }
 

@@ -26,5 +26,8 @@ class TextError : public std::invalid_argument {
 std::u16string Utf8ToUtf16(std::string_view text, BadText bad);
 // `spare`: bytes of capacity to keep past the text's end, for a reader that reads ahead.
 std::string Utf16ToUtf8(std::u16string_view text, BadText bad, size_t spare = 0);
+// The same into `out`, which it replaces: its storage is reused (a stream of texts converted
+// one after another allocates nothing once it is large enough).
+void Utf16ToUtf8(std::u16string_view text, BadText bad, std::string& out, size_t spare = 0);
 
 }  // namespace engine

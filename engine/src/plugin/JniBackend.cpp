@@ -215,7 +215,9 @@ void JNICALL Send(JNIEnv* env, jclass, jcharArray chars, jint receiverLength, ji
     }
     // Every character is at least one byte: a text longer than the queue takes is not converted.
     const bool tooLong = static_cast<size_t>(std::max<jint>(textLength, 0)) > PluginMessages::kMaxTextBytes;
-    std::optional<std::string> to, name, text;
+    // The message is converted into storage the queue handed back for the message before: a
+    // stream of payloads allocates nothing.
+    thread_local PluginMessage message;
     {
       struct Critical {
         JNIEnv* env;
@@ -230,26 +232,32 @@ void JNICALL Send(JNIEnv* env, jclass, jcharArray chars, jint receiverLength, ji
         return;
       }
       const auto* at = static_cast<const char16_t*>(critical.chars);
-      auto part = [&](jint length, bool convert, size_t spare) -> std::optional<std::string> {
-        if (length < 0) return std::nullopt;
-        std::optional<std::string> out;
-        if (convert) out = Utf16ToUtf8(std::u16string_view(at, static_cast<size_t>(length)), BadText::Replace, spare);
+      auto part = [&](jint length, std::string& into, size_t spare) {
+        if (length < 0) return;
+        Utf16ToUtf8(std::u16string_view(at, static_cast<size_t>(length)), BadText::Replace, into, spare);
         at += length;
-        return out;
       };
-      to = part(receiverLength, true, 0);
-      name = part(methodLength, true, 0);
-      text = part(textLength, !tooLong, PluginMessages::kTextSpare);
+      part(receiverLength, message.receiver, 0);
+      part(methodLength, message.method, 0);
+      if (textLength < 0 || tooLong) {
+        message.text.reset();
+      } else {
+        if (!message.text) message.text.emplace();
+        part(textLength, *message.text, PluginMessages::kTextSpare);
+      }
     }
-    if (!to || !name) {
-      PluginMessages::Refuse(to.value_or("(null)"), name.value_or("(null)"), "the receiver or the callback name is null");
+    if (receiverLength < 0 || methodLength < 0) {
+      PluginMessages::Refuse(receiverLength < 0 ? "(null)" : message.receiver, methodLength < 0 ? "(null)" : message.method,
+                             "the receiver or the callback name is null");
     } else if (tooLong) {
-      PluginMessages::Refuse(*to, *name,
+      PluginMessages::Refuse(message.receiver, message.method,
                              "a message of " + std::to_string(textLength) + " characters is larger than any the plugin sends (at most " +
                                  std::to_string(PluginMessages::kMaxTextBytes) + " bytes)");
     } else {
-      PluginMessages::Post(std::move(*to), std::move(*name), std::move(text));
+      PluginMessages::PostReusing(message);
     }
+    // No thread keeps the storage of a text far larger than the band's payloads.
+    if (message.text && message.text->capacity() > PluginMessages::kKeptTextBytes) message.text.reset();
   } catch (...) {
     // Nothing may unwind into the JVM.
   }

@@ -14,9 +14,12 @@ namespace {
 
 struct Queue {
   std::mutex mutex;
+  // The first `count` wait; the others are storage of messages delivered before, which a post
+  // swaps its message with (PostReusing).
   std::vector<PluginMessage> messages;
-  // The storage of the last messages delivered, emptied: the next messages are queued into it
-  // instead of growing a new list for each frame.
+  size_t count = 0;
+  // The storage of the last messages delivered: the next messages are queued into it instead of
+  // growing a new list for each frame.
   std::vector<PluginMessage> spare;
   // Refusals are reported at most once a second, with the count held back.
   std::chrono::steady_clock::time_point lastRefusal{};
@@ -74,19 +77,32 @@ class FoundReceiver {
 }  // namespace
 
 bool PluginMessages::Post(std::string receiver, std::string method, std::optional<std::string> text) {
+  PluginMessage message{std::move(receiver), std::move(method), std::move(text)};
+  return PostReusing(message);
+}
+
+bool PluginMessages::PostReusing(PluginMessage& message) {
   Queue& q = TheQueue();
-  {
+  const bool tooLarge = message.text && message.text->size() > kMaxTextBytes;
+  if (!tooLarge) {
     std::lock_guard<std::mutex> lock(q.mutex);
-    if ((!text || text->size() <= kMaxTextBytes) && q.messages.size() < kMaxQueued) {
-      q.messages.push_back({std::move(receiver), std::move(method), std::move(text)});
+    if (q.count < kMaxQueued) {
+      if (q.count < q.messages.size()) {
+        std::swap(q.messages[q.count], message);
+      } else {
+        q.messages.push_back(std::move(message));
+        message = PluginMessage{};
+      }
+      ++q.count;
       return true;
     }
   }
-  if (text && text->size() > kMaxTextBytes) {
-    Refuse(receiver, method, "a message of " + std::to_string(text->size()) + " bytes is larger than any the plugin sends (at most " +
-                                 std::to_string(kMaxTextBytes) + ")");
+  if (tooLarge) {
+    Refuse(message.receiver, message.method,
+           "a message of " + std::to_string(message.text->size()) + " bytes is larger than any the plugin sends (at most " +
+               std::to_string(kMaxTextBytes) + ")");
   } else {
-    Refuse(receiver, method, std::to_string(kMaxQueued) + " messages wait already: the main thread does not take them");
+    Refuse(message.receiver, message.method, std::to_string(kMaxQueued) + " messages wait already: the main thread does not take them");
   }
   return false;
 }
@@ -109,40 +125,53 @@ void PluginMessages::Refuse(const std::string& receiver, const std::string& meth
   Debug::LogWarning(line);
 }
 
-std::vector<PluginMessage> PluginMessages::Take() {
+PluginBatch PluginMessages::Take() {
   Queue& q = TheQueue();
   std::lock_guard<std::mutex> lock(q.mutex);
-  std::vector<PluginMessage> out;
-  out.swap(q.messages);
+  PluginBatch batch;
+  batch.messages.swap(q.messages);
+  batch.count = q.count;
   q.messages.swap(q.spare);
-  return out;
+  q.count = 0;
+  return batch;
 }
 
-void PluginMessages::GiveBack(std::vector<PluginMessage>&& delivered) {
-  delivered.clear();
-  // A list that grew for a stalled main thread is not kept.
-  if (delivered.capacity() > kKeptCapacity) return;
+void PluginMessages::GiveBack(PluginBatch&& delivered) {
+  // A list that grew for a stalled main thread is not kept, nor are texts far larger than the
+  // band's payloads or beyond what a stream of them needs.
+  if (delivered.messages.capacity() > kKeptCapacity) return;
+  size_t kept = 0;
+  for (PluginMessage& m : delivered.messages) {
+    if (!m.text) continue;
+    kept += m.text->capacity();
+    if (m.text->capacity() > kKeptTextBytes || kept > kKeptBytes) m.text.reset();
+  }
+  delivered.count = 0;
   Queue& q = TheQueue();
   std::lock_guard<std::mutex> lock(q.mutex);
-  if (delivered.capacity() > q.spare.capacity()) q.spare.swap(delivered);
+  // When nothing was posted since, the next messages go into the storage just delivered (read
+  // last, so the likeliest in the cache) rather than the older one.
+  if (q.count == 0 && delivered.messages.size() > q.messages.size()) q.messages.swap(delivered.messages);
+  if (delivered.messages.size() > q.spare.size()) q.spare.swap(delivered.messages);
 }
 
 void PluginMessages::Clear() {
   Queue& q = TheQueue();
   std::lock_guard<std::mutex> lock(q.mutex);
-  q.messages.clear();
+  q.count = 0;
 }
 
 size_t PluginMessages::Pending() {
   Queue& q = TheQueue();
   std::lock_guard<std::mutex> lock(q.mutex);
-  return q.messages.size();
+  return q.count;
 }
 
 void PluginDelivery::DeliverPending() {
-  std::vector<PluginMessage> messages = PluginMessages::Take();
+  PluginBatch batch = PluginMessages::Take();
   FoundReceiver found;
-  for (const PluginMessage& m : messages) {
+  for (size_t i = 0; i < batch.count; ++i) {
+    const PluginMessage& m = batch.messages[i];
     PluginReceiver* receiver = found.For(m.receiver);
     if (!receiver) {
       Debug::LogWarning("plugin message " + m.receiver + "." + m.method + " dropped: no active scene object \"" + m.receiver +
@@ -155,7 +184,7 @@ void PluginDelivery::DeliverPending() {
       Debug::LogError("plugin message " + m.receiver + "." + m.method + " failed: " + Debug::FailureText(std::current_exception()));
     }
   }
-  PluginMessages::GiveBack(std::move(messages));
+  PluginMessages::GiveBack(std::move(batch));
 }
 
 void PluginDelivery::EnsureInstalled() {

@@ -115,6 +115,37 @@ TEST_F(PluginMessagesTest, ACallbackThatChangesTheSceneSendsTheNextMessageWhereA
   EXPECT_EQ(receiver->got.size(), 100u);
 }
 
+// One message filled and posted again and again takes over storage of messages delivered
+// before: each arrives exactly as sent, whatever a longer or null text left there.
+TEST_F(PluginMessagesTest, MessagesPostedThroughReusedStorageArriveAsSent) {
+  const std::optional<std::string> texts[] = {std::string(300, 'a'), "b", std::nullopt, "", std::string(PluginMessages::kKeptTextBytes + 1, 'c'),
+                                              std::string(70, 'd')};
+  PluginMessage message;
+  for (int frame = 0; frame < 3; ++frame) {
+    std::vector<std::string> sent;
+    for (int i = 0; i < 4 + frame; ++i) {
+      for (const auto& text : texts) {
+        message.receiver = "HandleSDK";
+        message.method = "M" + std::to_string(frame) + std::to_string(i);
+        message.text = text;
+        sent.push_back(message.method + "=" + text.value_or("(null)"));
+        ASSERT_TRUE(PluginMessages::PostReusing(message));
+      }
+    }
+    EXPECT_EQ(PluginMessages::Pending(), sent.size());
+    receiver->got.clear();
+    harness.Engine().Step(0.02);
+    EXPECT_EQ(receiver->got, sent) << "frame " << frame;
+  }
+  // Refused: the message stays as it was.
+  message.method = "Big";
+  message.text = std::string(PluginMessages::kMaxTextBytes + 1, 'x');
+  EXPECT_FALSE(PluginMessages::PostReusing(message));
+  EXPECT_EQ(message.method, "Big");
+  EXPECT_EQ(message.text->size(), PluginMessages::kMaxTextBytes + 1);
+  EXPECT_EQ(PluginMessages::Pending(), 0u);
+}
+
 TEST_F(PluginMessagesTest, PostsFromManyThreadsAllArriveOnTheMainThread) {
   constexpr int kThreads = 4, kEach = 500;
   std::vector<std::thread> threads;

@@ -27,23 +27,36 @@ struct PluginMessage {
   std::optional<std::string> text;  // none: the plugin sent a null
 };
 
+// The messages taken for one delivery: the first `count` of `messages`. The others are storage
+// of messages delivered before, kept for the messages that follow.
+struct PluginBatch {
+  std::vector<PluginMessage> messages;
+  size_t count = 0;
+};
+
 class PluginMessages {
  public:
   static constexpr size_t kMaxTextBytes = 1 << 20;
   static constexpr size_t kMaxQueued = 100'000;
   static constexpr size_t kKeptCapacity = 4096;  // messages a given-back list may hold to be kept
+  static constexpr size_t kKeptTextBytes = 64 * 1024;  // the largest text storage kept for reuse
+  static constexpr size_t kKeptBytes = 8 << 20;        // text storage a given-back batch keeps at most
   // Spare capacity past the end of each text the JVM hands over: enough for a JSON reader that
   // reads in blocks to read the text where it is instead of copying it first.
   static constexpr size_t kTextSpare = 64;
 
   // False (with a warning, at most one a second) when the message is refused.
   static bool Post(std::string receiver, std::string method, std::optional<std::string> text);
+  // The same for `message`, which then holds the storage of a message delivered before (its
+  // texts' capacity), or is left as it was when refused: a thread that posts a stream of
+  // messages through one PluginMessage allocates nothing once the storage is large enough.
+  static bool PostReusing(PluginMessage& message);
   // Reports a message that is not queued (at most one warning a second, with the count held back).
   static void Refuse(const std::string& receiver, const std::string& method, const std::string& why);
   // Every message waiting now, in arrival order.
-  static std::vector<PluginMessage> Take();
-  // The list Take gave, once delivered: its storage takes the next messages.
-  static void GiveBack(std::vector<PluginMessage>&& delivered);
+  static PluginBatch Take();
+  // The batch Take gave, once delivered: its storage takes the next messages.
+  static void GiveBack(PluginBatch&& delivered);
   static void Clear();
   static size_t Pending();
 };
