@@ -3,7 +3,8 @@
 // takes a while, is killed with SIGKILL at 20 random moments within
 // the time an uninterrupted update takes on this machine, and started again each time. After every kill each file that the local version file
 // lists is on disk with the size and SHA-256 of its entry, and the list never shrinks; the last
-// start finishes, and the content folder then equals the server's byte for byte.
+// start finishes, and the content folder then equals the server's byte for byte. A whole start
+// with the sample game survives being killed anywhere too (the second test).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -127,6 +128,61 @@ TEST(UpdateKill, KilledAtRandomMomentsItResumesAndNeverListsAWrongFile) {
   ASSERT_TRUE(finished) << ReadFile(log);
   EXPECT_EQ(Listed(local / "version.txt").size(), set.names.size());
   for (const auto& name : set.names) ASSERT_EQ(Sha256(ReadFile(local / name)), Sha256(ReadFile(tree.Path() / "Android/1/Data" / name))) << name;
+}
+
+// Killed anywhere in a start (the consent screen's answers, the update of the sample game's
+// content, the game layer's load and the record of its version), from a fresh data root or
+// from what earlier kills left, the next start still brings the player into the game: no kill
+// leaves a file half-written that a start trusts. After every kill the flags and the record
+// that exist are whole, and every listed file matches its entry.
+TEST(UpdateKill, KilledAnywhereInAStartTheNextStartStillStartsTheGameLayer) {
+  tavrel::test::TempDir tree, streaming, data;
+  ASSERT_TRUE(Publish(std::string("tree --in '") + TAVREL_PACKAGE_DIR + "/Data' --out '" + tree.Str() + "' --res-ver 1 --show-ver 1.0.1"));
+  ASSERT_TRUE(Publish("inner-version --out '" + streaming.Str() + "/InnerVersion.txt' --res-ver 1 --show-ver 1.0.0"));
+  tavrel::test::NginxServer nginx(tree.Path());
+  const std::vector<std::string> host = {TAVREL_HOST_BINARY, "--seconds", "60", "--platform", "1", "--no-plugin", "--content", nginx.Url(""),
+                                         "--data-root", data.Str(), "--streaming-root", streaming.Str(), "--agree"};
+  constexpr char kStarted[] = "调用开始";
+  // How long a whole first start takes here, up to the layer's Start: the kills fall within it.
+  int wholeMs = 0;
+  {
+    const fs::path log = streaming.Path() / "calibration.log";
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = tavrel::test::SpawnLogged(host, log);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor(log, kStarted, std::chrono::seconds(40))) << ReadFile(log);
+    wholeMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    tavrel::test::StopChild(pid);
+  }
+  std::mt19937 random(20261225);
+  std::uniform_int_distribution<int> delayMs(0, wholeMs);
+  const fs::path local = data.Path() / "Android" / "Data";
+  for (int kill = 0; kill < 12; ++kill) {
+    if (kill % 3 == 0) {  // a fresh device now and then, so the early steps are hit again
+      for (const auto& entry : fs::directory_iterator(data.Path())) fs::remove_all(entry.path());
+    }
+    const int delay = delayMs(random);
+    SCOPED_TRACE("kill " + std::to_string(kill) + " after " + std::to_string(delay) + " ms");
+    pid_t pid = tavrel::test::SpawnLogged(host, streaming.Path() / ("run" + std::to_string(kill) + ".log"));
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(tavrel::test::ReapWithin(pid, std::chrono::seconds(10)));
+    for (const char* flag : {"FirstStart.bin", "AgreeToPrivacy.bin"})
+      if (fs::exists(data.Path() / flag)) EXPECT_EQ(ReadFile(data.Path() / flag), "1") << flag;
+    if (fs::exists(data.Path() / "LoadedLayerVersion.txt")) EXPECT_EQ(ReadFile(data.Path() / "LoadedLayerVersion.txt"), "1.0.0\n");
+    for (const auto& entry : Listed(local / "version.txt")) {
+      ASSERT_TRUE(fs::is_regular_file(local / entry.path)) << entry.path << " is listed but missing";
+      ASSERT_EQ(Sha256(ReadFile(local / entry.path)), entry.sha256) << entry.path << " is listed but wrong";
+    }
+    // The next start gets in.
+    const fs::path log = streaming.Path() / ("after" + std::to_string(kill) + ".log");
+    pid = tavrel::test::SpawnLogged(host, log);
+    ASSERT_GT(pid, 0);
+    const bool started = WaitFor(log, kStarted, std::chrono::seconds(40));
+    tavrel::test::StopChild(pid);
+    ASSERT_TRUE(started) << ReadFile(log);
+  }
 }
 
 }  // namespace
