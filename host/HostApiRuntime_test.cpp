@@ -245,6 +245,19 @@ TEST_F(LayerRuntimes, DamagedMessagesFailOnlyAsMalformedInput) {
   }
 }
 
+// Random byte strings and damaged messages (lengths claiming gigabytes put in among them), read
+// whole, trickled, field by field and through the message adaptor: a message or the runtime's
+// own failure each time, and no read allocates beyond a budget set by the bytes it was given.
+TEST_F(LayerRuntimes, RandomAndDamagedInputReadsOrFailsAsMalformedWithinABoundedAllocation) {
+  const engine::ScriptMethod run = domain_->FindClass("Runtimes.Fuzz").FindMethod("Run", 3);
+  for (const int seed : {1, 20261224, 99991}) {
+    const std::string result = run.CallStatic<std::string>(int32_t{seed}, int32_t{1500}, int32_t{512});
+    EXPECT_EQ(result.find("first odd"), std::string::npos) << "seed " << seed << ": " << result;
+    EXPECT_NE(result.find("Protobuf.InvalidProtocolBufferException "), std::string::npos) << result;
+    EXPECT_NE(result.find("ok "), std::string::npos) << result;
+  }
+}
+
 TEST_F(LayerRuntimes, NestingIsBoundedByTheRecursionLimit) {
   EXPECT_EQ(Probe("ParseNodes", Nodes(101)), "ok 101");
   EXPECT_EQ(Probe("ParseNodes", Nodes(102)), "Protobuf.InvalidProtocolBufferException: messages nested deeper than 100");
