@@ -10,6 +10,8 @@
 #include "TestSupport.h"
 #include "engine/Log.h"
 #include "host/HotFixMgr.h"
+#include "device/HandleSDK.h"
+#include "engine/GameObject.h"
 #include "scheduling/CoroutineHelper.h"
 
 using namespace tavrel::hosttest;
@@ -95,6 +97,26 @@ TEST_F(HostileHost, AbortsOfTheMainThreadAndFailingLayerThreadsLeaveTheHostRunni
   const int before = HotFixMgrTestAccess::Entry(Host()).Field<int32_t>("updates");
   w.Step(5, 0.02);
   EXPECT_EQ(HotFixMgrTestAccess::Entry(Host()).Field<int32_t>("updates"), before + 5) << "the layer still runs each frame";
+}
+
+// The layer leaves delegates with the host and a thread calling host members; once the
+// controller went and the domain with it, nothing of the layer runs again.
+TEST_F(HostileHost, DelegatesAndThreadsTheLayerLeftBehindRunNothingOnceItsDomainIsUnloaded) {
+  Start("Hostile");
+  Host().HandleCMD("hold");
+  ASSERT_TRUE(w.StepUntil([&] { return log.Contains("hostile: delay function ran") && log.Contains("hostile: worker calls the host"); }));
+  ASSERT_TRUE(Common::HandleSDK::OnBackAction);
+  Common::HandleSDK::OnBackAction();
+  EXPECT_TRUE(log.Contains("hostile: back action ran"));
+
+  engine::GameObject::DestroyImmediate(&w.Host()->GetGameObject());
+  const size_t mark = log.Entries().size();
+  if (Common::HandleSDK::OnBackAction) Common::HandleSDK::OnBackAction();
+  w.Step(20, 0.02);
+  for (size_t i = mark; i < log.Entries().size(); ++i) {
+    EXPECT_EQ(log.Entries()[i].message.rfind("hostile:", 0), std::string::npos) << log.Entries()[i].message;
+    EXPECT_NE(log.Entries()[i].type, LogType::Error) << log.Entries()[i].message;
+  }
 }
 
 TEST_F(HostileHost, ExceptionWhoseOverridesNeverReturnIsReportedFromItsFields) {

@@ -152,6 +152,27 @@ namespace HotFixDomain {
       if (cmd == "send-nul") Hostile.Faults.EnqueueNulCommand();
       if (cmd == "send:OnPostProcess") CoroutineHelper.ScriptToHostQueue.Enqueue("OnPostProcess");
       if (cmd == "preload-max") CoroutineHelper.PreLoadP(int.MaxValue);
+      if (cmd == "hold") Hold();
+    }
+
+    // Leaves the host holding the layer's delegates (the back action, a looping delay
+    // function) and a thread of its own that keeps calling host members, for as long as the
+    // layer is loaded.
+    void Hold() {
+      HandleSDK.OnBackAction = () => Engine.Debug.Log("hostile: back action ran");
+      CoroutineHelper.Instance.StartDelayFunc("hostile-later", true, 0.05f, () => Engine.Debug.Log("hostile: delay function ran"));
+      var worker = new Thread(() => {
+        while (true) {
+          Engine.Debug.Log("hostile: worker calls the host");
+          try {
+            CoroutineHelper.ScriptToHostQueue.Enqueue("from the worker");
+          } catch (InvalidOperationException) {
+          }
+          Thread.Sleep(1);
+        }
+      });
+      worker.IsBackground = true;
+      worker.Start();
     }
 
     public void ToAxisData(long timeStamp, float accX, float accY, float accZ, float gyroX, float gyroY, float gyroZ) {}
