@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <latch>
 #include <thread>
 
 #include <arpa/inet.h>
@@ -260,15 +261,22 @@ int RunHost(const RunnerFlags& flags, const std::string& programDir) {
 
   StopSignals::Install(Common::DeploymentSettings::Current().stopGraceSeconds);
 
-  // What is needed before the game layer starts is loaded and set up on a thread of its own
-  // while the first frames run, in the order it is needed: by the update screen's texts
-  // (FreeType and the default font), the layer's signature check (libcrypto) and its domain
-  // (the host API's native members). Only once the runtime and the stop-signal watcher have
-  // started: a thread cannot start while a library loads, and the runtime loads libraries of
-  // its own. A failure here is left for the first real use to report.
-  const std::jthread prepare([] {
-    engine::Font::PrepareDefault();
+  // What is needed before the game layer starts is loaded and set up on threads of their own
+  // while the first frames run: the update screen's texts need FreeType and the default font,
+  // and then the layer's domain the host API's native members; the layer's signature check,
+  // as early as the layer's files are read, needs libcrypto, which takes as long as the other
+  // two, so it has a thread of its own. A thread cannot start while a library loads, so both
+  // start only once the runtime and the stop-signal watcher have (the runtime loads libraries
+  // of its own), and neither loads one before the other exists. A failure here is left for
+  // the first real use to report.
+  std::latch started(2);
+  const std::jthread prepareCrypto([&started] {
+    started.arrive_and_wait();
     engine::crypto::Prepare();
+  });
+  const std::jthread prepare([&started] {
+    started.arrive_and_wait();
+    engine::Font::PrepareDefault();
     try {
       RegisterHostApi();
     } catch (const std::exception&) {

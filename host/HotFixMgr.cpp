@@ -358,8 +358,8 @@ std::string HotFixMgr::HotFixBasePath() {
 
 void HotFixMgr::LoadHotFixAssembly() {
   if (_LoadingBegun()) return;
-  // 1. A new script domain: the runtime's, unless the scene gave another.
-  appdomain = mLayerDomain ? mLayerDomain() : std::make_unique<MonoLayerDomain>("HotFixDomain");
+  // 1. A new script domain (below, made while the workers read the files: neither needs the
+  //    other until both are done).
   // 2. Where the two files are.
   const std::string base = HotFixBasePath();
   _assemblyLocation = base + kAssemblyFile;
@@ -392,10 +392,14 @@ void HotFixMgr::LoadHotFixAssembly() {
         if (reports) reports->UpdateFileMapP(name, fraction);
       });
   // 7. Workers read the files, except on Android and iOS with content update off.
+  //    The domain is the runtime's, unless the scene gave another.
   const int32_t platform = Common::AppPaths::GetCurrentPlatform();
+  auto newDomain = [this] { appdomain = mLayerDomain ? mLayerDomain() : std::make_unique<MonoLayerDomain>("HotFixDomain"); };
   if (AppConfig::IsResDownLoad || (platform != 1 && platform != 2)) {
     _LoadFile(_assemblyLocation, _symbolsLocation);
+    newDomain();
   } else {
+    newDomain();
     StartCoroutine(_LoadFileIe(_assemblyLocation, _symbolsLocation));
   }
 }
@@ -413,7 +417,10 @@ void HotFixMgr::_LoadFile(const std::string& assembly, const std::string& symbol
   _ScheduleRead(assembly, assemblyFile, false, [this, assemblyFile, symbolsFile, symbols] {
     _count = 1;
     // The release flavour does not use the symbols: a file it cannot read does not hold it up.
-    _ScheduleRead(symbols, symbolsFile, mIsOutReleaseBuild, [this, assemblyFile, symbolsFile] { _ParseFile(*assemblyFile, *symbolsFile); });
+    // No domain when making it failed while the files were read (that failure was reported).
+    _ScheduleRead(symbols, symbolsFile, mIsOutReleaseBuild, [this, assemblyFile, symbolsFile] {
+      if (appdomain) _ParseFile(*assemblyFile, *symbolsFile);
+    });
   });
 }
 

@@ -31,6 +31,12 @@ LogHub& Hub() {
 
 thread_local int t_depth = 0;
 
+bool Listened() {
+  LogHub& hub = Hub();
+  std::lock_guard<std::recursive_mutex> guard(hub.lock);
+  return !hub.listeners.empty();
+}
+
 std::string Demangle(const char* symbol) {
   // backtrace_symbols gives "module(mangled+0x12) [0xaddr]".
   std::string text(symbol);
@@ -141,14 +147,25 @@ void Debug::Write(LogType type, std::string_view message, std::string_view stack
 
 void Debug::Log(std::string_view message) { Write(LogType::Log, message, {}); }
 void Debug::LogWarning(std::string_view message) { Write(LogType::Warning, message, {}); }
-void Debug::LogError(std::string_view message) { Write(LogType::Error, message, CaptureStackTrace(2)); }
-void Debug::LogAssertion(std::string_view message) { Write(LogType::Assert, message, CaptureStackTrace(2)); }
+// Only the listeners see a message's stack trace, so none is taken while nobody listens: the
+// first trace of a process costs milliseconds (the unwinder's and the symbol tables' first
+// reads), and a start without the log switch logs its first errors before any listener exists.
+// A listener added while a message is on its way may get that one without a trace. Skips its
+// own frame and its caller's, as a caller's CaptureStackTrace(2) would.
+[[gnu::noinline]] static std::string ListenedTrace() {
+  std::string trace = Listened() ? Debug::CaptureStackTrace(3) : std::string();
+  asm volatile("");  // not a tail call: its frame is the one skipped
+  return trace;
+}
+
+void Debug::LogError(std::string_view message) { Write(LogType::Error, message, ListenedTrace()); }
+void Debug::LogAssertion(std::string_view message) { Write(LogType::Assert, message, ListenedTrace()); }
 
 void Debug::LogException(const std::exception& error) {
   if (auto* traced = dynamic_cast<const TracedError*>(&error)) {
     Write(LogType::Exception, traced->what(), traced->StackTrace());
   } else {
-    Write(LogType::Exception, error.what(), CaptureStackTrace(2));
+    Write(LogType::Exception, error.what(), ListenedTrace());
   }
 }
 
@@ -158,7 +175,7 @@ void Debug::LogException(std::exception_ptr error) {
   } catch (const std::exception& e) {
     LogException(e);
   } catch (...) {
-    Write(LogType::Exception, "unknown failure", CaptureStackTrace(2));
+    Write(LogType::Exception, "unknown failure", ListenedTrace());
   }
 }
 

@@ -25,7 +25,11 @@ TEST(Log, KindsAndStackTraces) {
   const LogType kinds[] = {LogType::Log, LogType::Warning, LogType::Error, LogType::Assert, LogType::Exception};
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(entries[i].type, kinds[i]);
   EXPECT_TRUE(entries[0].stackTrace.empty());
-  EXPECT_FALSE(entries[2].stackTrace.empty()) << "errors carry the stack";
+  // Each trace starts at the frame that logged: the log's own frames are left out.
+  for (const size_t traced : {2, 3}) {
+    const std::string& trace = entries[traced].stackTrace;
+    EXPECT_NE(trace.substr(0, trace.find('\n')).find("KindsAndStackTraces"), std::string::npos) << trace;
+  }
   EXPECT_NE(entries[4].stackTrace.find("KindsAndStackTraces"), std::string::npos) << "an exception carries the thrower's stack";
 }
 
