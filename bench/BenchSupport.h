@@ -9,6 +9,10 @@
 // pairs' ratios (subject over baseline) beside each side's median. A ratio of medians taken
 // from separate series swings with the load between them; a median of paired ratios does not.
 // Header only: each bench/NAME.cpp is a program of its own.
+//
+// Every program also runs as a smoke run, `NAME --smoke`: the same steps at tiny sizes, a few
+// seconds at most, which the test suite makes so that a change that breaks a benchmark shows.
+// Its figures mean nothing. A program's sizes are written `bench::Sized(full, tiny)`.
 #pragma once
 
 #include <algorithm>
@@ -16,12 +20,43 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
+
+// Whether the program was started with --smoke. Read from the kernel's copy of the arguments,
+// so that sizes at namespace scope, set before main runs, can depend on it.
+inline bool SmokeRun() {
+  static const bool smoke = [] {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string arg;
+    for (bool program = true; std::getline(in, arg, '\0'); program = false)
+      if (!program && arg == "--smoke") return true;
+    return false;
+  }();
+  return smoke;
+}
+
+// `full` in a measuring run, `tiny` in a smoke run.
+template <class T>
+T Sized(T full, T tiny) {
+  return SmokeRun() ? tiny : full;
+}
+
+// A benchmark takes no argument but --smoke; any other ends it with a line naming it.
+inline void CheckArguments(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--smoke") == 0) continue;
+    std::fprintf(stderr, "%s: unknown argument \"%s\" (the one argument is --smoke, a short run at tiny sizes)\n", argv[0], argv[i]);
+    std::exit(2);
+  }
+}
 
 inline double Median(std::vector<double> values) {
   if (values.empty()) return 0;

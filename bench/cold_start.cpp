@@ -39,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kPairs = 21;
+const int kPairs = bench::Sized(21, 1);
 // What the sample layer logs first in its "Start".
 constexpr char kStartLine[] = "HotFixDomain: start";
 
@@ -107,6 +107,7 @@ double MillisToStart(std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--floor") == 0) return Floor();
+  bench::CheckArguments(argc, argv);
 
   // The settings shipped beside the program; only the data root is the benchmark's own.
   tavrel::test::TempDir dir;

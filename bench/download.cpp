@@ -47,12 +47,12 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 5;
+const int kRuns = bench::Sized(5, 1);
 constexpr int kParallel = 10;
 constexpr int kFps = 200;
 
 using tavrel::test::ContentSet;
-ContentSet MakeContent(const fs::path& root) { return tavrel::test::MakeContentSet(root); }
+ContentSet MakeContent(const fs::path& root) { return tavrel::test::MakeContentSet(root, bench::Sized(1, 64)); }
 
 
 // Peak resident memory of this process since the last reset, in MiB.
@@ -146,7 +146,8 @@ void CheckComplete(const ContentSet& set, const fs::path& www, const fs::path& o
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bench::CheckArguments(argc, argv);
   engine::Debug::SetConsoleOutput(false);
   tavrel::test::TempDir dir;
   const fs::path www = dir.Path() / "www";

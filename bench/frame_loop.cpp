@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int kComponents = 10'000;
-constexpr int kFrames = 200;
-constexpr int kRuns = 9;
+const int kComponents = bench::Sized(10'000, 100);
+const int kFrames = bench::Sized(200, 5);
+const int kRuns = bench::Sized(9, 1);
 
 struct Counter : engine::Behaviour {
   uint64_t n = 0;
@@ -40,7 +40,8 @@ double NanosPerCall(F&& frame) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bench::CheckArguments(argc, argv);
   engine::Debug::SetConsoleOutput(false);
 
   engine::Engine e;

@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr int kCalls = 20'000;
-constexpr int kRuns = 15;
+const int kCalls = bench::Sized(20'000, 100);
+const int kRuns = bench::Sized(15, 1);
 
 // The direct work of each kind, as the host's own code would do it.
 struct Direct {
@@ -97,7 +97,8 @@ double NanosPerCall(int calls, F&& work) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bench::CheckArguments(argc, argv);
   engine::Debug::SetConsoleOutput(false);
   const char* chosen = std::getenv("TAVREL_SCRIPT_EXECUTION");
   engine::ScriptRuntimeOptions options;

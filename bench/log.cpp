@@ -32,8 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kThreads = 8;
-constexpr int kEntriesEach = 2'000;
-constexpr int kPairs = 15;
+const int kEntriesEach = bench::Sized(2'000, 20);
+const int kPairs = bench::Sized(15, 1);
 
 std::string Message(int thread, int i) {
   return "worker " + std::to_string(thread) + " finished download task " + std::to_string(i) + " of the content update";
@@ -104,7 +104,8 @@ double VideoFrameSeconds(tavrel::test::EngineHarness& harness, const fs::path& c
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bench::CheckArguments(argc, argv);
   engine::Debug::SetConsoleOutput(false);
   tavrel::test::EngineHarness harness;
   const fs::path file = harness.Persistent().Path() / "MK_log.txt";
@@ -115,7 +116,7 @@ int main() {
 
   const tavrel::test::TempDir clips;
   const fs::path clip = clips.Path() / "1080p.mp4";
-  tavrel::test::MakeClip(clip, {.colours = {"red", "lime", "blue", "white"}, .secondsEach = 1.0, .width = 1920, .height = 1080});
+  tavrel::test::MakeClip(clip, {.colours = {"red", "lime", "blue", "white"}, .secondsEach = bench::Sized(1.0, 0.1), .width = 1920, .height = 1080});
   int64_t frames = 0;
   double drawPerFrame = 0;
   const double perFrame = VideoFrameSeconds(harness, clip, frames, drawPerFrame);

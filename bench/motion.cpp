@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr int kRuns = 15;
-constexpr int kReadingsPerRun = 20'000;
+const int kRuns = bench::Sized(15, 1);
+const int kReadingsPerRun = bench::Sized(20'000, 200);
 
 // The layer's ToAxisData through its thunk, as the host controller calls it.
 struct LayerTarget : Common::AxisDataTarget {
@@ -48,7 +48,8 @@ struct LayerTarget : Common::AxisDataTarget {
 
 int Run();
 
-int main() {
+int main(int argc, char** argv) {
+  bench::CheckArguments(argc, argv);
   try {
     return Run();
   } catch (const std::exception& e) {

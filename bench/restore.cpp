@@ -26,11 +26,11 @@
 
 namespace {
 
-constexpr size_t kBufferBytes = 8u << 20;
-constexpr size_t kFileBytes = 64u << 20;
+const size_t kBufferBytes = bench::Sized<size_t>(8u << 20, 1u << 20);
+const size_t kFileBytes = bench::Sized<size_t>(64u << 20, 2u << 20);
 constexpr size_t kChunk = 64u << 10;
-constexpr int kRuns = 11;
-constexpr int kBufferRepeats = 100;
+const int kRuns = bench::Sized(11, 1);
+const int kBufferRepeats = bench::Sized(100, 1);
 
 Tavrel::SubstitutionTable Table(uint32_t seed) {
   Tavrel::SubstitutionTable t{};
@@ -125,7 +125,8 @@ void FileStreamFigure() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bench::CheckArguments(argc, argv);
   engine::Debug::SetConsoleOutput(false);
   DataHelperFigure();
   FileStreamFigure();

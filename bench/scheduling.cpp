@@ -26,8 +26,8 @@
 namespace {
 
 
-constexpr int kTasks = 20'000;
-constexpr int kRuns = 61;
+const int kTasks = bench::Sized(20'000, 200);
+const int kRuns = bench::Sized(61, 1);
 
 
 // ---- (a) round trip ------------------------------------------------------------------------
@@ -154,7 +154,7 @@ DelayPass MeasureDelayPass(int small, int large) {
   Common::CoroutineHelper* smallHelper = make(small);
   Common::CoroutineHelper* largeHelper = make(large);
   e.Step(1.0 / 60);  // start hooks; every pass counts this frame's time
-  constexpr double kRecordsPerRun = 2'000'000;
+  const double kRecordsPerRun = bench::Sized(2'000'000, 20'000);
   // A whole pass, in ns: the ratio of two passes is the large count's cost over the small one's.
   auto passNs = [&](Common::CoroutineHelper* helper, int records) {
     const int passes = static_cast<int>(kRecordsPerRun / records);
@@ -170,7 +170,8 @@ DelayPass MeasureDelayPass(int small, int large) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bench::CheckArguments(argc, argv);
   engine::Debug::SetConsoleOutput(false);
 
   bench::Paired roundTrip;
@@ -188,7 +189,7 @@ int main() {
       kTasks, roundTrip.subject, roundTrip.baseline, Common::ThreadMgr::kDefaultMaxThreadCount, roundTrip.pairs, roundTrip.ratioLow,
       roundTrip.ratioHigh);
 
-  const DelayPass pass = MeasureDelayPass(10'000, 100'000);
+  const DelayPass pass = MeasureDelayPass(bench::Sized(10'000, 100), bench::Sized(100'000, 1'000));
   std::printf("scheduling.delay_pass: %.2f ns per record with 10,000 records, %.2f ns with 100,000\n", pass.nsPerRecordSmall,
               pass.nsPerRecordLarge);
 

@@ -19,15 +19,17 @@
 
 #include "BenchSupport.h"
 #include "SampleLayer.h"
+#include "TestSupport.h"
 #include "engine/Log.h"
 #include "engine/script/ScriptClass.h"
 #include "engine/script/ScriptDomain.h"
 #include "engine/script/ScriptRuntime.h"
+#include "host/HostApi.h"
 
 namespace {
 
-constexpr int kFrames = 100'000;
-constexpr int kRuns = 15;
+const int kFrames = bench::Sized(100'000, 100);
+const int kRuns = bench::Sized(15, 1);
 constexpr int kCallsPerFrame = 7;
 
 template <class F>
@@ -59,13 +61,17 @@ __attribute__((noinline, optimize("no-devirtualize", "no-devirtualize-speculativ
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bench::CheckArguments(argc, argv);
   engine::Debug::SetConsoleOutput(false);
   const char* chosen = std::getenv("TAVREL_SCRIPT_EXECUTION");
   engine::ScriptRuntimeOptions options;
   options.execution = chosen && std::string(chosen) == "interpreter" ? engine::ScriptExecution::Interpreter
                                                                      : engine::ScriptExecution::Jit;
   engine::ScriptRuntime::Start(options);
+  // The layer's Start reaches the host's members (the band's bridge among them) and its scene.
+  tavrel::test::EngineHarness harness;
+  Tavrel::RegisterHostApi();
 
   // Load and unload cost, and what each cycle keeps.
   auto rssKb = [] {
@@ -74,7 +80,7 @@ int main() {
     statm >> pages >> resident;
     return resident * 4;
   };
-  constexpr int kCycles = 50;
+  const int kCycles = bench::Sized(50, 2);
   {
     engine::ScriptDomain warm("layer");
     bench::LoadSampleLayer(warm, "script_calls");

@@ -26,9 +26,9 @@
 
 namespace {
 
-constexpr int kTexts = 1'000;
-constexpr int kRuns = 15;
-constexpr int kRebuildsPerRun = 10;
+const int kTexts = bench::Sized(1'000, 20);
+const int kRuns = bench::Sized(15, 1);
+const int kRebuildsPerRun = bench::Sized(10, 1);
 
 // The gradient's colours on a canvas with modifiers; none for a plain canvas.
 std::vector<engine::Text*> MakeCanvas(const char* name, std::vector<engine::Color32> gradient) {
@@ -72,7 +72,8 @@ double RebuildMillis(const std::vector<engine::Text*>& texts) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bench::CheckArguments(argc, argv);
   engine::Debug::SetConsoleOutput(false);
   if (!engine::Font::GetDefault()->IsValid()) {
     std::fprintf(stderr, "ui_rebuild: no usable font at %s (set TAVREL_FONT)\n", engine::Font::DefaultFontPath().c_str());

@@ -46,7 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 5;
+const int kRuns = bench::Sized(5, 1);
 constexpr int kFps = 200;
 
 struct CheckRun {
@@ -128,11 +128,12 @@ void MakeLargeMap(const fs::path& www, const fs::path& data, int entries) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  bench::CheckArguments(argc, argv);
   engine::Debug::SetConsoleOutput(false);
   tavrel::test::TempDir dir;
   const fs::path plain = dir.Path() / "plain", www = dir.Path() / "www", streaming = dir.Path() / "streaming";
-  const tavrel::test::ContentSet set = tavrel::test::MakeContentSet(plain);
+  const tavrel::test::ContentSet set = tavrel::test::MakeContentSet(plain, bench::Sized(1, 64));
   Tavrel::ContentTree::PublishStandard(plain, www, "Android", {.resVer = "1", .showVer = "1.0"});
   Tavrel::ContentTree::WriteFile(streaming / "InnerVersion.txt", Tavrel::ContentTree::InnerVersionText({.resVer = "1", .showVer = "1.0"}));
   tavrel::test::NginxServer nginx(www);
@@ -141,20 +142,21 @@ int main() {
   const std::string filesBase = base + "Android/1/Data/";
 
   // The decision over 10,000 and 100,000 entries.
+  const int smallMap = bench::Sized(10'000, 100);
   std::vector<double> small, large;
-  for (int entries : {10000, 100000}) {
+  for (int entries : {smallMap, 10 * smallMap}) {
     const std::string tag = std::to_string(entries);
     MakeLargeMap(dir.Path() / ("map-www-" + tag), dir.Path() / ("map-data-" + tag), entries);
   }
   for (int r = -1; r < kRuns; ++r) {
-    for (int entries : {10000, 100000}) {
+    for (int entries : {smallMap, 10 * smallMap}) {
       const std::string tag = std::to_string(entries);
       const fs::path w = dir.Path() / ("map-www-" + tag), d = dir.Path() / ("map-data-" + tag);
       tavrel::test::NginxServer mapServer(w);
       const std::string mapBase = mapServer.Url("");
       UseServer(mapBase.substr(0, mapBase.size() - 1));
       const double ms = RunCheck(d, streaming, false).millis;
-      if (r >= 0) (entries == 10000 ? small : large).push_back(ms);
+      if (r >= 0) (entries == smallMap ? small : large).push_back(ms);
     }
   }
 
