@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/WebRequest.h"
 #include "engine/assets/AssetPack.h"
+#include "engine/assets/ImageDecode.h"
 #include "scheduling/ThreadMgr.h"
 
 namespace Common {
@@ -26,6 +27,7 @@ std::string PendingWork::Describe() const {
   add(workerTasks, "worker task", "worker tasks");
   add(static_cast<int64_t>(localRequests), "web request to this machine", "web requests to this machine");
   add(assetPackLoads, "asset pack load", "asset pack loads");
+  add(pictureDecodes, "picture decode", "picture decodes");
   return text.empty() ? "nothing" : text;
 }
 
@@ -35,6 +37,7 @@ PendingWork CurrentPendingWork() {
   if (engine::Engine* e = engine::Engine::CurrentOrNull())
     if (const auto* web = e->GetSystem<engine::WebRequestSystem>()) work.localRequests = web->UnfinishedLocalTransfers();
   work.assetPackLoads = engine::AssetPackLoad::Running();
+  work.pictureDecodes = engine::PictureDecode::Running();
   return work;
 }
 

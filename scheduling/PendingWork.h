@@ -6,7 +6,7 @@
 //
 // Counted: the worker pool's one-shot tasks not yet reported (a task waiting the retry pause
 // after a failed call does not count), web requests to this machine (file URLs and loopback
-// hosts) whose transfer has not finished, and asset packs being read. Requests to other hosts
+// hosts) whose transfer has not finished, asset packs being read and pictures being decoded. Requests to other hosts
 // are not waited for: their timing belongs to the network, not to the run.
 //
 // Thread rules: main thread only (the web requests are main-thread state).
@@ -23,8 +23,9 @@ struct PendingWork {
   int32_t workerTasks = 0;
   size_t localRequests = 0;
   int32_t assetPackLoads = 0;
+  int32_t pictureDecodes = 0;
 
-  bool None() const { return workerTasks == 0 && localRequests == 0 && assetPackLoads == 0; }
+  bool None() const { return workerTasks == 0 && localRequests == 0 && assetPackLoads == 0 && pictureDecodes == 0; }
   // "1 worker task, 2 web requests to this machine"; "nothing" when none is pending.
   std::string Describe() const;
 };

@@ -15,6 +15,7 @@
 #include "TestSupport.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
+#include "engine/assets/ImageDecode.h"
 #include "scheduling/PendingWork.h"
 #include "scheduling/ThreadMgr.h"
 
@@ -102,10 +103,18 @@ TEST(PendingWork, CountsOneShotTasksUntilDoneButNotRetryPausesOrLoops) {
   }
 }
 
+TEST(PendingWork, APictureBeingDecodedIsWaitedFor) {
+  const std::vector<uint8_t> rgba(size_t{1024} * 1024 * 4, 77);
+  const std::string png = engine::EncodePng(1024, 1024, rgba.data(), 1024 * 4);
+  engine::PictureDecode decode(std::vector<uint8_t>(png.begin(), png.end()), "p.png");
+  EXPECT_TRUE(WaitForPendingWork(kBound).None());
+  EXPECT_TRUE(decode.IsDone()) << "the wait ended with the decode";
+}
+
 TEST(PendingWork, NothingIsPendingWithoutAnEngineOrAPool) {
   EXPECT_TRUE(Common::CurrentPendingWork().None());
   EngineHarness harness;
   EXPECT_EQ(WaitForPendingWork(0s).Describe(), "nothing");
-  const PendingWork several{2, 1, 3};
-  EXPECT_EQ(several.Describe(), "2 worker tasks, 1 web request to this machine, 3 asset pack loads");
+  const PendingWork several{2, 1, 3, 1};
+  EXPECT_EQ(several.Describe(), "2 worker tasks, 1 web request to this machine, 3 asset pack loads, 1 picture decode");
 }

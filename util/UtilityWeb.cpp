@@ -259,8 +259,13 @@ engine::Routine UtilityWeb::GetTexture(std::string sp_url, TextureAction callbac
   }
   std::shared_ptr<engine::Texture> texture;
   if (error.empty()) {
+    // Decoded on a worker, so a large picture never holds up a frame.
+    auto decode = std::make_shared<engine::PictureDecode>(request->TakeBody(), sp_url);
+    request.reset();
+    engine::WaitUntil decoded([decode] { return decode->IsDone(); });
+    co_await decoded;
     try {
-      texture = engine::MakeTexture(engine::DecodeImage(request->Body().data(), request->Body().size(), sp_url), sp_url);
+      texture = engine::MakeTexture(decode->Take(), sp_url);
     } catch (const std::exception& e) {
       error = e.what();
     }

@@ -123,8 +123,9 @@ class UtilityWeb {
   static engine::Routine Http_GetInfo(std::string url, std::string method, std::string data, std::string token, std::string channel,
                                       ResultAction callback);
 
-  // GETs a picture (PNG, JPEG, ...): code 200 with a body that decodes gives
-  // callback(true, a readable texture); anything else callback(false, null).
+  // GETs a picture (PNG or JPEG, decoded on a worker within the picture limits): code 200 with
+  // a whole body that decodes gives callback(true, a readable texture); anything else
+  // callback(false, null) and a warning naming the URL and why.
   static engine::Routine GetTexture(std::string sp_url, TextureAction callback);
 
   // GETs the web time source (a deployment setting) and hands its "Date" answer header, read

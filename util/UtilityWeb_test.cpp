@@ -459,7 +459,9 @@ TEST_P(UtilityWebFault, EveryLoaderEndsInItsFailureCallbackWithALogLineNamingThe
   } else {
     EXPECT_NE(apiGot.find(c.error), std::string::npos) << apiGot;
   }
-  if (!c.apiOk) EXPECT_TRUE(log.Contains("请求失败----地址：" + url + ",状态码："));
+  if (!c.apiOk) {
+    EXPECT_TRUE(log.Contains("请求失败----地址：" + url + ",状态码：")) << "the web API's failure line";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

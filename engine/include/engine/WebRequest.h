@@ -356,6 +356,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   // the frame.
   int64_t DownloadedBytes() const;
   const std::vector<uint8_t>& Body() const { return response_.body; }
+  // Moves the body out; Body() is empty after.
+  std::vector<uint8_t> TakeBody() { return std::move(response_.body); }
   std::string Text() const { return std::string(response_.body.begin(), response_.body.end()); }
   // Why the finished request's answer is no content to hand on: its error text, or for an
   // answer outside 2xx that ended without one (a 304, a redirect that was not followed)

@@ -229,6 +229,42 @@ std::string EncodePng(int width, int height, const uint8_t* rgba, int stride) {
   return out;
 }
 
+PictureDecode::PictureDecode(std::vector<uint8_t> bytes, std::string what) {
+  running_.fetch_add(1, std::memory_order_acq_rel);
+  worker_ = std::thread([this, bytes = std::move(bytes), what = std::move(what), limits = PictureLimits::Current()] {
+    RgbaImage image;
+    std::string error;
+    try {
+      image = DecodeImage(bytes.data(), bytes.size(), what, limits);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    {
+      std::lock_guard<std::mutex> g(mutex_);
+      image_ = std::move(image);
+      error_ = std::move(error);
+      done_ = true;
+    }
+    running_.fetch_sub(1, std::memory_order_acq_rel);
+  });
+}
+
+PictureDecode::~PictureDecode() {
+  if (worker_.joinable()) worker_.join();
+}
+
+bool PictureDecode::IsDone() const {
+  std::lock_guard<std::mutex> g(mutex_);
+  return done_;
+}
+
+RgbaImage PictureDecode::Take() {
+  std::lock_guard<std::mutex> g(mutex_);
+  if (!done_) throw std::logic_error("the picture is still being decoded");
+  if (!error_.empty()) throw std::runtime_error(error_);
+  return std::move(image_);
+}
+
 std::shared_ptr<Texture> MakeTexture(RgbaImage image, std::string name) {
   auto texture = std::make_shared<Texture>(image.width, image.height, TextureFormat::RGBA32);
   texture->MutablePixels() = std::move(image.pixels);

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PictureTestSupport.h"
@@ -176,4 +179,42 @@ TEST(ImageDecode, ProcessLimitsHaveSaneDefaultsAndRefuseAnEmptySide) {
   EXPECT_THROW(DecodeImage(png.data(), png.size(), "big.png"), std::runtime_error) << "the process-wide limits apply by default";
   PictureLimits::SetCurrent(defaults);
   EXPECT_EQ(DecodeImage(png.data(), png.size(), "big.png").width, 8);
+}
+
+TEST(PictureDecode, DecodesOnItsWorkerAsDecodeImageDoesAndCountsUntilDone) {
+  const Bytes pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::string error;  // a part of the refusal; empty: the pixels
+  };
+  const Bytes png = EncodePngPicture(2, 2, pixels);
+  const std::vector<Case> cases = {
+      {"a picture", png, ""},
+      {"a picture cut short", Bytes(png.begin(), png.end() - 20), "not a picture: cut.png"},
+      {"a page", Bytes{'<', 'h', 't', 'm', 'l', '>'}, "not a picture: cut.png (neither PNG nor JPEG)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto decode = std::make_unique<engine::PictureDecode>(c.bytes, "cut.png");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!decode->IsDone() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(decode->IsDone());
+    EXPECT_EQ(engine::PictureDecode::Running(), 0) << "its worker has finished";
+    if (c.error.empty()) {
+      const RgbaImage image = decode->Take();
+      EXPECT_EQ(image.width, 2);
+      EXPECT_EQ(image.pixels, pixels);
+    } else {
+      try {
+        decode->Take();
+        ADD_FAILURE() << "decoded";
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+      }
+    }
+  }
+  // Dropped while it runs: the worker is waited for, nothing is left running.
+  { engine::PictureDecode dropped(EncodePngPicture(512, 512, Solid(512, 512, 9)), "big.png"); }
+  EXPECT_EQ(engine::PictureDecode::Running(), 0);
 }

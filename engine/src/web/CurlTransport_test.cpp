@@ -591,7 +591,9 @@ TEST_P(CurlWebLimit, ABodyForMemoryPastTheLimitFailsAndKeepsNothing) {
   }
   EXPECT_EQ(request->Error(), c.error + url);
   EXPECT_TRUE(request->Body().empty()) << "no part of the body is handed on";
-  if (c.readNone) EXPECT_EQ(request->DownloadedBytes(), 0);
+  if (c.readNone) {
+    EXPECT_EQ(request->DownloadedBytes(), 0) << "refused before its body was read";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

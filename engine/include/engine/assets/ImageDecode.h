@@ -11,14 +11,18 @@
 //
 // Thread rules: DecodeImage and EncodePng keep no state and may run on any thread; the limits
 // are set on the main thread at start-up, before pictures are read, and read from any thread.
-// MakeTexture makes a texture, which then belongs to the main thread.
+// MakeTexture makes a texture, which then belongs to the main thread. A PictureDecode is made,
+// polled and taken on one thread (the main thread, as a rule); it decodes on a worker of its own.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -57,5 +61,37 @@ std::string EncodePng(int width, int height, const uint8_t* rgba, int stride);
 
 // A readable RGBA texture holding the pixels.
 std::shared_ptr<Texture> MakeTexture(RgbaImage image, std::string name);
+
+// DecodeImage on a worker thread of its own, within the limits current when it is made, so a
+// large picture never holds up a frame.
+//
+//   auto decode = std::make_shared<engine::PictureDecode>(std::move(bytes), url);
+//   engine::WaitUntil decoded([decode] { return decode->IsDone(); });
+//   co_await decoded;
+//   texture = engine::MakeTexture(decode->Take(), url);   // throws what DecodeImage threw
+//
+// Destroying an unfinished decode waits for its worker.
+class PictureDecode {
+ public:
+  PictureDecode(std::vector<uint8_t> bytes, std::string what);
+  ~PictureDecode();
+  PictureDecode(const PictureDecode&) = delete;
+  PictureDecode& operator=(const PictureDecode&) = delete;
+
+  bool IsDone() const;
+  // Once done: the pixels, moved out (call it once), or DecodeImage's std::runtime_error.
+  RgbaImage Take();
+  // Decodes of the process whose worker has not finished yet (any thread): a stepped run waits
+  // for them before its next frame.
+  static int32_t Running() { return running_.load(std::memory_order_acquire); }
+
+ private:
+  static inline std::atomic<int32_t> running_{0};
+  mutable std::mutex mutex_;
+  bool done_ = false;
+  RgbaImage image_;
+  std::string error_;
+  std::thread worker_;
+};
 
 }  // namespace engine
