@@ -91,7 +91,9 @@ PrefsSystem::~PrefsSystem() {
 PrefsStore& PrefsStore::Current() {
   engine::Engine& engine = engine::Engine::Current();
   if (g_owner != &engine || !g_system) {
-    auto system = std::make_unique<PrefsSystem>(engine::Application::PersistentDataPath() + kFileName);
+    // Without a data root the store lives in memory only: never a file in the file system's root.
+    const std::string& root = engine::Application::PersistentDataPath();
+    auto system = std::make_unique<PrefsSystem>(root.empty() ? std::string() : root + kFileName);
     PrefsSystem* raw = system.get();
     engine.AddSystem(std::move(system));
     g_owner = &engine;
@@ -244,6 +246,7 @@ void PrefsStore::DeleteAll() {
 
 void PrefsStore::Save() {
   if (!changed_) return;
+  if (path_.empty()) throw std::runtime_error("PlayerPrefs: the settings cannot be written: no persistent data root is set");
   if (const std::string fault = Common::LocalFile::Write(path_, Text(), 0600); !fault.empty())
     throw std::runtime_error("PlayerPrefs: the settings file " + path_ + " cannot be written: " + fault);
   changed_ = false;

@@ -195,4 +195,19 @@ TEST(PrefsStore, TheEnginesStoreIsReadOnceAndSavedWhenTheEngineStops) {
   EXPECT_EQ(PrefsStore::Current().GetInt("unsaved", 0), 11) << "the change was saved when the engine stopped";
 }
 
+TEST(PrefsStore, WithoutADataRootTheStoreIsNeverWrittenToTheFileSystemsRoot) {
+  const bool before = fs::exists("/PlayerPrefs.txt");
+  LogRecorder log;
+  {
+    engine::Engine engine{engine::EngineOptions{}};
+    PrefsStore& prefs = PrefsStore::Current();
+    EXPECT_EQ(prefs.Path(), "");
+    prefs.SetInt("kept", 1);
+    EXPECT_EQ(prefs.GetInt("kept", 0), 1);
+    EXPECT_THROW(prefs.Save(), std::runtime_error);
+  }
+  EXPECT_EQ(log.Count(engine::LogType::Error, "no persistent data root is set"), 1) << "said when the engine stops";
+  EXPECT_EQ(fs::exists("/PlayerPrefs.txt"), before);
+}
+
 }  // namespace
