@@ -106,7 +106,7 @@ TEST_F(HugeInputs, HugeTextsAndTextsWithNulsCrossWhole) {
 // The host's table of references is swept as it grows: made and destroyed by the hundred
 // thousand, it stays near the live count, and every reference the layer holds stays right.
 TEST_F(HugeInputs, ReferencesOfObjectsMadeAndDestroyedInBulkStayBoundedAndRight) {
-  constexpr int kRounds = 4, kPerRound = 10000, kKeepEvery = 100;
+  constexpr int kRounds = 4, kPerRound = 100000, kKeepEvery = 100;
   for (int round = 0; round < kRounds; ++round) {
     EXPECT_EQ(Probe("MakeMany", int32_t{kPerRound}, int32_t{kKeepEvery}), "ok " + std::to_string((round + 1) * kPerRound / kKeepEvery));
     harness_->StepFrames(1, 1.0 / 60);  // destruction happens at the end of the frame

@@ -83,7 +83,7 @@ Engine::~Engine() {
   }
   // Destroy every root of every scene, newest scene first.
   for (auto it = s.scenes.rbegin(); it != s.scenes.rend(); ++it) {
-    for (GameObject* root : std::vector<GameObject*>((*it)->roots_)) s.DestroyNow(*root);  // marked ones too
+    for (GameObject* root : std::vector<GameObject*>((*it)->roots_.Items())) s.DestroyNow(*root);  // marked ones too
   }
   s.routines.StopAll();
   s.objects.clear();
@@ -342,10 +342,7 @@ void Engine::Impl::DestroyNow(GameObject& go) {
     }
   }
   go.GetTransform().DetachFromParent();
-  if (Scene* scene = go.scene_) {
-    auto& roots = scene->roots_;
-    roots.erase(std::remove(roots.begin(), roots.end(), &go), roots.end());
-  }
+  if (Scene* scene = go.scene_) scene->roots_.Remove(&go);
   objects.erase(&go);
 }
 

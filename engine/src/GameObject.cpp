@@ -29,7 +29,7 @@ GameObject* GameObject::CreateWithTransform(std::string name, std::unique_ptr<Tr
   GameObject* go = owned.get();
   go->AttachTransform(std::move(transform));
   go->scene_ = s.TargetScene();
-  go->scene_->roots_.push_back(go);
+  go->scene_->roots_.Add(go);
   s.objects.emplace(go, std::move(owned));
   return go;
 }

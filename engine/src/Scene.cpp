@@ -7,10 +7,46 @@
 
 namespace engine {
 
+void RootList::Add(GameObject* go) {
+  slots_[go] = items_.size();
+  items_.push_back(go);
+}
+
+void RootList::Remove(const GameObject* go) {
+  const auto it = slots_.find(go);
+  if (it == slots_.end()) return;
+  items_[it->second] = nullptr;
+  slots_.erase(it);
+  ++holes_;
+}
+
+void RootList::Close() const {
+  if (holes_ == 0) return;
+  std::erase(items_, nullptr);
+  for (size_t i = 0; i < items_.size(); ++i) slots_[items_[i]] = i;
+  holes_ = 0;
+}
+
+const std::vector<GameObject*>& RootList::Items() const {
+  Close();
+  return items_;
+}
+
+void RootList::Move(GameObject* go, int index) {
+  Close();
+  const auto it = slots_.find(go);
+  if (it == slots_.end()) return;
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(it->second));
+  index = std::clamp(index, 0, static_cast<int>(items_.size()));
+  items_.insert(items_.begin() + index, go);
+  for (size_t i = 0; i < items_.size(); ++i) slots_[items_[i]] = i;
+}
+
 std::vector<GameObject*> Scene::RootObjects() const {
   std::vector<GameObject*> out;
-  out.reserve(roots_.size());
-  for (GameObject* go : roots_)
+  const std::vector<GameObject*>& roots = roots_.Items();
+  out.reserve(roots.size());
+  for (GameObject* go : roots)
     if (!go->IsDestroying()) out.push_back(go);
   return out;
 }
@@ -92,7 +128,7 @@ void Engine::Impl::RunSceneOps() {
     scene->unloading_ = true;
     // Every root, also those already marked for destruction: the queue would reach them only
     // after their scene is gone.
-    for (GameObject* root : std::vector<GameObject*>(scene->roots_)) DestroyNow(*root);
+    for (GameObject* root : std::vector<GameObject*>(scene->roots_.Items())) DestroyNow(*root);
     scene->loaded_ = false;
     if (activeScene == scene) activeScene = nullptr;
     const std::string name = scene->name_;

@@ -18,7 +18,7 @@ int Transform::SiblingIndex() const {
   if (parent_) {
     list = &parent_->children_;
   } else if (Scene* scene = GetGameObject().GetScene()) {
-    for (GameObject* go : scene->roots_) roots.push_back(&go->GetTransform());
+    for (GameObject* go : scene->roots_.Items()) roots.push_back(&go->GetTransform());
     list = &roots;
   }
   if (!list) return 0;
@@ -37,7 +37,7 @@ void Transform::SetSiblingIndex(int index) {
   if (parent_) {
     move(parent_->children_, this);
   } else if (Scene* scene = GetGameObject().GetScene()) {
-    move(scene->roots_, &GetGameObject());
+    scene->roots_.Move(&GetGameObject(), index);
   }
   MarkChanged();
 }
@@ -94,15 +94,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent_) {
     DetachFromParent();
   } else if (oldScene) {
-    auto& roots = oldScene->roots_;
-    roots.erase(std::remove(roots.begin(), roots.end(), &go), roots.end());
+    oldScene->roots_.Remove(&go);
   }
   parent_ = parent;
   Scene* newScene = parent ? parent->GetGameObject().GetScene() : oldScene;
   if (parent) {
     parent->children_.push_back(this);
   } else if (newScene) {
-    newScene->roots_.push_back(&go);
+    newScene->roots_.Add(&go);
   }
   if (newScene != oldScene) {
     // The whole subtree moves to the parent's scene.

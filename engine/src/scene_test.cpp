@@ -130,6 +130,31 @@ TEST_F(SceneTest, ARootMarkedForDestructionGoesWithItsScene) {
   EXPECT_EQ(GameObject::Find("Controller"), nullptr);
 }
 
+// Roots keep their order through removals (destroyed, parented, moved to a place) in any mix.
+TEST_F(SceneTest, RootsKeepTheirOrderThroughRemovalsAndMoves) {
+  std::vector<GameObject*> made;
+  for (const char* name : {"A", "B", "C", "D", "E", "F"}) made.push_back(GameObject::Create(name));
+  auto order = [] {
+    std::string names;
+    for (GameObject* go : GameObject::Find("A")->GetScene()->RootObjects()) names += go->Name();
+    return names;
+  };
+  GameObject::Destroy(made[1]);
+  h.Engine().Step(0.016);
+  made[3]->GetTransform().SetParent(&made[0]->GetTransform());
+  EXPECT_EQ(order(), "ACEF");
+  made[5]->GetTransform().SetSiblingIndex(0);
+  EXPECT_EQ(order(), "FACE");
+  EXPECT_EQ(made[4]->GetTransform().SiblingIndex(), 3);
+  made[3]->GetTransform().SetParent(nullptr);
+  GameObject::Destroy(made[2]);
+  h.Engine().Step(0.016);
+  EXPECT_EQ(order(), "FAED");
+  made[0]->GetTransform().SetAsLastSibling();
+  EXPECT_EQ(order(), "FEDA");
+  EXPECT_EQ(GameObject::Create("G")->GetTransform().SiblingIndex(), 4);
+}
+
 TEST(SceneEnd, ARootMarkedForDestructionGoesWithItsEngineWithItsHook) {
   g_events.clear();
   auto harness = std::make_unique<EngineHarness>();

@@ -8,12 +8,31 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 
 class GameObject;
 class Engine;
+
+// A scene's root objects in order. Removing one leaves a hole that a later read closes, so a
+// layer destroying roots by the hundred thousand costs time in proportion, not in its square.
+class RootList {
+ public:
+  void Add(GameObject* go);
+  void Remove(const GameObject* go);
+  // The roots in order, without holes.
+  const std::vector<GameObject*>& Items() const;
+  // Puts `go` at `index` among the roots (clamped); nothing when it is none of them.
+  void Move(GameObject* go, int index);
+
+ private:
+  void Close() const;
+  mutable std::vector<GameObject*> items_;  // null where a root was removed
+  mutable std::unordered_map<const GameObject*, size_t> slots_;
+  mutable size_t holes_ = 0;
+};
 
 class Scene {
  public:
@@ -34,7 +53,7 @@ class Scene {
   bool loaded_ = false;
   bool building_ = false;
   bool unloading_ = false;
-  std::vector<GameObject*> roots_;
+  RootList roots_;
 };
 
 enum class LoadSceneMode { Single, Additive };
