@@ -186,7 +186,7 @@ struct LayerFault {
   FaultServer::Route route;
   Lines recs;           // the layer's lines; one ending in "*" stands for any line that starts so
   std::string error;    // the helper's LoadBytes warning, exactly; empty: it handed the bytes on
-  std::string picture;  // what follows "GetTexture: no picture: " in GetTexture's warning
+  std::string picture;  // what follows "GetTexture: no picture: " in GetTexture's warning; empty: none
   std::string warning = {};  // a part of one more warning
 };
 
@@ -210,8 +210,11 @@ TEST(HostApiWeb, EveryLoaderOfTheLayerEndsAHostileAnswerAsAFailureItCanSee) {
   const Common::DeploymentSettings before = Common::DeploymentSettings::Current();
   Common::DeploymentSettings bounded = before;
   bounded.webBodyLimitMib = 1;
+  bounded.pictureMaxWidth = 3;  // the pack's picture is 3x2
+  bounded.pictureMaxHeight = 2;
   Tavrel::ApplyDeploymentSettings(bounded);
   FaultServer fault;
+  const std::vector<uint8_t> picture = Picture(3, 2), tooLarge = Picture(4, 2);
   const std::string pack(layer.plain.begin(), layer.plain.end());
   const std::string size = std::to_string(pack.size());
   const std::string cut = "transfer closed with " + std::to_string(pack.size() - pack.size() / 2) + " bytes remaining to read: $U";
@@ -222,6 +225,16 @@ TEST(HostApiWeb, EveryLoaderOfTheLayerEndsAHostileAnswerAsAFailureItCanSee) {
   const std::string limit = "the answer announces a body of 1048577 bytes, more than the 1048576 bytes a body kept in memory may have: $U";
   const std::string noPicture = "fetch texture False null";
   const std::vector<LayerFault> cases = {
+      {"a picture",
+       {.body = std::string(picture.begin(), picture.end())},
+       {"fetch bytes " + std::to_string(picture.size()), "fetch http False the answer holds bytes that are not UTF-8 at byte 0 *",
+        "fetch request 200 error=none bytes=" + std::to_string(picture.size()) + " text=*", "fetch texture True 3x2"},
+       "", "", "asset pack a stream is not a zip archive"},
+      {"a picture past the size limit",
+       {.body = std::string(tooLarge.begin(), tooLarge.end())},
+       {"fetch bytes " + std::to_string(tooLarge.size()), "fetch http False the answer holds bytes that are not UTF-8 at byte 0 *",
+        "fetch request 200 error=none bytes=" + std::to_string(tooLarge.size()) + " text=*", noPicture},
+       "", "not a picture: $U (4x2 is larger than the limit of 3x2)"},
       {"a pack sent slowly",
        {.mode = FaultServer::Mode::SlowBody, .body = pack, .chunkBytes = 256, .chunkMillis = 2},
        {"fetch bytes " + size, "fetch http False the answer holds bytes that are not UTF-8 at byte *", "fetch pack [ui/logo,lang/zh]",
@@ -292,7 +305,7 @@ TEST(HostApiWeb, EveryLoaderOfTheLayerEndsAHostileAnswerAsAFailureItCanSee) {
     if (!error.empty()) {
       EXPECT_TRUE(warned(error, true)) << "the helper's LoadBytes warns: " << error;
     }
-    EXPECT_TRUE(warned("GetTexture: no picture: " + WithUrl(c.picture, url), false)) << c.picture;
+    EXPECT_EQ(warned("GetTexture: no picture: " + WithUrl(c.picture, url), false), !c.picture.empty()) << c.picture;
     if (!warning.empty()) {
       EXPECT_TRUE(warned(warning, false)) << warning;
     }

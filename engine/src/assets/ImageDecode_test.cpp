@@ -181,7 +181,7 @@ TEST(ImageDecode, ProcessLimitsHaveSaneDefaultsAndRefuseAnEmptySide) {
   EXPECT_EQ(DecodeImage(png.data(), png.size(), "big.png").width, 8);
 }
 
-TEST(PictureDecode, DecodesOnItsWorkerAsDecodeImageDoesAndCountsUntilDone) {
+TEST(PictureDecode, DecodesOnItsWorkerAsDecodeImageDoesAndStopsCountingOnceDone) {
   const Bytes pixels = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
   struct Case {
     const char* name;
@@ -198,9 +198,11 @@ TEST(PictureDecode, DecodesOnItsWorkerAsDecodeImageDoesAndCountsUntilDone) {
     SCOPED_TRACE(c.name);
     auto decode = std::make_unique<engine::PictureDecode>(c.bytes, "cut.png");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!decode->IsDone() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Done first, then no longer counted: a wait for the count to fall never ends before the result.
+    while (!(decode->IsDone() && engine::PictureDecode::Running() == 0) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(decode->IsDone());
-    EXPECT_EQ(engine::PictureDecode::Running(), 0) << "its worker has finished";
+    ASSERT_EQ(engine::PictureDecode::Running(), 0);
     if (c.error.empty()) {
       const RgbaImage image = decode->Take();
       EXPECT_EQ(image.width, 2);
