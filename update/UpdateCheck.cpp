@@ -415,6 +415,14 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
   std::unordered_set<std::string> plainFolders;
   if (const std::string cleared = ClearTheWay(contentFolder, "version.txt", plainFolders); !cleared.empty())
     Debug::LogWarning("update check: " + cleared);
+  // A folder in the local version file's place would refuse every write of it: it goes, and
+  // the files are checked by their hash this once.
+  bool folderRemoved = false;
+  if (std::error_code ec; std::filesystem::is_directory(std::filesystem::symlink_status(localPath, ec))) {
+    folderRemoved = true;
+    std::filesystem::remove_all(localPath, ec);
+    Debug::LogWarning("update check: " + localPath + " was a folder; it is removed" + (ec ? " in part (" + ec.message() + ")" : std::string()));
+  }
   std::unordered_set<std::string_view> local;
   std::vector<std::string_view> localOrder;
   std::vector<std::string> localLines;
@@ -511,7 +519,7 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
   _isRunning = true;
   if (_srcPath.empty() && arrived.empty()) {
     // The files listed already match; a local file that was not usable is written anew.
-    if (!localUsable && std::filesystem::exists(localPath)) {
+    if (!localUsable && (folderRemoved || std::filesystem::exists(localPath))) {
       _dirty = true;
       _Commit(true);
     }

@@ -561,7 +561,7 @@ TEST_F(UpdateCheckTest, ALocalVersionFileThatIsNoVersionFileIsNotRead) {
     const char* why;
   } cases[] = {
       {"8 GB of holes", [](const fs::path& p) { std::ofstream(p).close(), fs::resize_file(p, uintmax_t{8} << 30); }, "8589934592 bytes"},
-      {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "a folder, not a file"},
+      {"a folder", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "version.txt was a folder; it is removed"},
       {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a plain file"},
   };
   for (const auto& c : cases) {
@@ -572,6 +572,7 @@ TEST_F(UpdateCheckTest, ALocalVersionFileThatIsNoVersionFileIsNotRead) {
     EXPECT_EQ(check.GetState(), State::Finished);
     EXPECT_EQ(log.Count(engine::LogType::Warning, c.why), 1);
     EXPECT_EQ(ReadFile(Local("good")), "good bytes");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Local("version.txt")))) << "written whole again";
   }
 }
 
