@@ -133,7 +133,9 @@ inline bool QuickValue(ondemand::value& value, double& out) {
     if (end > 19) return false;
     token = token.substr(0, end);
   }
-  if (out == std::trunc(out) && token.find_first_of(".eE") == std::string_view::npos) out += 0.0;
+  // Every double from 2^52 on is whole; below, one is when it survives the trip through int64.
+  const bool whole = !(std::abs(out) < 0x1p52) || static_cast<double>(static_cast<int64_t>(out)) == out;
+  if (whole && token.find_first_of(".eE") == std::string_view::npos) out += 0.0;
   return true;
 }
 inline bool QuickValue(ondemand::value& value, float& out) {
