@@ -2,7 +2,8 @@
 // content set (at a quarter of its bytes) from nginx, at 2 MB/s a connection so that the update
 // takes a while, is killed with SIGKILL at 20 random moments within
 // the time an uninterrupted update takes on this machine, and started again each time. After every kill each file that the local version file
-// lists is on disk with the size and SHA-256 of its entry, and the list never shrinks; the last
+// lists is on disk with the size and SHA-256 of its entry, and the list never shrinks (a finished
+// update's content is taken away, so the later kills fall within an update too); the last
 // start finishes, and the content folder then equals the server's byte for byte. A whole start
 // with the sample game survives being killed anywhere too (the second test).
 #include <gtest/gtest.h>
@@ -117,6 +118,12 @@ TEST(UpdateKill, KilledAtRandomMomentsItResumesAndNeverListsAWrongFile) {
     listedBefore = listed.size();
     if (!listed.empty() && listed.size() < set.names.size()) ++midUpdate;
     std::printf("kill %d after %d of %d ms: %zu of %zu files listed\n", kill, delay, wholeMs, listed.size(), set.names.size());
+    // An update a start has finished goes again from nothing, so the later kills too fall
+    // within one (a resumed update is short, and the kills would mostly find it done).
+    if (listed.size() == set.names.size()) {
+      fs::remove_all(data.Path() / "Android");
+      listedBefore = 0;
+    }
   }
   EXPECT_GE(midUpdate, 3) << "the kills fall within the update";
   // The last start runs to its end.
