@@ -126,6 +126,10 @@ std::string ListedFileFault(const std::string& path, const std::optional<int32_t
   if (!S_ISREG(st.st_mode)) return "it is not a plain file";
   if (size && st.st_size != *size)
     return "it holds " + std::to_string(st.st_size) + " bytes, not the " + std::to_string(*size) + " of its entry";
+  // One the app may not read (its mode changed) would fail every later read; the super-user
+  // reads anything, so it need not ask.
+  static const bool superUser = ::geteuid() == 0;
+  if (!superUser && ::access(path.c_str(), R_OK) != 0) return std::string("it cannot be read (") + std::strerror(errno) + ")";
   return {};
 }
 

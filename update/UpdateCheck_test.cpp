@@ -466,14 +466,19 @@ TEST_F(UpdateCheckTest, AListedFileDamagedOnTheDiskIsFetchedAgainAtTheNextCheck)
       {"a link out", [&](const fs::path& p) { fs::remove(p), fs::create_symlink(elsewhere, p); }},
       {"8 GB of holes", [](const fs::path& p) { fs::resize_file(p, uintmax_t{8} << 30); }},
   };
+  // Unreadable by its mode: only a user other than the super-user sees the difference.
+  const bool checksModes = ::geteuid() != 0;
   for (const auto& c : cases) content.Write(std::string("f/") + c.name, bytes);
+  if (checksModes) content.Write("f/unreadable", bytes);
   Publish();
   ASSERT_TRUE(Run());
   ASSERT_EQ(check.GetState(), State::Finished);
   const auto listed = Entries(LocalVersion());
   for (const auto& c : cases)
     if (c.damage) c.damage(Local(std::string("f/") + c.name));
+  if (checksModes) fs::permissions(Local("f/unreadable"), fs::perms::none);
   ASSERT_TRUE(Run());
+  if (checksModes) EXPECT_EQ(log.Count(engine::LogType::Warning, Local("f/unreadable").string() + " is listed in"), 1);
   ASSERT_EQ(check.GetState(), State::Finished);
   ExpectLocalFilesMatchServer();
   for (const auto& c : cases) {
