@@ -125,6 +125,7 @@ void StartScriptRuntime(const RunnerFlags& flags, const std::string& dataRoot) {
   // shipping build writes none.
   if (!flags.scene.IsShippingFlavour()) options.crashReportFolder = dataRoot;
   const Common::DeploymentSettings& settings = Common::DeploymentSettings::Current();
+  options.heapLimitMib = settings.scriptHeapLimitMib;
   if (flags.debugger || settings.debugger) {
     const int port = settings.debuggerPort;
     const std::string asker = flags.debugger ? "--debugger" : "key 'script_domain.debugger' of " + settings.sourceFile;

@@ -423,6 +423,7 @@ DeploymentSettings DeploymentSettings::Parse(std::string_view text, const std::s
   s.debuggerPort = static_cast<int>(r.Integer("script_domain", "debugger_port", 56000, 1, 65535));
   s.callReportSeconds = static_cast<int>(r.Integer("script_domain", "call_report_seconds", 5, 0, 3600));
   s.stopGraceSeconds = static_cast<int>(r.Integer("script_domain", "stop_grace_seconds", 2, 1, 600));
+  s.scriptHeapLimitMib = static_cast<int>(r.Integer("script_domain", "heap_limit_mib", s.scriptHeapLimitMib, 0, 65536));
   s.caBundle = r.OptionalText("tls", "ca_bundle");
   s.sourceFile = path;
   s.pictureMaxWidth = static_cast<int>(r.Integer("pictures", "max_width", s.pictureMaxWidth, 1, 32768));

@@ -92,6 +92,8 @@ struct DeploymentSettings {
   // How long a stop request (SIGTERM, SIGINT) waits for the host to end cleanly before it is
   // ended anyway.
   int stopGraceSeconds = 2;
+  // The most the game layer's managed heap may grow to, in MiB; 0: no bound.
+  int scriptHeapLimitMib = 1024;
   // A CA bundle for https to a private server; empty: the system's certificates.
   std::string caBundle;
   // The largest picture decoded from outside (pack textures, web pictures), in pixels a side,

@@ -451,6 +451,16 @@ TEST(DeploymentSettings, TheDropdownOptionLimitHasADefaultAndIsChecked) {
   EXPECT_EQ(LoadError(path), path + ":32: key 'widgets.dropdown_max_options': expected a number from 1 to 1000000");
 }
 
+TEST(DeploymentSettings, TheScriptHeapLimitHasADefaultAndMayBeOff) {
+  NoSecretsInEnvironment clean;
+  TempDir dir;
+  EXPECT_EQ(DeploymentSettings::Load(dir.Write("d.toml", Join(ValidLines())).string()).scriptHeapLimitMib, 1024);
+  const std::string base = Join(ValidLines());  // its last table is [script_domain]
+  EXPECT_EQ(DeploymentSettings::Load(dir.Write("off.toml", base + "heap_limit_mib = 0\n").string()).scriptHeapLimitMib, 0);
+  EXPECT_NE(LoadError(dir.Write("bad.toml", base + "heap_limit_mib = -1\n").string()).find("key 'script_domain.heap_limit_mib': expected a number from 0 to 65536"),
+            std::string::npos);
+}
+
 TEST(DeploymentSettings, TheWebBodyLimitHasADefaultAndIsChecked) {
   NoSecretsInEnvironment clean;
   TempDir dir;

@@ -78,6 +78,26 @@ namespace Rogue {
     static void MakeHanger() { new Hanger(); }
     public static volatile bool HangerRuns;
 
+    // Large arrays until the heap's bound refuses one: how many MiB were taken.
+    public static string HoardLargeArrays() {
+      var hoard = new System.Collections.Generic.List<byte[]>();
+      try {
+        while (true) hoard.Add(new byte[1 << 20]);
+      } catch (OutOfMemoryException) {
+        return "OutOfMemoryException after " + hoard.Count + " MiB";
+      }
+    }
+    // Once the hoard is let go, the runtime allocates again.
+    public static int AllocateAfterCollecting() {
+      GC.Collect();
+      return new byte[1 << 20].Length;
+    }
+    // Small objects until nothing is left, which the runtime cannot survive.
+    static readonly System.Collections.Generic.List<object> crumbs = new System.Collections.Generic.List<object>();
+    public static void HoardSmallObjects() {
+      while (true) crumbs.Add(new object[4]);
+    }
+
     public static string TouchBadStatic() { return Outcome(() => { if (BadStatic.Value < 0) throw new Exception("never"); }); }
   }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "LayerProcessGuards.h"
@@ -100,6 +101,27 @@ TEST_F(RogueLayer, AnUnloadStuckBehindAFinaliserThatNeverReturnsEndsTheHostNamin
       testing::ExitedWithCode(kLayerFailFastExitCode),
       "script domain \"rogue\" did not unload within 0.5 s: a finaliser of Rogue.Hanger has run for [0-9.]+ s without returning; "
       "the runtime cannot unload it, so the host ends");
+}
+
+}  // namespace
+
+namespace {
+
+// Run in a process of their own with the heap bounded (TAVREL_SCRIPT_HEAP_LIMIT_MIB, set by
+// facility.cmake): a layer hoarding memory meets the bound instead of the machine's end.
+class RogueHeap : public RogueLayer {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("TAVREL_SCRIPT_HEAP_LIMIT_MIB")) GTEST_SKIP() << "runs with a bounded heap only";
+    RogueLayer::SetUp();
+  }
+};
+
+TEST_F(RogueHeap, LargeArraysPastTheBoundFailInTheLayerAndSmallObjectsEndTheHostWithALine) {
+  const std::string outcome = Fault<std::string>("HoardLargeArrays");
+  EXPECT_EQ(outcome.rfind("OutOfMemoryException after ", 0), 0u) << outcome;
+  EXPECT_EQ(Fault<int32_t>("AllocateAfterCollecting"), 1 << 20);
+  EXPECT_EXIT(Fault("HoardSmallObjects"), testing::ExitedWithCode(kLayerFailFastExitCode), "the script runtime failed and ends the host: ");
 }
 
 }  // namespace

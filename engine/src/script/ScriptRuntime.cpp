@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include <mono/metadata/mono-config.h>
 #include <mono/metadata/mono-debug.h>
 #include <mono/metadata/mono-gc.h>
+#include <mono/utils/mono-logger.h>
 
 #include "engine/Log.h"
 #include "engine/script/NativeMembers.h"
@@ -46,6 +48,25 @@ void AddRuntimeDebugOption(const char* option) {
   const char* had = std::getenv("MONO_DEBUG");
   std::string options = had && *had ? std::string(had) + "," + option : option;
   ::setenv("MONO_DEBUG", options.c_str(), 1);
+}
+
+// Adds an option to the collector's MONO_GC_PARAMS list, keeping what the environment had.
+void AddGcOption(const std::string& option) {
+  const char* had = std::getenv("MONO_GC_PARAMS");
+  const std::string options = had && *had ? std::string(had) + "," + option : option;
+  ::setenv("MONO_GC_PARAMS", options.c_str(), 1);
+}
+
+// The runtime's own messages: to standard error as before. A fatal one (an assertion, an
+// allocation that failed: the runtime cannot go on) goes to the log as an error too, and the
+// host ends with kLayerFailFastExitCode; the runtime's own ending of the process after it may
+// report success.
+void OnRuntimeMessage(const char* domain, const char*, const char* message, mono_bool fatal, void*) {
+  std::fprintf(stderr, "%s%s%s\n", domain ? domain : "", domain ? ": " : "", message ? message : "");
+  if (!fatal) return;
+  Debug::Write(LogType::Error, std::string("the script runtime failed and ends the host: ") + (message ? message : "(no message)"), {});
+  std::fflush(nullptr);
+  ::_exit(kLayerFailFastExitCode);
 }
 
 // Where crash files go, before the runtime starts; see ScriptRuntimeOptions.
@@ -117,9 +138,11 @@ ScriptRuntime& ScriptRuntime::Start(const ScriptRuntimeOptions& options) {
     mono_jit_parse_options(static_cast<int>(argv.size()), argv.data());
   }
   PrepareCrashReports(options.crashReportFolder);
+  if (options.heapLimitMib > 0) AddGcOption("max-heap-size=" + std::to_string(options.heapLimitMib) + "m");
   // Must come before the runtime starts, or symbols opened from memory are ignored.
   mono_debug_init(MONO_DEBUG_FORMAT_MONO);
   mono_config_parse(nullptr);
+  mono_trace_set_log_handler(&OnRuntimeMessage, nullptr);
   MonoDomain* root = mono_jit_init_version("tavrel", "v4.0.30319");
   if (!root) throw ScriptError("the script runtime failed to start");
   if (options.debuggerPort > 0) KeepDebuggingPortFromChildren(options.debuggerPort);

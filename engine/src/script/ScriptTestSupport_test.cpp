@@ -14,6 +14,7 @@ engine::ScriptRuntime& StartScriptRuntime() {
   engine::ScriptRuntimeOptions options;
   options.execution = chosen && std::string_view(chosen) == "interpreter" ? engine::ScriptExecution::Interpreter
                                                                           : engine::ScriptExecution::Jit;
+  if (const char* limit = std::getenv("TAVREL_SCRIPT_HEAP_LIMIT_MIB")) options.heapLimitMib = std::atoi(limit);
   return engine::ScriptRuntime::Start(options);
 }
 

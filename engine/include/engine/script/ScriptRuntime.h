@@ -35,6 +35,10 @@ struct ScriptRuntimeOptions {
   // all (shipping builds): no file, and no debugger started to read native stacks. Either way
   // no helper process the reporter starts inherits the debugging port.
   std::string crashReportFolder;
+  // The most the managed heap may grow to, in MiB; 0: no bound. A layer that allocates past it
+  // gets OutOfMemoryException for a large allocation; one that runs out with small objects
+  // cannot be survived, and the runtime ends the host after an error line in the log.
+  int heapLimitMib = 0;
 };
 
 // The exit code of a process whose game layer overflowed the stack under the interpreter
