@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <optional>
 #include <sstream>
@@ -631,6 +632,71 @@ TEST(Runner, UpdatesItsContentFromTheContentServerBeforeTheLayerStarts) {
   EXPECT_EQ(Occurrences(second.output, "update screen: 资源包下载中"), 0) << "nothing changed: " << second.output;
   EXPECT_EQ(Occurrences(second.output, "update screen: 下载完成！"), 1) << second.output;
   EXPECT_EQ(Occurrences(second.output, "HotFixDomain: start"), 1) << second.output;
+}
+
+// After a good update the server breaks, as a player's device meets it: a login page for the
+// version file, no server at all, or a newer content whose game layer is signed with another
+// key. The player still gets into the game, on the content already on the device, which stays
+// byte for byte; the log says why in one line, and no download is reported as done.
+TEST(Runner, AfterAGoodUpdateABrokenServerStillLetsThePlayerInOnTheContentHere) {
+  TempDir dir;
+  const std::string publish = std::string("'") + TAVREL_PUBLISH_BINARY + "' ";
+  const fs::path tree = dir.Path() / "tree", streaming = dir.Path() / "streaming", good = dir.Path() / "good";
+  ASSERT_EQ(RunCommand(publish + "tree --in '" + std::string(TAVREL_PACKAGE_DIR) + "/Data' --out '" + tree.string() + "' --res-ver 1 --show-ver 1.0.2").exitCode, 0);
+  ASSERT_EQ(RunCommand(publish + "inner-version --out '" + streaming.string() + "/InnerVersion.txt' --res-ver 1 --show-ver 1.0.0").exitCode, 0);
+  const std::string settings = SettingsWithDebuggerPort(dir, FreePort());
+  auto run = [&](const std::string& content, const fs::path& data) {
+    return RunHost("--frames 900 --platform 1 --no-plugin --content '" + content + "' --data-root '" + data.string() + "' --streaming-root '" +
+                   streaming.string() + "' --settings '" + settings + "'");
+  };
+  {
+    tavrel::test::NginxServer nginx(tree);
+    const auto first = run(nginx.Url(""), good);
+    ASSERT_EQ(Occurrences(first.output, "HotFixDomain: start"), 1) << first.output;
+  }
+  const char* layer[] = {"1003/10031", "1003/10032", "1003/layer.manifest"};
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& rowTree)> breakIt;
+    bool serverGone;
+    const char* why;
+  } rows[] = {
+      {"LoginPageForTheVersionFile",
+       [](const fs::path& t) { std::ofstream(t / "Android/1/Data/version.txt", std::ios::trunc) << "<html><body>Please sign in</body></html>\n"; },
+       false, "update check: 3 checks in a row failed; the game starts on the content already on this device (display version 1.0.2)"},
+      {"NoServer", [](const fs::path&) {}, true,
+       "update check: 3 checks in a row failed; the game starts on the content already on this device (display version 1.0.2)"},
+      {"NewerLayerSignedWithAnotherKey",
+       [&](const fs::path& t) {
+         const std::string key = (dir.Path() / "other-key.pem").string();
+         if (!fs::exists(key)) ASSERT_EQ(RunCommand(publish + "keygen --private '" + key + "'").exitCode, 0);
+         const std::string dll = std::string(TAVREL_SCRIPT_BUILD_DIR) + "/SampleGame/HotFixDomain.dll";
+         const fs::path other = dir.Path() / "other";
+         ASSERT_EQ(RunCommand(publish + "game-layer --settings '" TAVREL_SOURCE_DIR "/config/tavrel.toml' --key '" + key + "' --assembly '" + dll +
+                              "' --symbols '" + dll + ".mdb' --out '" + other.string() + "' --layer-version 1.0.9 --flavour none")
+                       .exitCode,
+                   0);
+         ASSERT_EQ(RunCommand(publish + "tree --in '" + other.string() + "/Data' --out '" + t.string() + "' --res-ver 1 --show-ver 1.0.3").exitCode, 0);
+       },
+       false, "update check: the server's game layer is refused; the game starts on the content already on this device (display version 1.0.2)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path rowTree = dir.Path() / (std::string(row.name) + "-tree"), data = dir.Path() / (std::string(row.name) + "-data");
+    fs::copy(tree, rowTree, fs::copy_options::recursive);
+    fs::copy(good, data, fs::copy_options::recursive);
+    fs::remove(data / ".tavrel-host.lock");
+    row.breakIt(rowTree);
+    tavrel::test::NginxServer nginx(rowTree);
+    const auto r = run(row.serverGone ? "http://127.0.0.1:" + std::to_string(FreePort()) : nginx.Url(""), data);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Occurrences(r.output, row.why), 1) << r.output;
+    EXPECT_EQ(Occurrences(r.output, "update screen: 下载完成！"), 0) << r.output;
+    EXPECT_EQ(Occurrences(r.output, "HotFixDomain: start"), 1) << r.output;
+    EXPECT_EQ(Occurrences(r.output, "game layer not loaded"), 0) << r.output;
+    for (const char* file : layer)
+      EXPECT_EQ(tavrel::test::ReadFile(data / "Android/Data" / file), tavrel::test::ReadFile(tree / "Android/1/Data" / file)) << file;
+  }
 }
 
 }  // namespace
