@@ -134,6 +134,12 @@ std::shared_ptr<DownLoadInfo> DownLoadHelper::Batch(const std::string& key) cons
   return it == _dic.end() ? nullptr : it->second;
 }
 
+void DownLoadHelper::Cancel(const std::string& key) {
+  // Completions and timers of the batch find another record (or none) under its key and drop out.
+  if (auto it = _dic.find(key); it != _dic.end()) it->second = nullptr;
+  _groups.erase(key);
+}
+
 ThreadMgr& DownLoadHelper::Pool() const {
   ThreadMgr* pool = _owner.GetComponent<ThreadMgr>();
   if (!pool) pool = ThreadMgr::Instance();

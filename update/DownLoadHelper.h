@@ -117,6 +117,11 @@ class DownLoadHelper final : public BatchDownloader {
   // are the downloader's own. Until set, those of the engine's http transport.
   void SetClientOptions(engine::web::CurlOptions options) { _clientOptions = std::move(options); }
 
+  // Stops the running batch of `key`, if any: no file of it starts again and none of its
+  // actions is called again (a transfer under way ends by itself, into its partial file or its
+  // destination). The key is free for a new batch at once.
+  void Cancel(const std::string& key);
+
   // The running batch of a key; null when there is none.
   std::shared_ptr<DownLoadInfo> Batch(const std::string& key) const;
   const std::vector<std::string>& Keys() const { return _keys; }

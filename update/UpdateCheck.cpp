@@ -389,7 +389,8 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
   _desPath.clear();
   _refetch.clear();
   _held.clear();
-  _holdForLayer = false;
+  _hold = false;
+  _layerQueued = false;
   _replacing = false;
   _completed = 0;
   _verifying = 0;
@@ -510,7 +511,7 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
     _screen.AddFileMapP(src);
     const std::string arrives = StagingFolder() + std::string(entry.path);
     _queued[src] = Queued{arrives, std::string(entry.path), sha256, entry.size ? *entry.size : -1, dest};
-    if (IsGameLayerFile(entry.path)) _holdForLayer = true;
+    if (IsGameLayerFile(entry.path)) _layerQueued = true;
     // A file that arrived whole in an attempt cut off before it took its place is not fetched again.
     if (!sha256.empty() && ListedFileFault(arrives, entry.size).empty() && FileSha256(arrives) == sha256) {
       arrived.push_back(src);
@@ -521,6 +522,9 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
     if (entry.size) totalSize += *entry.size;
   }
   _isRunning = true;
+  // Over whole content, nothing is replaced until every file is in: if the server fails on the
+  // way, the player can still go on with what is here.
+  _hold = _layerQueued || ((!arrived.empty() || !_srcPath.empty()) && _LocalContentVersion().has_value());
   if (_srcPath.empty() && arrived.empty()) {
     // The files listed already match; a local file that was not usable is written anew.
     if (!localUsable && (folderRemoved || std::filesystem::exists(localPath))) {
@@ -631,9 +635,13 @@ void UpdateCheck::_Verified(const std::string& srcPath, const std::string& got, 
     _Arrived(srcPath);
   } else {
     const bool flushed = got.rfind("not on the disk: ", 0) != 0;
-    Debug::LogWarning("update check: " + srcPath +
-                      (flushed ? " does not match the SHA-256 of its entry (" + (got.empty() ? "unreadable" : got) + ")" : " is " + got) +
-                      "; it is fetched again, and " + queued.dest + " is left as it is");
+    // A file cut short or grown on the server says so, rather than only that its hash differs.
+    const std::string sizeFault =
+        queued.size >= 0 ? ListedFileFault(queued.path, static_cast<int32_t>(queued.size)) : std::string();
+    const std::string what = !flushed             ? " is " + got
+                             : !sizeFault.empty() ? " does not match its entry: " + sizeFault.substr(std::string_view("it ").size())
+                                                  : " does not match the SHA-256 of its entry (" + (got.empty() ? "unreadable" : got) + ")";
+    Debug::LogWarning("update check: " + srcPath + what + "; it is fetched again, and " + queued.dest + " is left as it is");
     std::error_code ec;
     std::filesystem::remove(queued.path, ec);
     _screen.UpdateFileMapP(srcPath, 0.0f);
@@ -645,7 +653,7 @@ void UpdateCheck::_Verified(const std::string& srcPath, const std::string& got, 
 }
 
 void UpdateCheck::_Arrived(const std::string& srcPath) {
-  if (_holdForLayer) {
+  if (_hold) {
     _held.push_back(srcPath);
     return;
   }
@@ -723,7 +731,7 @@ void UpdateCheck::_LayerRefused(const std::string& why) {
   for (const auto& [url, queued] : _queued)
     if (IsGameLayerFile(queued.relative)) std::filesystem::remove(queued.path, ec);
   _held.clear();
-  _holdForLayer = false;
+  _hold = false;
   if (const auto showVer = _LocalContentVersion()) {
     _StartOnLocalContent("the server's game layer is refused", *showVer);
     return;
@@ -808,20 +816,32 @@ void UpdateCheck::_FileFailed(const std::string& url, int32_t failures) {
     return;
   }
   if (failures >= _options.failuresBeforeNotice && _state == State::Downloading) _screen.SetStatusText(kRetrying + it->second.relative);
+  // A file that keeps failing before anything was replaced does not keep the player from the
+  // whole content already here: the batch stops and the game starts on that content.
+  if (failures >= _options.fileFailuresBeforeLocalContent && !_replacing) {
+    Common::CoroutineHelper* helper = Common::CoroutineHelper::Instance();
+    if (const auto showVer = _LocalContentVersion(); showVer && helper) {
+      if (auto* loader = dynamic_cast<Common::DownLoadHelper*>(helper->Downloader())) loader->Cancel(kBatchKey);
+      ++_attempt;  // what the stopped batch still reports is dropped
+      // Not from inside the downloader's report: the hand-over may end the screen and this check.
+      const std::string reason = url + " has failed " + std::to_string(failures) + " times in a row";
+      helper->AsyncFunc(_Guard([this, reason, version = *showVer] { _StartOnLocalContent(reason, version); }));
+    }
+  }
 }
 
 void UpdateCheck::_BatchDone() {
   // Every file has arrived; the batch is done once the last hashes are read.
   _batchEnded = _verifying > 0;
   if (_batchEnded) return;
-  if (_refetch.empty() && _holdForLayer) {
+  if (_refetch.empty() && _hold) {
     // Everything has arrived: the layer is checked before any file takes its place, and its
     // files go last, the manifest that vouches for them after them.
-    if (const std::string why = _CheckArrivedLayer(); !why.empty()) {
+    if (const std::string why = _layerQueued ? _CheckArrivedLayer() : std::string(); !why.empty()) {
       _LayerRefused(why);
       return;
     }
-    _holdForLayer = false;
+    _hold = false;
     std::stable_partition(_held.begin(), _held.end(), [this](const std::string& url) { return !IsGameLayerFile(_queued[url].relative); });
     std::stable_partition(_held.begin(), _held.end(), [this](const std::string& url) {
       return _queued[url].relative != std::string_view(GameLayerFiles::kManifestFile).substr(std::string_view("Data/").size());

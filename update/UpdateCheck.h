@@ -33,15 +33,15 @@
 // - Files arrive beside the content folder ("Update/" under ResPath) and take their place in
 //   "Data/" only once whole and matching their hash, so a file the server damaged never
 //   replaces a good one. While an update replaces files, "Update.pending" under ResPath says so.
-//   An update that brings the game layer holds every file back until the batch has arrived,
-//   then checks the layer (its manifest's signature against the deployment's key, the assembly
+//   An update that brings the game layer, or one over whole content on the device, holds every
+//   file back until the batch has arrived; one that brings the layer then checks it (its manifest's signature against the deployment's key, the assembly
 //   against the manifest) before any file takes its place: a layer the key does not vouch for
 //   never replaces the one on the device. A file that arrived whole and matching its hash is
 //   kept there for the next attempt.
 // - When the content on the device is whole (its local version file lists files that are all
-//   there, and no update was cut off while replacing files), a server that keeps failing, or a
-//   refused layer, no longer keeps the player out: after a few failed checks in a row the game
-//   starts on that content.
+//   there, and no update was cut off while replacing files), a server that keeps failing, a
+//   file that keeps failing before any file was replaced, or a refused layer, no longer keeps
+//   the player out: the game starts on that content.
 //
 // Thread rules: main thread only.
 #pragma once
@@ -104,8 +104,11 @@ class UpdateCheck {
     // A file that has failed this many times in a row is named on the screen as retried.
     int32_t failuresBeforeNotice = 3;
     // After this many failed checks in a row (as many again when there is a fallback URL), the
-    // game starts on the content already on the device, when it is whole.
+    // game starts on the content already on the device, when it is whole; so it does when a
+    // file of an update that has replaced nothing yet has failed fileFailuresBeforeLocalContent
+    // times in a row.
     int32_t failuresBeforeLocalContent = 3;
+    int32_t fileFailuresBeforeLocalContent = 5;
     FreeSpaceMeasure freeSpace;  // empty: the plugin's measure when a plugin runs, else the file system's
   };
 
@@ -235,8 +238,9 @@ class UpdateCheck {
   uint64_t _attempt = 0;          // callbacks of an earlier attempt are dropped
   int32_t _failuresInRow = 0;     // failed checks in a row against the current URL
   int32_t _checkFailures = 0;     // failed checks in a row, whatever the URL
-  std::vector<std::string> _held; // arrived files held back until the layer is checked
-  bool _holdForLayer = false;     // this update brings layer files
+  std::vector<std::string> _held; // arrived files held back until the whole batch is in
+  bool _hold = false;             // files take their place once the whole batch is in
+  bool _layerQueued = false;      // this update brings layer files
   bool _replacing = false;        // this update has begun replacing files
   bool _useFallback = false;
 

@@ -756,14 +756,15 @@ TEST_F(UpdateCheckTest, AServersLayerTheKeyDoesNotVouchForNeverReplacesTheOneHer
   ExpectLocalFilesMatchServer();
 }
 
-// A server that keeps failing after a good update: after three failed checks in a row the game
-// starts on the content already on the device, with one line that says so; the files stay as
-// they were. Without whole content here (a first start, an update cut off while it replaced
-// files, a listed file gone) the check goes on retrying.
+// A server that keeps failing after a good update: after three failed checks in a row, or five
+// failures of a file before any file was replaced, the game starts on the content already on
+// the device, with one line that says so; the files stay as they were. Without whole content
+// here (a first start, an update cut off while it replaced files, a listed file gone) the check
+// goes on retrying.
 struct BrokenServerCase {
   const char* name;
   std::function<void(UpdateCheckTest&)> breakIt;  // after the good update
-  bool startsOnLocalContent;
+  const char* reason;  // of the start on the content here; none: the check goes on retrying
 };
 void PrintTo(const BrokenServerCase& c, std::ostream* out) { *out << c.name; }
 class UpdateCheckBrokenServer : public UpdateCheckTest, public ::testing::WithParamInterface<BrokenServerCase> {};
@@ -781,17 +782,15 @@ TEST_P(UpdateCheckBrokenServer, StartsOnTheContentHereOnlyWhenItIsWhole) {
   check.GetOptions().retryDelaySeconds = 0.1;
   check._Show();
   ASSERT_TRUE(StepUntil([&] { return check.GetState() == State::LocalContent || log.Count(engine::LogType::Warning, "Couldn't connect") >= 5; }));
-  if (!c.startsOnLocalContent) {
+  if (!c.reason) {
     EXPECT_NE(check.GetState(), State::LocalContent);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(log.Count(engine::LogType::Warning, "the game starts on the content already on this device"), 0);
     return;
   }
   EXPECT_EQ(completions, 2);
-  EXPECT_EQ(log.Count(engine::LogType::Warning, "update check: 3 checks in a row failed; the game starts on the content already on this device "
-                                                "(display version 1.0.7)"),
-            1);
-  EXPECT_EQ(screen.statusText, Tavrel::UpdateCheck::kCheckError) << "no success is shown";
+  EXPECT_EQ(log.Count(engine::LogType::Warning, std::string(c.reason) + "; the game starts on the content already on this device (display version 1.0.7)"), 1);
+  EXPECT_NE(screen.statusText, Tavrel::UpdateCheck::kFinished) << "no success is shown";
   EXPECT_EQ(screen.versionText, "ver  1.0.7");
   EXPECT_EQ(LocalVersion(), localBefore);
   EXPECT_EQ(ReadFile(Local("a/one")), "first file");
@@ -802,27 +801,45 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateCheckBrokenServer,
     ::testing::Values(
         BrokenServerCase{"LoginPageForTheVersionFile",
-                         [](UpdateCheckTest& t) { t.tree.Write("Android/1/Data/version.txt", "<html><body>Sign in</body></html>\n"); }, true},
-        BrokenServerCase{"ServerGone", [](UpdateCheckTest& t) { t.UseServer("http://127.0.0.1:" + std::to_string(tavrel::test::FreeLoopbackPort())); }, true},
-        BrokenServerCase{"EmptyVersionFile", [](UpdateCheckTest& t) { t.tree.Write("Android/1/Data/version.txt", ""); }, true},
+                         [](UpdateCheckTest& t) { t.tree.Write("Android/1/Data/version.txt", "<html><body>Sign in</body></html>\n"); },
+                         "update check: 3 checks in a row failed"},
+        BrokenServerCase{"ServerGone", [](UpdateCheckTest& t) { t.UseServer("http://127.0.0.1:" + std::to_string(tavrel::test::FreeLoopbackPort())); },
+                         "update check: 3 checks in a row failed"},
+        BrokenServerCase{"EmptyVersionFile", [](UpdateCheckTest& t) { t.tree.Write("Android/1/Data/version.txt", ""); },
+                         "update check: 3 checks in a row failed"},
+        BrokenServerCase{"AChangedFileThatNeverArrives",
+                         [](UpdateCheckTest& t) {
+                           t.content.Write("two", "second file, changed");
+                           t.Publish("1", "1.0.8");
+                           fs::remove(t.tree.Path() / "Android/1/Data/two");
+                         },
+                         "/Android/1/Data/two has failed 5 times in a row"},
+        BrokenServerCase{"TamperedFileList",
+                         [](UpdateCheckTest& t) {
+                           std::string text = ReadFile(t.ServerVersionFile());
+                           const std::string good = Sha256("second file"), other = Sha256("another file");
+                           text.replace(text.find(good), good.size(), other);
+                           t.tree.Write("Android/1/Data/version.txt", text);
+                         },
+                         "/Android/1/Data/two has failed 5 times in a row"},
         BrokenServerCase{"FirstStart",
                          [](UpdateCheckTest& t) {
                            fs::remove_all(t.harness.Persistent().Path() / "Android");
                            t.UseServer("http://127.0.0.1:" + std::to_string(tavrel::test::FreeLoopbackPort()));
                          },
-                         false},
+                         nullptr},
         BrokenServerCase{"UpdateCutOffWhileReplacingFiles",
                          [](UpdateCheckTest& t) {
                            t.harness.Persistent().Write("Android/Update.pending", "");
                            t.UseServer("http://127.0.0.1:" + std::to_string(tavrel::test::FreeLoopbackPort()));
                          },
-                         false},
+                         nullptr},
         BrokenServerCase{"AListedFileGone",
                          [](UpdateCheckTest& t) {
                            fs::remove(t.Local("two"));
                            t.UseServer("http://127.0.0.1:" + std::to_string(tavrel::test::FreeLoopbackPort()));
                          },
-                         false}),
+                         nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Not enough free space for the files to download: one clear status line, nothing fetched,
