@@ -72,6 +72,15 @@ bool WaitFor(const fs::path& log, const std::string& text, std::chrono::seconds 
   return false;
 }
 
+// Runs the host, kills it with SIGKILL after `delayMs` and reaps it.
+void RunAndKill(const std::vector<std::string>& host, const fs::path& log, int delayMs) {
+  const pid_t pid = tavrel::test::SpawnLogged(host, log);
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+  ::kill(pid, SIGKILL);
+  ASSERT_TRUE(tavrel::test::ReapWithin(pid, std::chrono::seconds(10)));
+}
+
 TEST(UpdateKill, KilledAtRandomMomentsItResumesAndNeverListsAWrongFile) {
   tavrel::test::TempDir content, tree, streaming, data;
   const tavrel::test::ContentSet set = tavrel::test::MakeContentSet(content.Path(), 4);
@@ -99,14 +108,11 @@ TEST(UpdateKill, KilledAtRandomMomentsItResumesAndNeverListsAWrongFile) {
   std::uniform_int_distribution<int> delayMs(wholeMs / 10, wholeMs);
   size_t listedBefore = 0;
   int midUpdate = 0;  // kills after which part of the set was listed
+  int restarts = 0;   // finished updates taken away
   for (int kill = 0; kill < 20; ++kill) {
     const int delay = delayMs(random);
     SCOPED_TRACE("kill " + std::to_string(kill) + " after " + std::to_string(delay) + " ms");
-    pid_t pid = tavrel::test::SpawnLogged(host, data.Path() / ("run" + std::to_string(kill) + ".log"));
-    ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    ::kill(pid, SIGKILL);
-    ASSERT_TRUE(tavrel::test::ReapWithin(pid, std::chrono::seconds(10)));
+    ASSERT_NO_FATAL_FAILURE(RunAndKill(host, data.Path() / ("run" + std::to_string(kill) + ".log"), delay));
     const auto listed = Listed(local / "version.txt");
     for (const auto& entry : listed) {
       const fs::path file = local / entry.path;
@@ -118,9 +124,11 @@ TEST(UpdateKill, KilledAtRandomMomentsItResumesAndNeverListsAWrongFile) {
     listedBefore = listed.size();
     if (!listed.empty() && listed.size() < set.names.size()) ++midUpdate;
     std::printf("kill %d after %d of %d ms: %zu of %zu files listed\n", kill, delay, wholeMs, listed.size(), set.names.size());
-    // An update a start has finished goes again from nothing, so the later kills too fall
-    // within one (a resumed update is short, and the kills would mostly find it done).
-    if (listed.size() == set.names.size()) {
+    // An update a start has finished goes again from nothing (a few times, which bounds the
+    // test's time), so the later kills too fall within one: a resumed update is short, and the
+    // kills would mostly find it done.
+    if (listed.size() == set.names.size() && restarts < 3) {
+      ++restarts;
       fs::remove_all(data.Path() / "Android");
       listedBefore = 0;
     }
@@ -170,11 +178,7 @@ TEST(UpdateKill, KilledAnywhereInAStartTheNextStartStillStartsTheGameLayer) {
     }
     const int delay = delayMs(random);
     SCOPED_TRACE("kill " + std::to_string(kill) + " after " + std::to_string(delay) + " ms");
-    pid_t pid = tavrel::test::SpawnLogged(host, streaming.Path() / ("run" + std::to_string(kill) + ".log"));
-    ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-    ::kill(pid, SIGKILL);
-    ASSERT_TRUE(tavrel::test::ReapWithin(pid, std::chrono::seconds(10)));
+    ASSERT_NO_FATAL_FAILURE(RunAndKill(host, streaming.Path() / ("run" + std::to_string(kill) + ".log"), delay));
     for (const char* flag : {"FirstStart.bin", "AgreeToPrivacy.bin"})
       if (fs::exists(data.Path() / flag)) EXPECT_EQ(ReadFile(data.Path() / flag), "1") << flag;
     if (fs::exists(data.Path() / "LoadedLayerVersion.txt")) EXPECT_EQ(ReadFile(data.Path() / "LoadedLayerVersion.txt"), "1.0.0\n");
@@ -184,7 +188,7 @@ TEST(UpdateKill, KilledAnywhereInAStartTheNextStartStillStartsTheGameLayer) {
     }
     // The next start gets in.
     const fs::path log = streaming.Path() / ("after" + std::to_string(kill) + ".log");
-    pid = tavrel::test::SpawnLogged(host, log);
+    pid_t pid = tavrel::test::SpawnLogged(host, log);
     ASSERT_GT(pid, 0);
     const bool started = WaitFor(log, kStarted, std::chrono::seconds(40));
     tavrel::test::StopChild(pid);
