@@ -170,6 +170,22 @@ TEST_F(HostileHost, StartThatFailsIsLoggedAsStart) {
   EXPECT_FALSE(Host().IsStarted());
 }
 
+TEST_F(HostileHost, AnEntryTypeWhoseStaticDataFailsIsLoggedOnceAndTheHostGoesOnWithoutTheLayer) {
+  HostWorld::PlaceLayer("ThrowsInTypeInit", w.PackageFolder());
+  w.Boot();
+  w.ContentIsCurrent();
+  const std::string line =
+      "game layer not started: its entry object could not be made: System.TypeInitializationException: The type initializer for "
+      "'HotFixDomain.HFHotFixMgr' threw an exception. ---> System.InvalidOperationException: the level table is damaged";
+  ASSERT_TRUE(w.StepUntil([&] { return log.Contains(line); }));
+  w.Step(50, 0.02);
+  EXPECT_FALSE(Host().IsStarted());
+  EXPECT_EQ(log.Count(LogType::Error), 1) << "one line, and nothing more as the frames go on";
+  Host().HandleCMD("TelePhone");
+  Host().OnApplicationPause(true);
+  EXPECT_EQ(log.Count(LogType::Error), 1);
+}
+
 TEST_F(HostileHost, PreloadCountNearTheLimitDoesNotWrapTheStepCount) {
   Start("Hostile");
   Host().HandleCMD("preload-max");
