@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "HotFixTestSupport.h"
 #include "TestSupport.h"
 #include "engine/CryptoApi.h"
 #include "engine/script/Adapt_IMessage.h"
@@ -111,17 +112,7 @@ testing::AssertionResult Begins(const std::string& result, const std::string& ex
 class LayerRuntimes : public testing::Test {
  protected:
   void SetUp() override {
-    if (!engine::ScriptRuntime::Current()) {
-      const char* execution = std::getenv("TAVREL_SCRIPT_EXECUTION");
-      engine::ScriptRuntimeOptions options;
-      if (execution && std::string_view(execution) == "interpreter") options.execution = engine::ScriptExecution::Interpreter;
-      engine::ScriptRuntime::Start(options);
-    }
-    Tavrel::RegisterHostApi();
-    domain_ = std::make_unique<engine::ScriptDomain>("runtimes");
-    const std::string dir = TAVREL_SCRIPT_BUILD_DIR;
-    domain_->LoadAssembly("HostApi.dll", ReadFile(dir + "/HostApi.dll"), ReadFile(dir + "/HostApi.dll.mdb"), engine::ScriptAssemblyRole::Host);
-    domain_->LoadAssembly("Runtimes.dll", ReadFile(dir + "/TestLayers/Runtimes.dll"), ReadFile(dir + "/TestLayers/Runtimes.dll.mdb"));
+    domain_ = tavrel::hosttest::DomainWithHostApi("runtimes", "Runtimes");
     probe_ = domain_->FindClass("Runtimes.Probe");
     ASSERT_TRUE(probe_);
   }

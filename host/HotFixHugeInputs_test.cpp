@@ -4,12 +4,10 @@
 // references the host must keep bounded and right. Real runtime, stepped frames.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
+#include "HotFixTestSupport.h"
 #include "TestSupport.h"
 #include "engine/GameObject.h"
 #include "engine/script/SceneRefs.h"
@@ -23,26 +21,11 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 class HugeInputs : public testing::Test {
  protected:
   void SetUp() override {
-    if (!engine::ScriptRuntime::Current()) {
-      const char* execution = std::getenv("TAVREL_SCRIPT_EXECUTION");
-      engine::ScriptRuntimeOptions options;
-      if (execution && std::string_view(execution) == "interpreter") options.execution = engine::ScriptExecution::Interpreter;
-      engine::ScriptRuntime::Start(options);
-    }
     harness_ = std::make_unique<tavrel::test::EngineHarness>();
-    Tavrel::RegisterHostApi();
-    domain_ = std::make_unique<engine::ScriptDomain>("huge");
-    const std::string dir = TAVREL_SCRIPT_BUILD_DIR;
-    domain_->LoadAssembly("HostApi.dll", Bytes(dir + "/HostApi.dll"), Bytes(dir + "/HostApi.dll.mdb"), engine::ScriptAssemblyRole::Host);
-    domain_->LoadAssembly("HugeInputs.dll", Bytes(dir + "/TestLayers/HugeInputs.dll"), Bytes(dir + "/TestLayers/HugeInputs.dll.mdb"));
+    domain_ = tavrel::hosttest::DomainWithHostApi("huge", "HugeInputs");
     probe_ = domain_->FindClass("HugeInputs.Probe");
     ASSERT_TRUE(probe_);
   }

@@ -26,7 +26,9 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/script/ScriptHost.h"
+#include "engine/script/ScriptDomain.h"
 #include "engine/script/ScriptRuntime.h"
+#include "host/HostApi.h"
 #include "engine/ui/CanvasScaler.h"
 #include "host/HostScenes.h"
 #include "host/HostSettings.h"
@@ -139,6 +141,24 @@ inline std::vector<uint8_t> ReadAll(const fs::path& path) {
 inline void WriteAll(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A script domain of its own holding the host API (every section of the host registered) and
+// the test layer TestLayers/LAYER.dll, in the runtime TAVREL_SCRIPT_EXECUTION names (started
+// here on first use), without a host controller.
+inline std::unique_ptr<engine::ScriptDomain> DomainWithHostApi(const std::string& name, const std::string& layer) {
+  if (!engine::ScriptRuntime::Current()) {
+    const char* execution = std::getenv("TAVREL_SCRIPT_EXECUTION");
+    engine::ScriptRuntimeOptions options;
+    if (execution && std::string_view(execution) == "interpreter") options.execution = engine::ScriptExecution::Interpreter;
+    engine::ScriptRuntime::Start(options);
+  }
+  Tavrel::RegisterHostApi();
+  auto domain = std::make_unique<engine::ScriptDomain>(name);
+  const fs::path dir = TAVREL_SCRIPT_BUILD_DIR;
+  domain->LoadAssembly("HostApi.dll", ReadAll(dir / "HostApi.dll"), ReadAll(dir / "HostApi.dll.mdb"), engine::ScriptAssemblyRole::Host);
+  domain->LoadAssembly(layer + ".dll", ReadAll(dir / "TestLayers" / (layer + ".dll")), ReadAll(dir / "TestLayers" / (layer + ".dll.mdb")));
+  return domain;
 }
 
 // The published content of a layer: "SampleGame" (the build's package folder) or a test layer.
