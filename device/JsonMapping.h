@@ -75,6 +75,18 @@ bool KeysEqual(std::string_view a, std::string_view b, KeyMatch match);
 
 using simdjson::dom::element;
 
+// The ranges both readers hold numbers to.
+inline bool FitsInt32(int64_t number) {
+  return number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max();
+}
+// Every number that rounds to a finite float is one: also the shortest text of the largest
+// float, which is a little above it as a double. From half a step above it on, a number would
+// round to infinity (and the conversion is undefined).
+inline bool FitsFloat(double number) {
+  constexpr double kFirstTooLarge = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
+  return std::abs(number) < kFirstTooLarge;
+}
+
 void ReadValue(element value, std::string& out);
 // The number and truth readers are inline: a record's fields of these kinds are read in place,
 // not through a call per value.
@@ -83,9 +95,7 @@ inline void ReadValue(element value, int64_t& out) {
 }
 inline void ReadValue(element value, int32_t& out) {
   int64_t number = 0;
-  if (value.get_int64().get(number) != simdjson::SUCCESS || number < std::numeric_limits<int32_t>::min() ||
-      number > std::numeric_limits<int32_t>::max())
-    throw MappingError("", "is not a 32-bit whole number");
+  if (value.get_int64().get(number) != simdjson::SUCCESS || !FitsInt32(number)) throw MappingError("", "is not a 32-bit whole number");
   out = static_cast<int32_t>(number);
 }
 inline void ReadValue(element value, double& out) {
@@ -94,11 +104,7 @@ inline void ReadValue(element value, double& out) {
 inline void ReadValue(element value, float& out) {
   double number = 0;
   if (value.get_double().get(number) != simdjson::SUCCESS) throw MappingError("", "is not a number");
-  // Every number that rounds to a finite float is one: also the shortest text of the largest
-  // float, which is a little above it as a double. From half a step above it on, a number would
-  // round to infinity (and the conversion is undefined).
-  constexpr double kFirstTooLarge = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
-  if (std::abs(number) >= kFirstTooLarge) throw MappingError("", "is out of the single-precision range");
+  if (!FitsFloat(number)) throw MappingError("", "is out of the single-precision range");
   out = static_cast<float>(number);
 }
 inline void ReadValue(element value, bool& out) {
@@ -112,9 +118,7 @@ bool QuickValue(ondemand::value& value, std::string& out);
 inline bool QuickValue(ondemand::value& value, int64_t& out) { return value.get_int64().get(out) == simdjson::SUCCESS; }
 inline bool QuickValue(ondemand::value& value, int32_t& out) {
   int64_t number = 0;
-  if (value.get_int64().get(number) != simdjson::SUCCESS || number < std::numeric_limits<int32_t>::min() ||
-      number > std::numeric_limits<int32_t>::max())
-    return false;
+  if (value.get_int64().get(number) != simdjson::SUCCESS || !FitsInt32(number)) return false;
   out = static_cast<int32_t>(number);
   return true;
 }
@@ -140,9 +144,7 @@ inline bool QuickValue(ondemand::value& value, double& out) {
 }
 inline bool QuickValue(ondemand::value& value, float& out) {
   double number = 0;
-  if (!QuickValue(value, number)) return false;
-  constexpr double kFirstTooLarge = static_cast<double>(std::numeric_limits<float>::max()) + 0x1p103;
-  if (std::abs(number) >= kFirstTooLarge) return false;
+  if (!QuickValue(value, number) || !FitsFloat(number)) return false;
   out = static_cast<float>(number);
   return true;
 }
@@ -443,20 +445,20 @@ class Mapping {
     return SameKey(key, name) || (match_ != KeyMatch::Exact && KeysEqual(key, name, match_));
   }
   size_t QuickFind(const char* raw, size_t from) const {
-    const size_t count = fields_.size();
-    for (size_t n = 0; n < count; ++n) {
-      const size_t i = from + n < count ? from + n : from + n - count;
-      if (RawKeyIs(raw, fields_[i].key)) return i;
-    }
-    return count;
+    return FindFrom(from, [&](std::string_view name) { return RawKeyIs(raw, name); });
   }
 
   // The field for `key`, searched from `from` on and round; the field count when none.
   size_t Find(std::string_view key, size_t from) const {
+    return FindFrom(from, [&](std::string_view name) { return SameKey(key, name) || (match_ != KeyMatch::Exact && KeysEqual(key, name, match_)); });
+  }
+  // The first field from `from` on and round whose name `is` takes; the field count when none.
+  template <class Is>
+  size_t FindFrom(size_t from, Is&& is) const {
     const size_t count = fields_.size();
     for (size_t n = 0; n < count; ++n) {
       const size_t i = from + n < count ? from + n : from + n - count;
-      if (SameKey(key, fields_[i].key) || (match_ != KeyMatch::Exact && KeysEqual(key, fields_[i].key, match_))) return i;
+      if (is(fields_[i].key)) return i;
     }
     return count;
   }
