@@ -98,9 +98,30 @@ namespace Rogue {
       while (true) crumbs.Add(new object[4]);
     }
 
+    // A finaliser that calls host members: one the main thread owns, and the log.
+    public static void CollectHostCaller() {
+      MakeCaller();
+      GC.Collect();
+      GC.WaitForPendingFinalizers();
+    }
+    public static void LeaveHostCaller() { MakeCaller(); }
+    static void MakeCaller() { new HostCaller(); }
+
     public static string TouchBadStatic() { return Outcome(() => { if (BadStatic.Value < 0) throw new Exception("never"); }); }
   }
 
+  class HostCaller {
+    ~HostCaller() {
+      string outcome;
+      try {
+        Common.CoroutineHelper.ScriptToHostQueue.Enqueue("from a finaliser");
+        outcome = "taken";
+      } catch (InvalidOperationException) {
+        outcome = "refused";
+      }
+      Engine.Debug.Log("rogue: a finaliser's command was " + outcome);
+    }
+  }
   class Thrower {
     ~Thrower() { throw new InvalidOperationException("a finaliser fails"); }
   }

@@ -12,6 +12,7 @@
 #include "TestSupport.h"
 #include "engine/script/ScriptDomain.h"
 #include "engine/script/ScriptError.h"
+#include "engine/script/ScriptHost.h"
 #include "engine/script/ScriptRuntime.h"
 
 using namespace engine;
@@ -69,6 +70,21 @@ TEST_F(RogueLayer, AnExceptionUnhandledOnALayerThreadEndsThatThreadAloneWithAnEr
                       "System.InvalidOperationException: a layer thread fails"),
             2);
   EXPECT_EQ(Fault<std::string>("AbortOwnThread"), "aborted") << "the runtime goes on";
+}
+
+// Finalisers run on the runtime's own thread, also while the domain unloads: a member of the
+// main thread refuses them, the log takes them, and nothing of the unloaded domain is touched.
+TEST_F(RogueLayer, HostMembersCalledFromFinalisersAreRefusedOrServedAndTheUnloadGoesOn) {
+  int queued = 0;
+  ScriptHost::Hooks().enqueueScriptToHost = [&](const std::string&) { ++queued; };
+  LogRecorder log;
+  Fault("CollectHostCaller");
+  EXPECT_EQ(log.Count(LogType::Log, "rogue: a finaliser's command was refused"), 1);
+  Fault("LeaveHostCaller");
+  domain->Unload();
+  EXPECT_LE(log.Count(LogType::Log, "rogue: a finaliser's command was refused"), 2) << "run at the unload, or never";
+  EXPECT_EQ(queued, 0);
+  EXPECT_EQ(log.Count(LogType::Error), 0);
 }
 
 TEST_F(RogueLayer, StaticDataThatFailsToInitialiseFailsEachUseInTheLayer) {
