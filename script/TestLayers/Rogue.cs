@@ -107,6 +107,8 @@ namespace Rogue {
     public static void LeaveHostCaller() { MakeCaller(); }
     static void MakeCaller() { new HostCaller(); }
 
+    public static string UnloadOwnDomain() { return Outcome(() => AppDomain.Unload(AppDomain.CurrentDomain)); }
+
     public static string TouchBadStatic() { return Outcome(() => { if (BadStatic.Value < 0) throw new Exception("never"); }); }
   }
 

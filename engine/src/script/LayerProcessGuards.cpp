@@ -13,6 +13,8 @@
 // - An exception left unhandled on a thread of the layer's own ends that thread with an error
 //   line; the host goes on. One left unhandled by a finaliser cannot be survived (the runtime
 //   gives up the finaliser thread's state), so the host ends after an error line naming it.
+// - AppDomain.Unload is refused with CannotUnloadAppDomainException: a layer unloading its own
+//   domain from inside a call of the host crashes the runtime; the host unloads it when it goes.
 // - A finaliser that never returns is remembered, so a domain unload stuck behind it can say
 //   which one (ScriptDomain::Unload bounds the wait).
 #include <pthread.h>
@@ -82,6 +84,10 @@ void AbortThread(MonoObject* internalThread, MonoObject*) {
                        "Thread.Abort of another thread is not supported by the host: let the thread end itself (a flag, or Thread.Interrupt)"));
 }
 
+void UnloadDomain(int32_t) {
+  RaiseManaged(Refusal("CannotUnloadAppDomainException", "the game layer's domain is unloaded by the host only, when the host goes"));
+}
+
 void Exit(int32_t code) {
   EndProcess(code, "the game layer called Environment.Exit(" + std::to_string(code) + "); the host ends with that exit code");
 }
@@ -125,6 +131,7 @@ void InstallLayerProcessGuards() {
   } else {
     Debug::LogWarning("the runtime's threads have no thread_id field; Thread.Abort of the main thread is not guarded");
   }
+  mono_add_internal_call("System.AppDomain::InternalUnload", reinterpret_cast<const void*>(&UnloadDomain));
   mono_add_internal_call("System.Environment::Exit", reinterpret_cast<const void*>(&Exit));
   mono_add_internal_call("System.Environment::FailFast", reinterpret_cast<const void*>(&FailFast));
   mono_install_unhandled_exception_hook(&OnUnhandled, nullptr);

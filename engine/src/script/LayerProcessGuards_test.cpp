@@ -1,5 +1,5 @@
 // The host against a game layer that attacks its process (TestLayers/Rogue.cs): aborts of the
-// main thread, Environment.Exit and FailFast, exceptions unhandled on the layer's threads and in
+// main thread, unloads of its own domain, Environment.Exit and FailFast, exceptions unhandled on the layer's threads and in
 // finalisers, finalisers that never return. Each case runs under the JIT and the interpreter.
 #include <gtest/gtest.h>
 
@@ -43,7 +43,7 @@ class RogueLayer : public ScriptTest {
   ScriptClass faults;
 };
 
-TEST_F(RogueLayer, AbortsOfTheMainThreadAreRefusedAndALayerThreadMayStillAbortItself) {
+TEST_F(RogueLayer, AbortsOfTheMainThreadAndUnloadsOfTheDomainAreRefusedAndALayerThreadMayStillAbortItself) {
   const struct {
     const char* fault;
     const char* outcome;
@@ -52,6 +52,7 @@ TEST_F(RogueLayer, AbortsOfTheMainThreadAreRefusedAndALayerThreadMayStillAbortIt
       {"AbortMainFromOwnThread", "InvalidOperationException: the host's main thread cannot be aborted"},
       {"AbortOtherThread", "PlatformNotSupportedException: Thread.Abort of another thread is not supported by the host"},
       {"AbortOwnThread", "aborted"},
+      {"UnloadOwnDomain", "CannotUnloadAppDomainException: the game layer's domain is unloaded by the host only"},
   };
   for (const auto& c : cases) {
     const std::string outcome = Fault<std::string>(c.fault);
