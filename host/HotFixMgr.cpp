@@ -28,7 +28,7 @@
 #include "engine/web/BlockingClient.h"
 #include "content/DataHelperGet.h"
 #include "settings/DeploymentSettings.h"
-#include "host/LoadedLayerRecord.h"
+#include "content/LoadedLayerRecord.h"
 #include "host/MonoLayerDomain.h"
 #include "host/HelperHooks.h"
 #include "host/HostApi.h"
@@ -291,6 +291,7 @@ void HotFixMgr::Start() {
   _resDownLoadPanelSc = screen;
   _resDownLoadPanelScLife = dynamic_cast<engine::Component*>(screen);
   screen->SetMWarmupVideo(MWarmupVideo.Get());
+  screen->SetAllowOlderLayer(mAllowOlderLayer && !_IsShippingFlavour());
   screen->SetCompleteAC([self] {
     if (HotFixMgr* host = self.Get()) host->_DownLoadComplete();
   });

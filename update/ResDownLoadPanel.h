@@ -81,6 +81,7 @@ class ResDownLoadPanel : public engine::Behaviour, public UpdateScreenView, publ
   const Action& CompleteAC() const override { return _check.CompleteAC(); }
   void SetCompleteAC(Action ac) override { _check.SetCompleteAC(std::move(ac)); }
   void SetMWarmupVideo(engine::Transform* video) override { MWarmupVideo = video; }
+  void SetAllowOlderLayer(bool allow) override { _check.GetOptions().allowOlderLayer = allow; }
   void StartLoad(int32_t totalCount) override;
   void SetHotLoading() override { _isHotLoading = true; }
   void AddFileMapP(const std::string& name) override;

@@ -16,6 +16,7 @@
 #include "content/GameLayerFiles.h"
 #include "content/DataHelperGet.h"
 #include "content/LayerManifest.h"
+#include "content/LoadedLayerRecord.h"
 #include "content/LocalFile.h"
 #include "content/VersionFile.h"
 #include "device/AndroidPlatformTools.h"
@@ -713,6 +714,12 @@ std::string UpdateCheck::_CheckArrivedLayer() const {
   const auto manifest = ReadSignedLayerManifest(std::span(reinterpret_cast<const uint8_t*>(manifestBytes->data()), manifestBytes->size()),
                                                 Common::DeploymentSettings::Current().assemblyPublicKey, &whyNot);
   if (!manifest) return whyNot + ": " + where;
+  // The host refuses a layer older than one this device has run: such a layer never replaces it.
+  std::string problem;
+  const std::optional<LayerVersion> newest = LoadedLayerRecord::Read(Common::AppPaths::GetPersistentDataPath() + kLoadedLayerVersionFile, &problem);
+  if (newest && manifest->version < *newest && !_options.allowOlderLayer)
+    return "the game layer's version " + manifest->version.Text() + " is older than version " + newest->Text() + ", which this device has loaded: " +
+           where;
   const auto assembly = bytesOf(GameLayerFiles::kAssemblyFile, &where);
   if (!assembly) return std::string("its assembly cannot be read: ") + where;
   try {

@@ -34,9 +34,10 @@
 //   "Data/" only once whole and matching their hash, so a file the server damaged never
 //   replaces a good one. While an update replaces files, "Update.pending" under ResPath says so.
 //   An update that brings the game layer, or one over whole content on the device, holds every
-//   file back until the batch has arrived; one that brings the layer then checks it (its manifest's signature against the deployment's key, the assembly
-//   against the manifest) before any file takes its place: a layer the key does not vouch for
-//   never replaces the one on the device. A file that arrived whole and matching its hash is
+//   file back until the batch has arrived; one that brings the layer then checks it (its
+//   manifest's signature against the deployment's key, the assembly against the manifest, its
+//   version against the newest this device has loaded) before any file takes its place: a layer
+//   the host would refuse never replaces the one on the device. A file that arrived whole and matching its hash is
 //   kept there for the next attempt.
 // - When the content on the device is whole (its local version file lists files that are all
 //   there, and no update was cut off while replacing files), a server that keeps failing, a
@@ -109,6 +110,8 @@ class UpdateCheck {
     // times in a row.
     int32_t failuresBeforeLocalContent = 3;
     int32_t fileFailuresBeforeLocalContent = 5;
+    // Development: a layer older than the newest this device has loaded may arrive.
+    bool allowOlderLayer = false;
     FreeSpaceMeasure freeSpace;  // empty: the plugin's measure when a plugin runs, else the file system's
   };
 

@@ -694,8 +694,8 @@ TEST_F(UpdateCheckTest, ADamagedServerFileNeverReplacesTheGoodOneAndIsRetriedAft
   EXPECT_FALSE(fs::exists(harness.Persistent().Path() / "Android/Update")) << "nothing is left where files arrive";
 }
 
-// An update whose game layer the deployment's key does not vouch for: the layer on the device
-// stays byte for byte, so do the other files of that update (held back with the layer), one
+// An update whose game layer the host would refuse (the deployment's key does not vouch for it,
+// or it is older than one the device has loaded): the layer on the device stays byte for byte, so do the other files of that update (held back with the layer), one
 // error line says what was refused and why, and the game starts on the content already here.
 // A layer the key vouches for then goes through.
 TEST_F(UpdateCheckTest, AServersLayerTheKeyDoesNotVouchForNeverReplacesTheOneHere) {
@@ -727,6 +727,12 @@ TEST_F(UpdateCheckTest, AServersLayerTheKeyDoesNotVouchForNeverReplacesTheOneHer
          content.Write("1003/10031", "assembly 2!!");
        },
        "1003/10031"},
+      {"OlderThanTheDeviceHasLoaded",
+       [&] {
+         WriteLayer(content, "assembly two", devKey);
+         harness.Persistent().Write("LoadedLayerVersion.txt", "2.0\n");
+       },
+       "the game layer's version 1.0 is older than version 2.0, which this device has loaded"},
   };
   int expectedCompletions = 1;
   for (const auto& row : refused) {
@@ -747,6 +753,8 @@ TEST_F(UpdateCheckTest, AServersLayerTheKeyDoesNotVouchForNeverReplacesTheOneHer
     for (const char* file : {"10031", "10032", "layer.manifest"})
       EXPECT_FALSE(fs::exists(harness.Persistent().Path() / "Android/Update/1003" / file)) << "the refused layer is not kept";
   }
+  // The development setting lets an older layer through (the host then decides).
+  check.GetOptions().allowOlderLayer = true;
   WriteLayer(content, "assembly three", devKey);
   Publish("1", "1.0.3");
   ASSERT_TRUE(Run({State::LocalContent, State::Finished}));

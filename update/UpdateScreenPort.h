@@ -53,6 +53,9 @@ class UpdateScreenPort {
   virtual void SetCompleteAC(Action ac) = 0;
   // The warm-up video display, handed over when the screen is shown; the screen does not use it.
   virtual void SetMWarmupVideo(engine::Transform* video) = 0;
+  // Development: an update may bring a game layer older than the newest this device has
+  // loaded (the host's own setting, never in a shipping flavour). Off unless the host says so.
+  virtual void SetAllowOlderLayer(bool) {}
 
   // Enters the loading phase with `totalCount` steps.
   virtual void StartLoad(int32_t totalCount) = 0;

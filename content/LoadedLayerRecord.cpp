@@ -1,4 +1,4 @@
-#include "host/LoadedLayerRecord.h"
+#include "content/LoadedLayerRecord.h"
 
 #include <stdexcept>
 
