@@ -86,6 +86,15 @@ TEST_F(HugeInputs, HugeTextsAndTextsWithNulsCrossWhole) {
   for (const auto& c : cases) EXPECT_EQ(Probe("NameOf", c.name), c.outcome) << testing::PrintToString(c.name);
 }
 
+// A listener re-entering its own event from inside the host's call: clicking again, adding a
+// listener, removing itself and destroying the control, all within the one call.
+TEST_F(HugeInputs, AListenerReenteringItsEventInsideTheHostsCallRunsInOrderAndLeavesNothingBroken) {
+  const std::string calls = Probe("ReenterClick");
+  EXPECT_EQ(calls, "ok self0,self1,self2,self3") << "what was added or removed inside the call takes effect from the next one";
+  harness_->StepFrames(1, 1.0 / 60);
+  EXPECT_EQ(Probe("ClickAgain").rfind("System.NullReferenceException", 0), 0u) << "the button is gone";
+}
+
 // The host's table of references is swept as it grows: made and destroyed by the hundred
 // thousand, it stays near the live count, and every reference the layer holds stays right.
 TEST_F(HugeInputs, ReferencesOfObjectsMadeAndDestroyedInBulkStayBoundedAndRight) {

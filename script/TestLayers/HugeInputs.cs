@@ -40,6 +40,35 @@ namespace HugeInputs {
     public static int DropdownCount() { return Box().options.Count; }
     public static void DropdownClear() { Box().ClearOptions(); }
 
+    // A click listener that, inside the host's call of it, clicks the button again (to a depth),
+    // adds a listener, removes itself and destroys the button: what ran, in order.
+    public static string ReenterClick() {
+      var calls = new List<string>();
+      var go = new GameObject("Reentrant");
+      Button button = go.AddComponent<Button>();
+      int depth = 0;
+      Action self = null;
+      self = () => {
+        calls.Add("self" + depth);
+        if (depth < 3) {
+          ++depth;
+          button.onClick.Invoke();
+        }
+        if (depth == 3) {
+          depth = 4;
+          button.onClick.AddListener(() => calls.Add("added"));
+          button.onClick.RemoveListener(self);
+          GameObject.Destroy(go);
+        }
+      };
+      button.onClick.AddListener(self);
+      return Outcome(() => {
+        button.onClick.Invoke();
+        return string.Join(",", calls.ToArray());
+      });
+    }
+    public static string ClickAgain() { return Outcome(() => { GameObject.Find("Reentrant").GetComponent<Button>().onClick.Invoke(); return "clicked"; }); }
+
     // A text of `length` characters as a scene object's name, read back.
     public static string HugeName(int length) {
       return Outcome(() => {
