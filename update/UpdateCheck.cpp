@@ -511,6 +511,9 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
     _fileMap[src] = std::string(entry.text);
     _screen.AddFileMapP(src);
     const std::string arrives = StagingFolder() + std::string(entry.path);
+    // The way to where it arrives is made of plain folders too.
+    if (const std::string cleared = ClearTheWay(_dataPath + "Update", entry.path, plainFolders); !cleared.empty())
+      Debug::LogWarning("update check: " + cleared);
     _queued[src] = Queued{arrives, std::string(entry.path), sha256, entry.size ? *entry.size : -1, dest};
     if (IsGameLayerFile(entry.path)) _layerQueued = true;
     // A file that arrived whole in an attempt cut off before it took its place is not fetched again.

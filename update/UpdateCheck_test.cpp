@@ -764,6 +764,21 @@ TEST_F(UpdateCheckTest, AServersLayerTheKeyDoesNotVouchForNeverReplacesTheOneHer
   ExpectLocalFilesMatchServer();
 }
 
+// A link planted where the files arrive is removed, never followed: nothing is written through
+// it, and the update goes through.
+TEST_F(UpdateCheckTest, ALinkWhereFilesArriveIsRemovedNotFollowed) {
+  content.Write("f", "data");
+  Publish();
+  tavrel::test::TempDir outside;
+  fs::create_directories(harness.Persistent().Path() / "Android");
+  fs::create_directory_symlink(outside.Path(), harness.Persistent().Path() / "Android/Update");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(check.GetState(), State::Finished);
+  EXPECT_TRUE(fs::is_empty(outside.Path()));
+  EXPECT_EQ(log.Count(engine::LogType::Warning, "Android/Update was a symbolic link where a folder belongs; it is removed"), 1);
+  ExpectLocalFilesMatchServer();
+}
+
 // A server that keeps failing after a good update: after three failed checks in a row, or five
 // failures of a file before any file was replaced, the game starts on the content already on
 // the device, with one line that says so; the files stay as they were. Without whole content
