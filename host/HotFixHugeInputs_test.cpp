@@ -73,7 +73,7 @@ TEST_F(HugeInputs, DropdownOptionsOverTheBoundAreRefusedInTheLayerAndLeaveTheDro
   EXPECT_EQ(dropdown->Options().size(), 50u);
 }
 
-TEST_F(HugeInputs, HugeTextsAndTextsWithNulsCrossWhole) {
+TEST_F(HugeInputs, HugeTextsAndTextsWithNulsCrossWholeAndLoneSurrogatesAreRefusedChangingNothing) {
   EXPECT_EQ(Probe("HugeName", int32_t{16 << 20}), "ok " + std::to_string(16 << 20));
   const struct {
     std::string name;
@@ -84,6 +84,14 @@ TEST_F(HugeInputs, HugeTextsAndTextsWithNulsCrossWhole) {
       {"\xF0\x9F\xA5\x8A", "ok same 2"},
   };
   for (const auto& c : cases) EXPECT_EQ(Probe("NameOf", c.name), c.outcome) << testing::PrintToString(c.name);
+  harness_->StepFrames(1, 1.0 / 60);
+  const size_t before = engine::SceneRefs::LiveCount();
+  EXPECT_EQ(Probe("LoneSurrogateNames"),
+            "System.ArgumentException: Engine.GameObject.NativeCreate: a text from the script domain holds a lone surrogate (U+D800) at "
+            "character 1 of 3; it has no UTF-8 form and is refused | System.ArgumentException: Engine.Object.NativeSetName: a text from the "
+            "script domain holds a lone surrogate (U+DC00) at character 1 of 2; it has no UTF-8 form and is refused | Plain");
+  harness_->StepFrames(1, 1.0 / 60);
+  EXPECT_EQ(engine::SceneRefs::LiveCount(), before) << "the refused name made no object";
 }
 
 // A listener re-entering its own event from inside the host's call: clicking again, adding a

@@ -88,6 +88,17 @@ namespace HugeInputs {
       });
     }
 
+    // A name holding a lone surrogate, which has no UTF-8 form: for a new object, and for one
+    // renamed (which keeps its name).
+    public static string LoneSurrogateNames() {
+      var kept = new GameObject("Plain");
+      string renamed = Outcome(() => { kept.name = "x\uDC00"; return kept.name; });
+      string made = Outcome(() => new GameObject("a\uD800b").name);
+      string after = kept.name;
+      GameObject.Destroy(kept);
+      return made + " | " + renamed + " | " + after;
+    }
+
     // Makes `count` scene objects, keeps every `keepEvery`-th and destroys the rest; the kept
     // ones' wrappers are held by the layer.
     static readonly List<GameObject> kept = new List<GameObject>();
