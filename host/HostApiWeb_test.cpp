@@ -188,6 +188,8 @@ struct LayerFault {
   std::string error;    // the helper's LoadBytes warning, exactly; empty: it handed the bytes on
   std::string picture;  // what follows "GetTexture: no picture: " in GetTexture's warning; empty: none
   std::string warning = {};  // a part of one more warning
+  int loadTimeout = 0;       // seconds of the settings' load time limit; 0: the default
+  double frame = 0.001;      // seconds a frame
 };
 
 std::string WithUrl(std::string text, const std::string& url) {
@@ -200,8 +202,9 @@ std::string WithUrl(std::string text, const std::string& url) {
 // The game layer's loaders against a server that misbehaves, through the host interface: each
 // fault reaches the layer as its member's failure (a false callback, an error text, no bytes, no
 // pack) and leaves a warning that names the URL; nothing half-arrived passes for content. Answers
-// kept in memory are bounded by the settings' body limit (1 MiB here). Frames of a millisecond,
-// so the time-outs that end a stall are the transport's, on the clock.
+// kept in memory are bounded by the settings' body limit (1 MiB here) and, for a body that
+// trickles in, by their load time limit. Frames of a millisecond, so the time-outs that end a
+// stall are the transport's, on the clock; longer ones where the load time limit is tried.
 TEST(HostApiWeb, EveryLoaderOfTheLayerEndsAHostileAnswerAsAFailureItCanSee) {
   LogRecorder log;
   LayerWeb layer;
@@ -224,6 +227,7 @@ TEST(HostApiWeb, EveryLoaderOfTheLayerEndsAHostileAnswerAsAFailureItCanSee) {
   const std::string stall = "transfer stalled: no data for 0.2 s: $U";
   const std::string limit = "the answer announces a body of 1048577 bytes, more than the 1048576 bytes a body kept in memory may have: $U";
   const std::string noPicture = "fetch texture False null";
+  const std::string late = "request timed out after 1 s: $U";
   const std::vector<LayerFault> cases = {
       {"a picture",
        {.body = std::string(picture.begin(), picture.end())},
@@ -265,6 +269,10 @@ TEST(HostApiWeb, EveryLoaderOfTheLayerEndsAHostileAnswerAsAFailureItCanSee) {
       {"a body past the limit",
        {.body = std::string((1 << 20) + 1, 'h')},
        {"fetch http False " + limit, "fetch request 200 error=" + limit + " bytes=0 text=0", noPicture}, limit, limit, "WebRequest: " + limit},
+      {"a body trickled past the load time limit",
+       {.mode = FaultServer::Mode::SlowBody, .body = pack, .chunkBytes = 1, .chunkMillis = 20},
+       {"fetch http False Request timeout", "fetch request 0 error=" + late + " bytes=0 text=0", noPicture}, late, late,
+       "web load ended: $U ran past the 1 s a load kept in memory may take", 1, 0.05},
   };
   for (const LayerFault& c : cases) {
     SCOPED_TRACE(c.name);
@@ -294,10 +302,13 @@ TEST(HostApiWeb, EveryLoaderOfTheLayerEndsAHostileAnswerAsAFailureItCanSee) {
     const std::string error = WithUrl(c.error, url);
     const std::string warning = WithUrl(c.warning, url);
     auto ended = [&] { return got().size() >= expected.size() && (error.empty() || warned(error, true)) && (warning.empty() || warned(warning, false)); };
+    Common::DeploymentSettings limited = bounded;
+    if (c.loadTimeout > 0) limited.webLoadTimeoutSeconds = c.loadTimeout;
+    Tavrel::ApplyDeploymentSettings(limited);
     ASSERT_EQ(layer.Call("Fetch", url), "fetching");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!ended() && std::chrono::steady_clock::now() < deadline) {
-      layer.w.Step(1, 0.001);
+      layer.w.Step(1, c.frame);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     layer.w.Step(20, 0.001);  // nothing more arrives a moment later

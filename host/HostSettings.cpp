@@ -14,6 +14,7 @@ void ApplyDeploymentSettings(Common::DeploymentSettings settings) {
                                      .maxHeight = settings.pictureMaxHeight,
                                      .maxPackBytes = static_cast<uint64_t>(settings.packLimitMib) << 20});
   engine::WebRequest::SetDefaultBodyLimit(int64_t{settings.webBodyLimitMib} << 20);
+  engine::WebRequest::SetDefaultLoadTimeout(settings.webLoadTimeoutSeconds);
   SetDropdownOptionLimit(settings.dropdownMaxOptions);
   DataHelperGet::SetTable(settings.tableA);
   FileStreamEx::SetTable(settings.tableB);

@@ -431,6 +431,8 @@ DeploymentSettings DeploymentSettings::Parse(std::string_view text, const std::s
   s.packLimitMib = static_cast<int>(r.Integer("pictures", "pack_limit_mib", s.packLimitMib, 1, 16384));
   s.dropdownMaxOptions = static_cast<int>(r.Integer("widgets", "dropdown_max_options", s.dropdownMaxOptions, 1, 1'000'000));
   s.webBodyLimitMib = static_cast<int>(r.Integer("web", "body_limit_mib", s.webBodyLimitMib, 1, 4096));
+  // 0, like an absent key, keeps the default: no setting turns the limit off.
+  if (const int64_t seconds = r.Integer("web", "load_timeout_seconds", 0, 0, 86400)) s.webLoadTimeoutSeconds = static_cast<int>(seconds);
   return s;
 }
 

@@ -107,6 +107,9 @@ struct DeploymentSettings {
   // The most bytes of one web answer's body kept in memory (loaded bytes and texts, pictures,
   // the web API's and the game layer's requests), in MiB; a larger one is refused.
   int webBodyLimitMib = 256;
+  // The most seconds one web load whose body is kept in memory may take, however its server
+  // trickles it (downloads into files are not bound by it); a longer one fails as a time-out.
+  int webLoadTimeoutSeconds = 300;
 
   // Reads and checks the file at `path`; throws SettingsError naming the file, line and key.
   static DeploymentSettings Load(const std::string& path);

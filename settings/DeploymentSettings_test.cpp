@@ -461,15 +461,39 @@ TEST(DeploymentSettings, TheScriptHeapLimitHasADefaultAndMayBeOff) {
             std::string::npos);
 }
 
-TEST(DeploymentSettings, TheWebBodyLimitHasADefaultAndIsChecked) {
+TEST(DeploymentSettings, TheWebLimitsHaveDefaultsAndAreChecked) {
   NoSecretsInEnvironment clean;
   TempDir dir;
-  EXPECT_EQ(DeploymentSettings::Load(dir.Write("d.toml", Join(ValidLines())).string()).webBodyLimitMib, 256);
+  const DeploymentSettings plain = DeploymentSettings::Load(dir.Write("d.toml", Join(ValidLines())).string());
+  EXPECT_EQ(plain.webBodyLimitMib, 256);
+  EXPECT_EQ(plain.webLoadTimeoutSeconds, 300);
   const std::string base = Join(ValidLines()) + "[web]\n";  // line 31
-  EXPECT_EQ(DeploymentSettings::Load(dir.Write("s.toml", base + "body_limit_mib = 8\n").string()).webBodyLimitMib, 8);
-  for (const char* value : {"0", "4097", "-1"}) {
-    const std::string path = dir.Write("bad.toml", base + "body_limit_mib = " + value + "\n").string();
-    EXPECT_EQ(LoadError(path), path + ":32: key 'web.body_limit_mib': expected a number from 1 to 4096") << value;
+  struct Case {
+    std::string line;
+    int bodyMib = 256, loadSeconds = 300;
+    std::string error = {};  // after "PATH:32: key 'web."
+  };
+  const std::vector<Case> cases = {
+      {"body_limit_mib = 8", 8},
+      {"load_timeout_seconds = 2", 256, 2},
+      {"load_timeout_seconds = 86400", 256, 86400},
+      {"load_timeout_seconds = 0", 256, 300},  // the default, never no limit
+      {"body_limit_mib = 0", 0, 0, "body_limit_mib': expected a number from 1 to 4096"},
+      {"body_limit_mib = 4097", 0, 0, "body_limit_mib': expected a number from 1 to 4096"},
+      {"body_limit_mib = -1", 0, 0, "body_limit_mib': expected a number from 1 to 4096"},
+      {"load_timeout_seconds = -1", 0, 0, "load_timeout_seconds': expected a number from 0 to 86400"},
+      {"load_timeout_seconds = 86401", 0, 0, "load_timeout_seconds': expected a number from 0 to 86400"},
+      {"load_timeout_seconds = 1.5", 0, 0, "load_timeout_seconds': expected an integer, found a floating-point number"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.Write("s.toml", base + c.line + "\n").string();
+    if (!c.error.empty()) {
+      EXPECT_EQ(LoadError(path), path + ":32: key 'web." + c.error) << c.line;
+      continue;
+    }
+    const DeploymentSettings s = DeploymentSettings::Load(path);
+    EXPECT_EQ(s.webBodyLimitMib, c.bodyMib) << c.line;
+    EXPECT_EQ(s.webLoadTimeoutSeconds, c.loadSeconds) << c.line;
   }
 }
 

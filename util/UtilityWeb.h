@@ -15,6 +15,11 @@
 // the host name of the URL) and cannot be told to accept more. That is the certificate
 // handler's whole policy, so Http_GetInfo has nothing further to attach.
 //
+// Loads that keep their body in memory (bytes and texts, pictures, the web API) end as a time-out
+// ("request timed out after N s: URL") once they pass the settings' load time limit ([web]
+// load_timeout_seconds), however slowly their server trickles the body; downloads into files are
+// not bound by it.
+//
 // Downloaded files never appear cut short under their own name: a body is written beside the
 // file (PartFilePath) and moved onto it once complete. A download succeeds only on an answer
 // that carries the file (200, or 206 for the bytes asked), and only with the length announced

@@ -503,6 +503,58 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ASlowBody", {.mode = Mode::SlowBody, .body = kPng, .chunkBytes = 16, .chunkMillis = 5}, kPng, "", "", true, kPng}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A server that trickles its body just fast enough to dodge the stall watch: every load that
+// keeps its body in memory ends at the load time limit (1 s of frame time, in frames of 50 ms,
+// so it comes long before the body would) as a time-out naming the URL, with a warning naming
+// the limit; a download into a file is not bound by it and arrives whole.
+TEST_F(UtilityWebTest, ATrickledBodyEndsEveryLoadKeptInMemoryAtTheLoadTimeLimit) {
+  Common::DeploymentSettings settings = Common::DeploymentSettings::Current();
+  settings.webLoadTimeoutSeconds = 1;
+  engine::WebRequest::SetDefaultLoadTimeout(settings.webLoadTimeoutSeconds);
+  fault.SetRoute("/trickle", {.mode = Mode::SlowBody, .body = std::string(4000, 't'), .chunkBytes = 1, .chunkMillis = 20});
+  const std::string fileBody(150, 'f');  // 1.5 s on the clock
+  fault.SetRoute("/file", {.mode = Mode::SlowBody, .body = fileBody, .chunkBytes = 1, .chunkMillis = 10});
+  const std::string url = fault.Url("/trickle");
+  const fs::path file = harness.Persistent().Path() / "dl" / "slow.bin";
+  Outcome bytes, text, api;
+  std::optional<bool> pictured, downloaded;
+  std::optional<std::string> helped;
+  Run(UtilityWeb::LoadBytes(
+      url, [&](const std::vector<uint8_t>& b) { bytes.value = std::string(b.begin(), b.end()); }, [&](const std::string& e) { bytes.error = e; }));
+  Run(UtilityWeb::LoadFileContent(url, [&](const std::string& t) { text.value = t; }, [&](const std::string& e) { text.error = e; }));
+  helper->LoadBytes(url, [&](const std::vector<uint8_t>& b) { helped = std::string(b.begin(), b.end()); });
+  Run(UtilityWeb::GetTexture(url, [&](bool ok, std::shared_ptr<engine::Texture>) { pictured = ok; }));
+  Run(UtilityWeb::Http_GetInfo(url, "GET", "", "", "", [&](bool ok, const std::string& t) { (ok ? api.value : api.error) = t; }));
+  Run(UtilityWeb::DownloadWebRequestProgress(fault.Url("/file"), file.string(), [&](bool ok) { downloaded = ok; }, nullptr));
+
+  const std::string timedOut = "request timed out after 1 s: " + url;
+  const std::string why = "web load ended: " + url + " ran past the 1 s a load kept in memory may take";
+  auto loadsEnded = [&] { return bytes.Done() && text.Done() && api.Done() && pictured && log.Count(engine::LogType::Warning, why) == 5; };
+  double frameTime = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!loadsEnded() && std::chrono::steady_clock::now() < deadline) {
+    harness.Engine().Step(0.05);
+    frameTime += 0.05;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  engine::WebRequest::SetDefaultLoadTimeout(engine::WebRequest::kDefaultLoadTimeout);
+  ASSERT_TRUE(loadsEnded()) << "every load kept in memory ended";
+  EXPECT_NEAR(frameTime, 1.05, 0.06) << "at the limit, published in the next frame";
+  EXPECT_EQ(bytes.error, timedOut);
+  EXPECT_EQ(text.error, timedOut);
+  EXPECT_FALSE(helped);
+  EXPECT_EQ(log.Count(engine::LogType::Warning, timedOut), 3 + 1) << "each byte loader warned, and GetTexture";
+  EXPECT_TRUE(log.Contains("GetTexture: no picture: " + timedOut));
+  EXPECT_FALSE(*pictured);
+  EXPECT_EQ(api.error, "Request timeout");
+  EXPECT_TRUE(log.Contains("请求超时----地址：" + url + ","));
+  EXPECT_FALSE(downloaded) << "the download trickles on past the limit";
+
+  ASSERT_TRUE(StepUntil([&] { return downloaded.has_value(); }));
+  EXPECT_TRUE(*downloaded);
+  EXPECT_EQ(ReadFile(file), fileBody);
+}
+
 // ---- web time and the vendor resource service ----------------------------------------------
 
 TEST_F(UtilityWebTest, TheWebTimeStampIsTheUnixSecondOfTheDateHeader) {

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/Log.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -583,6 +584,7 @@ void WebTransferGroup::Drain() {
 
 namespace {
 std::atomic<int64_t> g_defaultBodyLimit{WebRequest::kDefaultBodyLimit};
+std::atomic<double> g_defaultLoadTimeout{WebRequest::kDefaultLoadTimeout};
 }
 
 WebRequest::WebRequest(std::string method, std::string url) : method_(std::move(method)), url_(std::move(url)) {
@@ -591,6 +593,8 @@ WebRequest::WebRequest(std::string method, std::string url) : method_(std::move(
 
 void WebRequest::SetDefaultBodyLimit(int64_t bytes) { g_defaultBodyLimit.store(bytes < 0 ? -1 : bytes, std::memory_order_relaxed); }
 int64_t WebRequest::DefaultBodyLimit() { return g_defaultBodyLimit.load(std::memory_order_relaxed); }
+void WebRequest::SetDefaultLoadTimeout(double seconds) { g_defaultLoadTimeout.store(seconds > 0 ? seconds : 0, std::memory_order_relaxed); }
+double WebRequest::DefaultLoadTimeout() { return g_defaultLoadTimeout.load(std::memory_order_relaxed); }
 
 std::string WebRequest::ContentError() const {
   if (!response_.error.empty()) return response_.error;
@@ -637,6 +641,11 @@ void WebRequest::Send() {
   sent_ = true;
   sentFrame_ = Time::FrameCount();
   sentTime_ = Time::UnscaledTime();
+  limit_ = timeout_;
+  // A download file has its own resume and retry; a body in memory is bound in time as in size.
+  const double loadLimit = DefaultLoadTimeout();
+  loadLimited_ = target_.file.empty() && loadLimit > 0 && (timeout_ == 0 || loadLimit < timeout_);
+  if (loadLimited_) limit_ = loadLimit;
   WebHeaders headers = requestHeaders_;
   if (target_.resumeFrom > 0 && FindHeader(headers, "Range").empty())
     headers.emplace_back("Range", ByteRangeHeader(target_.resumeFrom));
@@ -743,12 +752,17 @@ void WebRequestSystem::OnPreUpdate() {
       request->sentTime_ = now;  // its time-out counts from its turn
       return false;
     }
-    if (request->timeout_ > 0 && now - request->sentTime_ >= request->timeout_) {
+    if (request->limit_ > 0 && now - request->sentTime_ >= request->limit_) {
       request->transfer_->Abort();
       WebResponse r;
       std::ostringstream text;
-      text << "request timed out after " << request->timeout_ << " s: " << request->Url();
+      text << "request timed out after " << request->limit_ << " s: " << request->Url();
       r.error = text.str();
+      if (request->loadLimited_) {
+        std::ostringstream why;
+        why << "web load ended: " << request->Url() << " ran past the " << request->limit_ << " s a load kept in memory may take";
+        Debug::LogWarning(why.str());
+      }
       request->Complete(std::move(r));
       return true;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -195,6 +196,64 @@ TEST(WebRequest, TimeOutAbortAndShutdownEndRequestsThatNeverFinish) {
   EXPECT_TRUE(open->IsDone());
   EXPECT_TRUE(transport->transfers[2]->Aborted());
 }
+
+namespace {
+
+// A request under a load time limit of 0.5 s, held open by its transport.
+struct LoadLimitCase {
+  const char* name;
+  double ownTimeout = 0;
+  bool toFile = false;
+  double loadLimit = 0.5;
+  double endsAt = -1;   // frame time since Send at which it ends; -1: still open after 1 s
+  bool warned = false;  // the load limit, not its own time-out, ended it
+};
+
+void PrintTo(const LoadLimitCase& c, std::ostream* out) { *out << c.name; }
+
+class WebRequestLoadLimit : public ::testing::TestWithParam<LoadLimitCase> {};
+
+}  // namespace
+
+TEST_P(WebRequestLoadLimit, ABodyKeptInMemoryEndsAtTheLoadLimitOrItsOwnTimeOut) {
+  const LoadLimitCase& c = GetParam();
+  auto harness = std::make_unique<EngineHarness>();
+  tavrel::test::LogRecorder log;
+  auto transport = InstallHeld();
+  WebRequest::SetDefaultLoadTimeout(c.loadLimit);
+  auto request = WebRequest::Get("test://host/trickle");
+  request->SetTimeout(c.ownTimeout);
+  if (c.toFile) request->SetDownloadFile((harness->Persistent().Path() / "into.bin").string(), 0);
+  request->Send();
+  WebRequest::SetDefaultLoadTimeout(WebRequest::kDefaultLoadTimeout);  // read at Send
+  double elapsed = 0;
+  while (!request->IsDone() && elapsed < 1.0 - 1e-9) {
+    harness->Engine().Step(kFrame);
+    elapsed += kFrame;
+  }
+  if (c.endsAt < 0) {
+    EXPECT_FALSE(request->IsDone()) << "still open after " << elapsed << " s";
+  } else {
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_NEAR(elapsed, c.endsAt, 1e-9);
+    std::ostringstream limit;
+    limit << c.endsAt;
+    EXPECT_EQ(request->Error(), "request timed out after " + limit.str() + " s: test://host/trickle");
+    EXPECT_TRUE(transport->transfers[0]->Aborted()) << "the transport lets go of it";
+  }
+  EXPECT_EQ(log.Count(LogType::Warning, "web load ended: test://host/trickle ran past the 0.5 s a load kept in memory may take"),
+            c.warned ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebRequestLoadLimit,
+    ::testing::Values(LoadLimitCase{"NoTimeOutOfItsOwn", 0, false, 0.5, 0.5, true},
+                      LoadLimitCase{"ALongerTimeOutOfItsOwn", 3, false, 0.5, 0.5, true},
+                      LoadLimitCase{"AShorterTimeOutOfItsOwn", 0.3, false, 0.5, 0.3, false},
+                      LoadLimitCase{"IntoADownloadFile", 0, true, 0.5, -1, false},
+                      LoadLimitCase{"ADownloadFileKeepsItsOwnTimeOut", 0.8, true, 0.5, 0.8, false},
+                      LoadLimitCase{"NoLoadLimit", 0, false, 0, -1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WebRequest, ATransportThatFailsToStartEndsTheRequestWithItsReason) {
   struct Broken : WebTransport {

@@ -46,7 +46,9 @@ namespace Engine {
       if (body == null) throw new ArgumentNullException("body");
       NativeSetBody(Handle, body);
     }
-    // Seconds the request may take; 0 is no limit.
+    // Seconds the request may take; 0 is no limit of its own. The host ends any request whose body
+    // it keeps in memory at its load time limit (300 s unless its settings say otherwise) as a
+    // time-out too, whichever comes first.
     public double timeout { set { NativeSetTimeout(Handle, value); } }
 
     public void Send() { NativeSend(Handle); }

@@ -27,7 +27,10 @@
 // in the frame the request was sent: until then IsDone() is false and the response is empty.
 // Error() is empty on success and a text naming what failed and where otherwise.
 // The time-out counts unscaled frame time from Send (for a request of a transfer group, from
-// the frame in which its turn came); it ends the request with an error.
+// the frame in which its turn came); it ends the request with an error. A request whose body is
+// kept in memory (no download file) is also bound by the load time limit (SetDefaultLoadTimeout),
+// so a server that trickles a byte just often enough to dodge a transport's stall watch cannot
+// hold it, and whoever waits on it, for ever.
 //
 // A transfer group (SetGroup) bounds how many of its requests are carried out at a time;
 // the rest wait in the order they were sent. A transfer that ends hands its place to the next
@@ -305,9 +308,16 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   const WebHeaders& RequestHeaders() const { return requestHeaders_; }
   void SetBody(std::vector<uint8_t> body) { requestBody_ = std::move(body); }
   void SetBody(std::string_view text) { requestBody_.assign(text.begin(), text.end()); }
-  // Seconds of unscaled frame time the request may take; 0 (the default) is no limit.
+  // Seconds of unscaled frame time the request may take; 0 (the default) is no limit of its own.
   void SetTimeout(double seconds) { timeout_ = seconds > 0 ? seconds : 0; }
   double Timeout() const { return timeout_; }
+  // The most seconds of unscaled frame time a request whose body is kept in memory may take,
+  // whatever its own time-out; read at Send, 0: none. One it ends fails with the time-out's
+  // error ("request timed out after N s: URL") and leaves a warning naming the URL and the
+  // limit. kDefaultLoadTimeout until the host sets its own at start-up.
+  static void SetDefaultLoadTimeout(double seconds);
+  static double DefaultLoadTimeout();
+  static constexpr double kDefaultLoadTimeout = 300;
   // Asks for bytes first to last of the body (last -1: to its end) with the header
   // "Range: bytes=first-last". A server may answer 200 with the whole body instead: see
   // ResponseCode() (206 or 200) and the "Content-Range" header. Throws std::invalid_argument
@@ -376,6 +386,8 @@ class WebRequest : public std::enable_shared_from_this<WebRequest> {
   WebHeaders requestHeaders_;
   std::vector<uint8_t> requestBody_;
   double timeout_ = 0;
+  double limit_ = 0;          // the time-out that counts from Send: its own, or the load limit
+  bool loadLimited_ = false;  // limit_ is the load limit, below its own time-out
   WebDownloadTarget target_;
   std::shared_ptr<WebTransferGroup> group_;
   bool sent_ = false;
