@@ -200,7 +200,7 @@ class JniClass : public PluginClass {
 
 // One message from the plugin's Java side: its receiver, callback and text one after the other
 // in a char array that the Java side reuses, each with its length (-1 for a null). The array
-// is read in place, under a critical section that only converts the three.
+// is read in place, under a critical section that only converts the three into the queue.
 void JNICALL Send(JNIEnv* env, jclass, jcharArray chars, jint receiverLength, jint methodLength, jint textLength) {
   // Runs on a Java thread: no engine state is touched here, the message is only queued.
   try {
@@ -215,22 +215,22 @@ void JNICALL Send(JNIEnv* env, jclass, jcharArray chars, jint receiverLength, ji
     }
     // Every character is at least one byte: a text longer than the queue takes is not converted.
     const bool tooLong = static_cast<size_t>(std::max<jint>(textLength, 0)) > PluginMessages::kMaxTextBytes;
-    // The message is converted into storage the queue handed back for the message before: a
-    // stream of payloads allocates nothing.
-    thread_local PluginMessage message;
-    {
-      struct Critical {
-        JNIEnv* env;
-        jcharArray array;
-        void* chars;
-        ~Critical() {
-          if (chars) env->ReleasePrimitiveArrayCritical(array, chars, JNI_ABORT);
-        }
-      } critical{env, chars, chars && total > 0 ? env->GetPrimitiveArrayCritical(chars, nullptr) : nullptr};
-      if (total > 0 && !critical.chars) {
-        PluginMessages::Refuse("(unknown)", "(unknown)", "the JVM does not hand out the message (" + TakeException(env) + ")");
-        return;
+    const bool refused = receiverLength < 0 || methodLength < 0 || tooLong;
+    struct Critical {
+      JNIEnv* env;
+      jcharArray array;
+      void* chars;
+      ~Critical() {
+        if (chars) env->ReleasePrimitiveArrayCritical(array, chars, JNI_ABORT);
       }
+    } critical{env, chars, chars && total > 0 ? env->GetPrimitiveArrayCritical(chars, nullptr) : nullptr};
+    if (total > 0 && !critical.chars) {
+      PluginMessages::Refuse("(unknown)", "(unknown)", "the JVM does not hand out the message (" + TakeException(env) + ")");
+      return;
+    }
+    // The parts are converted straight into the queue's storage of a message delivered before:
+    // a stream of payloads allocates nothing, and this thread (the JVM's) keeps nothing.
+    auto fill = [&](PluginMessage& message) {
       const auto* at = static_cast<const char16_t*>(critical.chars);
       auto part = [&](jint length, std::string& into, size_t spare) {
         if (length < 0) return;
@@ -239,25 +239,27 @@ void JNICALL Send(JNIEnv* env, jclass, jcharArray chars, jint receiverLength, ji
       };
       part(receiverLength, message.receiver, 0);
       part(methodLength, message.method, 0);
-      if (textLength < 0 || tooLong) {
+      if (textLength < 0 || refused) {
         message.text.reset();
       } else {
         if (!message.text) message.text.emplace();
         part(textLength, *message.text, PluginMessages::kTextSpare);
       }
+    };
+    if (!refused) {
+      PluginMessages::PostInto(fill);
+      return;
     }
-    if (receiverLength < 0 || methodLength < 0) {
-      PluginMessages::Refuse(receiverLength < 0 ? "(null)" : message.receiver, methodLength < 0 ? "(null)" : message.method,
-                             "the receiver or the callback name is null");
-    } else if (tooLong) {
+    PluginMessage message;
+    fill(message);
+    if (tooLong) {
       PluginMessages::Refuse(message.receiver, message.method,
                              "a message of " + std::to_string(textLength) + " characters is larger than any the plugin sends (at most " +
                                  std::to_string(PluginMessages::kMaxTextBytes) + " bytes)");
     } else {
-      PluginMessages::PostReusing(message);
+      PluginMessages::Refuse(receiverLength < 0 ? "(null)" : message.receiver, methodLength < 0 ? "(null)" : message.method,
+                             "the receiver or the callback name is null");
     }
-    // No thread keeps the storage of a text far larger than the band's payloads.
-    if (message.text && message.text->capacity() > PluginMessages::kKeptTextBytes) message.text.reset();
   } catch (...) {
     // Nothing may unwind into the JVM.
   }

@@ -15,7 +15,7 @@ namespace {
 struct Queue {
   std::mutex mutex;
   // The first `count` wait; the others are storage of messages delivered before, which a post
-  // swaps its message with (PostReusing).
+  // swaps its message with (PostReusing) or is written into (PostInto).
   std::vector<PluginMessage> messages;
   size_t count = 0;
   // The storage of the last messages delivered: the next messages are queued into it instead of
@@ -74,6 +74,10 @@ class FoundReceiver {
   PluginReceiver* receiver_ = nullptr;
 };
 
+std::string QueueFull() {
+  return std::to_string(PluginMessages::kMaxQueued) + " messages wait already: the main thread does not take them";
+}
+
 }  // namespace
 
 bool PluginMessages::Post(std::string receiver, std::string method, std::optional<std::string> text) {
@@ -102,8 +106,26 @@ bool PluginMessages::PostReusing(PluginMessage& message) {
            "a message of " + std::to_string(message.text->size()) + " bytes is larger than any the plugin sends (at most " +
                std::to_string(kMaxTextBytes) + ")");
   } else {
-    Refuse(message.receiver, message.method, std::to_string(kMaxQueued) + " messages wait already: the main thread does not take them");
+    Refuse(message.receiver, message.method, QueueFull());
   }
+  return false;
+}
+
+bool PluginMessages::PostInto(void (*fill)(PluginMessage&, void*), void* context) {
+  Queue& q = TheQueue();
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (q.count < kMaxQueued) {
+      if (q.count == q.messages.size()) q.messages.emplace_back();
+      // A fill that throws leaves the slot as storage, not as a message.
+      fill(q.messages[q.count], context);
+      ++q.count;
+      return true;
+    }
+  }
+  PluginMessage dropped;
+  fill(dropped, context);
+  Refuse(dropped.receiver, dropped.method, QueueFull());
   return false;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "TestSupport.h"
@@ -144,6 +145,37 @@ TEST_F(PluginMessagesTest, MessagesPostedThroughReusedStorageArriveAsSent) {
   EXPECT_EQ(message.method, "Big");
   EXPECT_EQ(message.text->size(), PluginMessages::kMaxTextBytes + 1);
   EXPECT_EQ(PluginMessages::Pending(), 0u);
+}
+
+// Messages written straight into the queue's storage arrive as written, whatever a longer or
+// null text of a message delivered before left there; a fill that fails queues nothing.
+TEST_F(PluginMessagesTest, MessagesWrittenIntoTheQueuesStorageArriveAsWritten) {
+  const std::optional<std::string> texts[] = {std::string(300, 'a'), std::nullopt, "b", "", std::string(70, 'd')};
+  for (int frame = 0; frame < 3; ++frame) {
+    std::vector<std::string> sent;
+    for (int i = 0; i < 3 + frame; ++i) {
+      for (const auto& text : texts) {
+        const std::string method = "M" + std::to_string(frame) + std::to_string(i);
+        auto fill = [&](PluginMessage& m) {
+          m.receiver.assign("HandleSDK");
+          m.method.assign(method);
+          m.text = text;
+        };
+        ASSERT_TRUE(PluginMessages::PostInto(fill));
+        sent.push_back(method + "=" + text.value_or("(null)"));
+      }
+      auto failing = [](PluginMessage& m) {
+        m.receiver.assign("HandleSDK");
+        m.method.assign("Half");
+        throw std::runtime_error("conversion failed");
+      };
+      EXPECT_THROW(PluginMessages::PostInto(failing), std::runtime_error);
+    }
+    EXPECT_EQ(PluginMessages::Pending(), sent.size());
+    receiver->got.clear();
+    harness.Engine().Step(0.02);
+    EXPECT_EQ(receiver->got, sent) << "frame " << frame;
+  }
 }
 
 TEST_F(PluginMessagesTest, PostsFromManyThreadsAllArriveOnTheMainThread) {

@@ -51,6 +51,16 @@ class PluginMessages {
   // texts' capacity), or is left as it was when refused: a thread that posts a stream of
   // messages through one PluginMessage allocates nothing once the storage is large enough.
   static bool PostReusing(PluginMessage& message);
+  // Queues a message written straight into the queue's storage of a message delivered before:
+  // `fill(PluginMessage&)` sets its three parts. It runs under the queue's lock, so it must be
+  // short and must not post. A thread the host does not own (the JVM's) so keeps no storage of
+  // its own, which would outlive it. False (with the warning) when the queue is full: `fill`
+  // then writes a message that is dropped.
+  template <class Fill>
+  static bool PostInto(Fill& fill) {
+    return PostInto([](PluginMessage& message, void* f) { (*static_cast<Fill*>(f))(message); }, &fill);
+  }
+  static bool PostInto(void (*fill)(PluginMessage&, void*), void* context);
   // Reports a message that is not queued (at most one warning a second, with the count held back).
   static void Refuse(const std::string& receiver, const std::string& method, const std::string& why);
   // Every message waiting now, in arrival order.
