@@ -164,7 +164,7 @@ std::string LocalFile::Write(const std::string& path, std::string_view bytes, mo
   return {};
 }
 
-std::string LocalFile::Flush(const std::string& path) {
+std::string LocalFile::FlushBytes(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return "cannot flush " + path + " (" + Reason() + ")";
   const bool flushed = Allowed(Step::Flush, path) && ::fsync(fd) == 0;
@@ -172,7 +172,11 @@ std::string LocalFile::Flush(const std::string& path) {
   ::close(fd);
   errno = why;
   if (!flushed) return "cannot flush " + path + " (" + Reason() + ")";
-  if (!Allowed(Step::FlushFolder, path) || !SyncFolder(FolderOf(path))) return "cannot flush the folder of " + path + " (" + Reason() + ")";
+  return {};
+}
+
+std::string LocalFile::FlushFolder(const std::string& folder) {
+  if (!Allowed(Step::FlushFolder, folder) || !SyncFolder(folder)) return "cannot flush the folder " + folder + " (" + Reason() + ")";
   return {};
 }
 

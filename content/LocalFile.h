@@ -45,10 +45,14 @@ class LocalFile {
   // file; the target is then as it was.
   static std::string Write(const std::string& path, std::string_view bytes, mode_t mode = 0644, bool makeFolders = false);
 
-  // Flushes a file written by other means (a download) and its folder to the disk, so that a
-  // record which lists it is never ahead of its bytes. Empty on success, else the fault. It may
-  // wait for the disk: call it off the main thread.
-  static std::string Flush(const std::string& path);
+  // A file written by other means (a download) reaches the disk in two steps, so that a record
+  // which lists it is never ahead of it: its bytes (FlushBytes, before it is renamed into its
+  // place; the rename keeps them), then, once it is in its place, its folder's entry
+  // (FlushFolder; one flush serves every file renamed into that folder before it). Each is
+  // empty on success, else the fault naming the file or folder. They may wait for the disk:
+  // call them off the main thread.
+  static std::string FlushBytes(const std::string& path);
+  static std::string FlushFolder(const std::string& folder);
 
   // The steps of a write, in order, for the fault hook.
   enum class Step { Create, WriteBytes, Flush, Rename, FlushFolder };

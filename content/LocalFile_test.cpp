@@ -95,13 +95,17 @@ TEST(LocalFile, AFailedWriteIsReportedAndChangesNothing) {
   }
 }
 
-TEST(LocalFile, FlushNamesAFileThatIsNotThere) {
+TEST(LocalFile, AFlushNamesWhatIsNotThereAndReportsAFailedFlush) {
   Folder folder;
   std::ofstream(folder / "download") << "whole";
-  EXPECT_EQ(LocalFile::Flush(folder / "download"), "");
-  EXPECT_NE(LocalFile::Flush(folder / "gone").find(folder / "gone"), std::string::npos);
+  EXPECT_EQ(LocalFile::FlushBytes(folder / "download"), "");
+  EXPECT_EQ(LocalFile::FlushFolder(folder.path), "");
+  EXPECT_NE(LocalFile::FlushBytes(folder / "gone").find(folder / "gone"), std::string::npos);
+  EXPECT_NE(LocalFile::FlushFolder(folder / "gone").find(folder / "gone"), std::string::npos);
   LocalFile::SetFaultHook([](LocalFile::Step step, const std::string&) { return step == LocalFile::Step::Flush; });
-  EXPECT_NE(LocalFile::Flush(folder / "download"), "") << "a failed flush is reported";
+  EXPECT_NE(LocalFile::FlushBytes(folder / "download"), "") << "a failed flush is reported";
+  LocalFile::SetFaultHook([](LocalFile::Step step, const std::string&) { return step == LocalFile::Step::FlushFolder; });
+  EXPECT_NE(LocalFile::FlushFolder(folder.path), "") << "a failed folder flush is reported";
 }
 
 TEST(LocalFile, AReadTakesOnlyAPlainFileOfTheExpectedSize) {

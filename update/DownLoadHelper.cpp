@@ -18,6 +18,7 @@
 #include "engine/WebRequest.h"
 #include "engine/web/BlockingClient.h"
 #include "engine/web/CurlTransport.h"
+#include "engine/web/WriteBack.h"
 #include "scheduling/CoroutineHelper.h"
 #include "scheduling/ThreadMgr.h"
 #include "util/AppDevice.h"
@@ -61,10 +62,11 @@ engine::web::BlockingClient& WorkerClient(const engine::web::CurlOptions& option
   return *kept.client;
 }
 
-// Appends the body through one buffer of kChunkBytes, written whenever it is full.
+// Appends the body through one buffer of kChunkBytes, written whenever it is full; the disk is
+// asked to write it out as it goes (WriteBack).
 class ChunkWriter {
  public:
-  explicit ChunkWriter(int fd) : fd_(fd) { buffer_.reserve(DownLoadHelper::kChunkBytes); }
+  explicit ChunkWriter(int fd) : fd_(fd), writeBack_(fd, ::lseek(fd, 0, SEEK_END)) { buffer_.reserve(DownLoadHelper::kChunkBytes); }
   bool Add(const uint8_t* data, size_t size) {
     while (size > 0) {
       const size_t take = std::min(size, static_cast<size_t>(DownLoadHelper::kChunkBytes) - buffer_.size());
@@ -85,13 +87,16 @@ class ChunkWriter {
       }
       done += static_cast<size_t>(n);
     }
+    writeBack_.Wrote(buffer_.size());
     buffer_.clear();
     return true;
   }
+  void StartWriteBack() { writeBack_.Start(); }
   const std::string& Error() const { return error_; }
 
  private:
   int fd_;
+  engine::web::WriteBack writeBack_;
   std::vector<uint8_t> buffer_;
   std::string error_;
 };
@@ -395,6 +400,7 @@ bool DownLoadHelper::_DownloadElevation(const std::string& url, const std::strin
       clients.running.erase(&client);
     }
     const bool flushed = writer.Flush();
+    writer.StartWriteBack();
     error = !writer.Error().empty() ? "cannot write " + part + " (" + writer.Error() + ")" : result.error;
     const long code = result.responseCode;
     const std::string refused = engine::CheckDownloadAnswer(code, asked, result.Header("Content-Range"), url);

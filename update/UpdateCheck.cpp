@@ -395,7 +395,11 @@ void UpdateCheck::_CheckProgress(const std::string& str) {
   _replacing = false;
   _completed = 0;
   _verifying = 0;
+  _work = std::make_shared<WorkQueue>();
   _batchEnded = false;
+  _placed.clear();
+  _placedFolders.clear();
+  _flushing = false;
 
   Common::AppConfig::ShowVer = lines[VF::kShowVerLine];
   _screen.ShowVersionText("ver  " + Common::AppConfig::ShowVer);
@@ -608,34 +612,74 @@ void UpdateCheck::_DownLoadP(float, const std::string& srcPath) {
   if (!_fileMap.count(srcPath)) return;
   const Queued& queued = _queued[srcPath];
   // Before the local version file lists the file, its bytes reach the disk (so a power loss
-  // cannot leave it listed but empty) and its hash is read: on a worker of the pool, so a
-  // large file does not hold up a frame; the completion comes back on the main thread (in the
-  // next frame, which a stepped run waits for, so stepped runs stay reproducible). Without a
-  // free worker it is done here.
-  Common::ThreadMgr* pool = Common::ThreadMgr::Instance();
+  // cannot leave it listed but empty; its folder follows once it is in its place) and its hash
+  // is read: on a worker of the pool, so a large file does not hold up a frame; the completion
+  // comes back on the main thread (in the next frame, which a stepped run waits for, so
+  // stepped runs stay reproducible).
   auto got = std::make_shared<std::string>();
   auto check = [got, path = queued.path, hashed = !queued.sha256.empty()] {
-    if (const std::string fault = Common::LocalFile::Flush(path); !fault.empty()) {
+    if (const std::string fault = Common::LocalFile::FlushBytes(path); !fault.empty()) {
       *got = "not on the disk: " + fault;
-      return true;
+      return;
     }
     if (hashed) *got = FileSha256(path);
-    return true;
   };
-  const int32_t id = pool ? pool->ThreadFunc(check, 0.0f, _Guard([this, srcPath, got](int32_t) { _Verified(srcPath, *got, true); }), false, 0.0f) : -1;
-  if (id < 0) {
-    check();
-    _Verified(srcPath, *got, false);
-    return;
-  }
-  ++_verifying;
+  _OnWorker(check, [this, srcPath, got] { _Verified(srcPath, *got); });
 }
 
-void UpdateCheck::_Verified(const std::string& srcPath, const std::string& got, bool pooled) {
-  if (pooled && _verifying > 0) --_verifying;
+void UpdateCheck::_OnWorker(std::function<void()> task, std::function<void()> done) {
+  // Workers taking from the queue; the others stay free for the rest of the app.
+  constexpr int32_t kWorkers = 3;
+  ++_verifying;
+  auto finish = [this, done = std::move(done)] {
+    if (_verifying > 0) --_verifying;
+    done();
+    if (_batchEnded && _verifying == 0) _BatchDone();
+  };
+  Common::ThreadMgr* pool = Common::ThreadMgr::Instance();
+  if (!pool) {
+    task();
+    finish();
+    return;
+  }
+  const int32_t id = pool->GetActionIdOfOther(_Guard([finish](int32_t) { finish(); }));
+  const std::shared_ptr<WorkQueue> work = _work;
+  auto drain = [work, pool] {
+    for (;;) {
+      std::unique_lock<std::mutex> g(work->mutex);
+      if (work->tasks.empty()) {
+        --work->workers;
+        return true;
+      }
+      auto [next, reports] = std::move(work->tasks.front());
+      work->tasks.pop_front();
+      g.unlock();
+      next();
+      pool->EnqueueComplete(reports);
+    }
+  };
+  {
+    std::lock_guard<std::mutex> g(work->mutex);
+    work->tasks.emplace_back(std::move(task), id);
+    if (work->workers >= kWorkers) return;
+    ++work->workers;
+  }
+  if (pool->ThreadFunc(drain, 0.0f, [](int32_t) {}, false, 0.0f) >= 0) return;
+  // No worker free: unless another takes from the queue, it is emptied here.
+  bool alone = false;
+  {
+    std::lock_guard<std::mutex> g(work->mutex);
+    alone = --work->workers == 0;
+    if (alone) ++work->workers;
+  }
+  if (alone) drain();
+}
+
+void UpdateCheck::_Verified(const std::string& srcPath, const std::string& got) {
   Queued& queued = _queued[srcPath];
   if (got == queued.sha256) {
     queued.failures = 0;
+    queued.onDisk = true;
     _Arrived(srcPath);
   } else {
     const bool flushed = got.rfind("not on the disk: ", 0) != 0;
@@ -653,7 +697,6 @@ void UpdateCheck::_Verified(const std::string& srcPath, const std::string& got, 
     _refetch.push_back(srcPath);
     _FileFailed(srcPath, std::max(queued.failures, _options.failuresBeforeNotice));
   }
-  if (_batchEnded && _verifying == 0) _BatchDone();
 }
 
 void UpdateCheck::_Arrived(const std::string& srcPath) {
@@ -679,23 +722,66 @@ void UpdateCheck::_BeginReplacing() {
 bool UpdateCheck::_Place(const std::string& srcPath) {
   const Queued& queued = _queued[srcPath];
   _BeginReplacing();
+  namespace fs = std::filesystem;
+  // A folder made here is an entry of its parent, which must reach the disk too.
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(queued.dest).parent_path(), ec);
-  std::string fault;
+  for (fs::path folder = fs::path(queued.dest).parent_path(); !folder.empty() && !fs::exists(fs::symlink_status(folder, ec));
+       folder = folder.parent_path())
+    _placedFolders.insert(folder.parent_path().string());
+  fs::create_directories(fs::path(queued.dest).parent_path(), ec);
   if (::rename(queued.path.c_str(), queued.dest.c_str()) != 0) {
-    fault = std::string("cannot move it there from ") + queued.path + ": " + std::strerror(errno);
-  } else {
-    fault = Common::LocalFile::Flush(queued.dest);
-  }
-  if (!fault.empty()) {
-    Debug::LogError("update check: " + queued.dest + " is not replaced: " + fault + "; it is fetched again");
-    std::filesystem::remove(queued.path, ec);
+    Debug::LogError("update check: " + queued.dest + " is not replaced: cannot move it there from " + queued.path + ": " +
+                    std::strerror(errno) + "; it is fetched again");
+    fs::remove(queued.path, ec);
     _screen.UpdateFileMapP(srcPath, 0.0f);
     _refetch.push_back(srcPath);
     return false;
   }
-  _Record(srcPath);
+  _placed.push_back(srcPath);
+  _placedFolders.insert(fs::path(queued.dest).parent_path().string());
+  _FlushPlaced();
   return true;
+}
+
+void UpdateCheck::_FlushPlaced() {
+  if (_flushing || _placed.empty()) return;
+  _flushing = true;
+  auto placed = std::make_shared<std::vector<std::string>>(std::move(_placed));
+  _placed.clear();
+  // Files that arrived in an earlier run were not flushed in this one: their bytes go first.
+  std::vector<std::string> files;
+  for (const std::string& url : *placed)
+    if (!_queued[url].onDisk) files.push_back(_queued[url].dest);
+  auto faults = std::make_shared<std::unordered_map<std::string, std::string>>();
+  auto flush = [faults, files = std::move(files), folders = std::move(_placedFolders)] {
+    for (const std::string& file : files)
+      if (std::string fault = Common::LocalFile::FlushBytes(file); !fault.empty()) (*faults)[file] = std::move(fault);
+    for (const std::string& folder : folders)
+      if (std::string fault = Common::LocalFile::FlushFolder(folder); !fault.empty()) (*faults)[folder] = std::move(fault);
+  };
+  _placedFolders.clear();
+  _OnWorker(flush, [this, placed, faults] { _Flushed(*placed, *faults); });
+}
+
+void UpdateCheck::_Flushed(const std::vector<std::string>& placed, const std::unordered_map<std::string, std::string>& faults) {
+  _flushing = false;
+  for (const std::string& url : placed) {
+    const Queued& queued = _queued[url];
+    auto fault = faults.find(queued.dest);
+    for (std::filesystem::path folder = std::filesystem::path(queued.dest).parent_path(); fault == faults.end() && !folder.empty();
+         folder = folder.parent_path()) {
+      fault = faults.find(folder.string());
+      if (folder == folder.parent_path()) break;
+    }
+    if (fault == faults.end()) {
+      _Record(url);
+      continue;
+    }
+    Debug::LogError("update check: " + queued.dest + " is not replaced: " + fault->second + "; it is fetched again");
+    _screen.UpdateFileMapP(url, 0.0f);
+    _refetch.push_back(url);
+  }
+  _FlushPlaced();
 }
 
 std::string UpdateCheck::_CheckArrivedLayer() const {
@@ -859,6 +945,9 @@ void UpdateCheck::_BatchDone() {
     const std::vector<std::string> held = std::move(_held);
     _held.clear();
     for (const std::string& url : held) _Place(url);
+    // Done once their folders are on the disk.
+    _batchEnded = _verifying > 0;
+    if (_batchEnded) return;
   }
   if (_refetch.empty()) {
     _DownLoadFinish();

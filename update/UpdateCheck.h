@@ -48,9 +48,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -155,6 +158,7 @@ class UpdateCheck {
     int64_t size = -1;
     std::string dest;      // its place in the content folder
     int32_t failures = 0;  // arrivals in a row that did not match the hash
+    bool onDisk = false;   // its bytes were flushed since it arrived
   };
 
   // The steps, in the order they run.
@@ -183,14 +187,23 @@ class UpdateCheck {
   void _StartBatch();
   // A completed file once flushed, with its hash (empty: unreadable; none read for an entry
   // without one) or why it could not be flushed: recorded, or fetched again.
-  void _Verified(const std::string& srcPath, const std::string& got, bool pooled);
+  void _Verified(const std::string& srcPath, const std::string& got);
+  // Runs `task` on a worker of the pool, then `done` here on the main thread in a later frame.
+  // The tasks wait in one queue that a few workers take them from one after the other, so a
+  // worker goes on to the next without waiting for a frame; without a pool it runs here.
+  void _OnWorker(std::function<void()> task, std::function<void()> done);
   // Appends a completed file's entry to the local file map and commits.
   void _Record(const std::string& srcPath);
   void _BatchDone();
   // A file that arrived whole and checked: put in place now, or held back with the layer.
   void _Arrived(const std::string& srcPath);
-  // Moves an arrived file onto its place and records it; false (and fetched again) when it cannot.
+  // Moves an arrived file onto its place and records it once its folder is on the disk; false
+  // (and fetched again) when it cannot be moved.
   bool _Place(const std::string& srcPath);
+  // The folders of the files placed since the last flush go to the disk on a worker, one flush
+  // per folder, and then those files are recorded; one such flush runs at a time.
+  void _FlushPlaced();
+  void _Flushed(const std::vector<std::string>& placed, const std::unordered_map<std::string, std::string>& faults);
   // Before the first file of an update replaces one: the mark that an update is under way, and
   // the local version file without the entries about to be replaced, both on the disk.
   void _BeginReplacing();
@@ -233,7 +246,16 @@ class UpdateCheck {
   std::unordered_map<std::string, Queued> _queued;  // queued URL -> where it goes, what it must hash to
   size_t _completed = 0;          // downloaded entries appended to element 6
   std::vector<std::string> _refetch;  // completed files whose bytes did not match
-  int32_t _verifying = 0;         // completed files whose hash is being read
+  int32_t _verifying = 0;         // work of _OnWorker not done yet: hashes being read, folder flushes
+  struct WorkQueue {
+    std::mutex mutex;
+    std::deque<std::pair<std::function<void()>, int32_t>> tasks;  // and the action id each reports
+    int32_t workers = 0;                                          // workers taking from it
+  };
+  std::shared_ptr<WorkQueue> _work = std::make_shared<WorkQueue>();  // a new one for each attempt
+  std::vector<std::string> _placed;      // files moved into place, their folders not yet flushed
+  std::set<std::string> _placedFolders;  // the folders to flush for them
+  bool _flushing = false;                // a folder flush runs
   bool _batchEnded = false;       // the downloader's batch ended while hashes were being read
   bool _dirty = false;            // _versionContent differs from the file
   bool _commitPending = false;    // a deferred commit is arranged

@@ -613,23 +613,33 @@ TEST_F(UpdateCheckTest, AnInnerVersionFileThatIsNoVersionFileIsRefusedUnread) {
 
 // The local version file lists a downloaded file only once the file's bytes and its folder
 // entry are on the disk, so a power loss at any moment cannot leave a listed file empty: every
-// write of the list is checked, as it lands, against the files flushed before it.
+// write of the list is checked, as it lands, against the files whose bytes were flushed and
+// whose folder was flushed after they were in it (also a folder the update made, in its parent).
 TEST_F(UpdateCheckTest, TheLocalVersionFileNeverListsAFileBeforeItIsOnTheDisk) {
-  for (int i = 0; i < 8; ++i) content.Write("file" + std::to_string(i), std::string(3000 + i, static_cast<char>('a' + i)));
+  for (int i = 0; i < 8; ++i) content.Write((i % 2 ? "new/sub/file" : "file") + std::to_string(i), std::string(3000 + i, static_cast<char>('a' + i)));
   Publish();
   std::mutex mutex;
-  std::set<std::string> flushed;
-  std::vector<std::string> early;  // listed before flushed
+  std::set<std::string> bytesFlushed;  // by file name, wherever the file was then
+  std::set<fs::path> entries;          // files and folders whose entries a folder flush took
+  std::vector<std::string> early;      // listed before they and their folders were on the disk
   int listings = 0;
   const std::string versionFile = Local("version.txt").string();
   Common::LocalFile::SetFaultHook([&](Common::LocalFile::Step step, const std::string& path) {
     std::lock_guard<std::mutex> g(mutex);
-    if (step == Common::LocalFile::Step::Flush) flushed.insert(path);
+    std::error_code ec;
+    if (step == Common::LocalFile::Step::Flush) bytesFlushed.insert(fs::path(path).filename().string());
+    if (step == Common::LocalFile::Step::FlushFolder && fs::is_directory(path, ec))
+      for (const auto& entry : fs::directory_iterator(path, ec))
+        if (entry.is_directory() || bytesFlushed.count(entry.path().filename().string())) entries.insert(entry.path().lexically_normal());
     if (step != Common::LocalFile::Step::FlushFolder || path != versionFile) return false;
     ++listings;
     for (const auto& entry : Entries(ReadFile(versionFile))) {
-      const std::string local = Local(std::string(VF::ParseFileMap(entry, nullptr)->at(0).path)).string();
-      if (!flushed.count(local)) early.push_back(local);
+      const fs::path local = Local(std::string(VF::ParseFileMap(entry, nullptr)->at(0).path)).lexically_normal();
+      for (fs::path p = local; p != Local("").parent_path().lexically_normal() && p.has_relative_path(); p = p.parent_path())
+        if (!entries.count(p)) {
+          early.push_back(p.string());
+          break;
+        }
     }
     return false;
   });

@@ -383,6 +383,7 @@ bool WebTransfer::OpenTarget(long responseCode) {
   if (target_.resumeFrom < 0) {
     const off_t end = ::lseek(fd_, 0, SEEK_END);
     bodyStart_ = end > 0 ? end : 0;
+    writeBack_.emplace(fd_, bodyStart_);
     return true;
   }
   // A ranged request answered 200 carries the whole body: it replaces the file.
@@ -394,6 +395,7 @@ bool WebTransfer::OpenTarget(long responseCode) {
     bodyError_ = "cannot write " + file + " (" + std::strerror(errno) + ")";
   }
   bodyStart_ = keep;
+  writeBack_.emplace(fd_, bodyStart_);
   if (bodyError_.empty()) return true;
   CloseFile();
   return false;
@@ -429,6 +431,7 @@ bool WebTransfer::WriteBody(long responseCode, const uint8_t* data, size_t size)
       }
       done += static_cast<size_t>(n);
     }
+    writeBack_->Wrote(size);
   }
   downloaded_.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
   return true;
@@ -459,6 +462,7 @@ void WebTransfer::Finish(WebResponse response) {
   }
   const bool success = response.error.empty() && (download ? refused.empty() : response.responseCode >= 200 && response.responseCode < 300);
   if (success && !bodyOpened_ && download) OpenTarget(response.responseCode);  // an empty body
+  if (fd_ >= 0 && writeBack_) writeBack_->Start();
   CloseFile();
   if (response.error.empty() && !bodyError_.empty()) response.error = bodyError_ + ": " + url_;
   if (response.error.empty() && !refused.empty()) response.error = refused;

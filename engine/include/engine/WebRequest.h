@@ -52,6 +52,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -60,6 +61,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Routine.h"
+#include "engine/web/WriteBack.h"
 
 namespace engine {
 
@@ -244,6 +246,7 @@ class WebTransfer {
   bool bodyOpened_ = false;
   int fd_ = -1;
   int64_t bodyStart_ = 0;  // where in the download file the body began
+  std::optional<web::WriteBack> writeBack_;
   std::vector<uint8_t> memoryBody_;
   std::string bodyError_;
 };
