@@ -14,6 +14,7 @@
 // Each figure is the median of its runs; the tools take turns round after round.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -77,9 +78,13 @@ CheckRun RunCheck(const fs::path& data, const fs::path& streaming, bool paced) {
     const auto t0 = Clock::now();
     auto next = t0;
     check._Show();
+    // Unpaced, each frame advances the engine's clock by the real time since the last one, so
+    // the check's time limits count real seconds however fast the frames come.
+    auto last = t0;
     while (!done) {
       const auto s = Clock::now();
-      e.Step(1.0 / kFps);
+      e.Step(paced ? 1.0 / kFps : std::max(1e-6, std::chrono::duration<double>(s - last).count()));
+      last = s;
       run.hostMillis += std::chrono::duration<double, std::milli>(Clock::now() - s).count();
       if (check.GetState() == Tavrel::UpdateCheck::State::CheckError || Clock::now() - t0 > std::chrono::seconds(120)) {
         std::fprintf(stderr, "update: the check did not finish (%s)\n", screen.statusText.c_str());

@@ -611,17 +611,11 @@ void UpdateCheck::_TestP(const std::string& url, float progress) {
 void UpdateCheck::_DownLoadP(float, const std::string& srcPath) {
   if (!_fileMap.count(srcPath)) return;
   const Queued& queued = _queued[srcPath];
-  // Before the local version file lists the file, its bytes reach the disk (so a power loss
-  // cannot leave it listed but empty; its folder follows once it is in its place) and its hash
-  // is read: on a worker of the pool, so a large file does not hold up a frame; the completion
-  // comes back on the main thread (in the next frame, which a stepped run waits for, so
-  // stepped runs stay reproducible).
+  // Its hash is read on a worker of the pool, so a large file does not hold up a frame; the
+  // completion comes back on the main thread (in the next frame, which a stepped run waits
+  // for, so stepped runs stay reproducible). Its bytes reach the disk once it is in its place.
   auto got = std::make_shared<std::string>();
   auto check = [got, path = queued.path, hashed = !queued.sha256.empty()] {
-    if (const std::string fault = Common::LocalFile::FlushBytes(path); !fault.empty()) {
-      *got = "not on the disk: " + fault;
-      return;
-    }
     if (hashed) *got = FileSha256(path);
   };
   _OnWorker(check, [this, srcPath, got] { _Verified(srcPath, *got); });
@@ -679,16 +673,13 @@ void UpdateCheck::_Verified(const std::string& srcPath, const std::string& got) 
   Queued& queued = _queued[srcPath];
   if (got == queued.sha256) {
     queued.failures = 0;
-    queued.onDisk = true;
     _Arrived(srcPath);
   } else {
-    const bool flushed = got.rfind("not on the disk: ", 0) != 0;
     // A file cut short or grown on the server says so, rather than only that its hash differs.
     const std::string sizeFault =
         queued.size >= 0 ? ListedFileFault(queued.path, static_cast<int32_t>(queued.size)) : std::string();
-    const std::string what = !flushed             ? " is " + got
-                             : !sizeFault.empty() ? " does not match its entry: " + sizeFault.substr(std::string_view("it ").size())
-                                                  : " does not match the SHA-256 of its entry (" + (got.empty() ? "unreadable" : got) + ")";
+    const std::string what = !sizeFault.empty() ? " does not match its entry: " + sizeFault.substr(std::string_view("it ").size())
+                                                : " does not match the SHA-256 of its entry (" + (got.empty() ? "unreadable" : got) + ")";
     Debug::LogWarning("update check: " + srcPath + what + "; it is fetched again, and " + queued.dest + " is left as it is");
     std::error_code ec;
     std::filesystem::remove(queued.path, ec);
@@ -748,10 +739,10 @@ void UpdateCheck::_FlushPlaced() {
   _flushing = true;
   auto placed = std::make_shared<std::vector<std::string>>(std::move(_placed));
   _placed.clear();
-  // Files that arrived in an earlier run were not flushed in this one: their bytes go first.
+  // The files' bytes first, then the folders' entries. Flushed together, after the renames,
+  // most of them share one commit of the file system's journal.
   std::vector<std::string> files;
-  for (const std::string& url : *placed)
-    if (!_queued[url].onDisk) files.push_back(_queued[url].dest);
+  for (const std::string& url : *placed) files.push_back(_queued[url].dest);
   auto faults = std::make_shared<std::unordered_map<std::string, std::string>>();
   auto flush = [faults, files = std::move(files), folders = std::move(_placedFolders)] {
     for (const std::string& file : files)

@@ -158,7 +158,6 @@ class UpdateCheck {
     int64_t size = -1;
     std::string dest;      // its place in the content folder
     int32_t failures = 0;  // arrivals in a row that did not match the hash
-    bool onDisk = false;   // its bytes were flushed since it arrived
   };
 
   // The steps, in the order they run.
