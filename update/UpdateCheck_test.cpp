@@ -629,8 +629,9 @@ TEST_F(UpdateCheckTest, TheLocalVersionFileNeverListsAFileBeforeItIsOnTheDisk) {
     std::error_code ec;
     if (step == Common::LocalFile::Step::Flush) bytesFlushed.insert(fs::path(path).filename().string());
     if (step == Common::LocalFile::Step::FlushFolder && fs::is_directory(path, ec))
-      for (const auto& entry : fs::directory_iterator(path, ec))
-        if (entry.is_directory() || bytesFlushed.count(entry.path().filename().string())) entries.insert(entry.path().lexically_normal());
+      // Without exceptions: the writer's temporary may go while the folder is read.
+      for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec) || bytesFlushed.count(it->path().filename().string())) entries.insert(it->path().lexically_normal());
     if (step != Common::LocalFile::Step::FlushFolder || path != versionFile) return false;
     ++listings;
     for (const auto& entry : Entries(ReadFile(versionFile))) {
