@@ -181,6 +181,8 @@ void PluginMessages::Clear() {
   Queue& q = TheQueue();
   std::lock_guard<std::mutex> lock(q.mutex);
   q.count = 0;
+  q.refusedBefore = false;
+  q.refusedSince = 0;
 }
 
 size_t PluginMessages::Pending() {

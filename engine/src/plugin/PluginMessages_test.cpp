@@ -1,6 +1,7 @@
 // The plugin's messages: queued from any thread, delivered between frames to the receiver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -176,6 +177,31 @@ TEST_F(PluginMessagesTest, MessagesWrittenIntoTheQueuesStorageArriveAsWritten) {
     harness.Engine().Step(0.02);
     EXPECT_EQ(receiver->got, sent) << "frame " << frame;
   }
+}
+
+// A main thread that stops taking messages costs the newest ones, never memory: past the
+// bound a post is refused with one warning naming it, by either way of posting, and once the
+// waiting ones are delivered the queue takes messages again.
+TEST_F(PluginMessagesTest, AFullQueueRefusesTheNewestUntilItIsTaken) {
+  for (size_t i = 0; i < PluginMessages::kMaxQueued; ++i) ASSERT_TRUE(PluginMessages::Post("HandleSDK", "Wait", "1"));
+  auto late = [](PluginMessage& m) {
+    m.receiver.assign("HandleSDK");
+    m.method.assign("Late");
+    m.text = "2";
+  };
+  EXPECT_FALSE(PluginMessages::PostInto(late));
+  EXPECT_FALSE(PluginMessages::Post("HandleSDK", "Later", "3"));
+  EXPECT_EQ(PluginMessages::Pending(), PluginMessages::kMaxQueued);
+  EXPECT_EQ(log.Count(LogType::Warning, "plugin message HandleSDK.Late refused: " + std::to_string(PluginMessages::kMaxQueued) +
+                                            " messages wait already"),
+            1);
+  harness.Engine().Step(0.02);
+  EXPECT_EQ(receiver->got.size(), PluginMessages::kMaxQueued);
+  EXPECT_EQ(std::count(receiver->got.begin(), receiver->got.end(), "Wait=1"), static_cast<long>(PluginMessages::kMaxQueued));
+  receiver->got.clear();
+  EXPECT_TRUE(PluginMessages::PostInto(late));
+  harness.Engine().Step(0.02);
+  EXPECT_EQ(receiver->got, std::vector<std::string>{"Late=2"});
 }
 
 TEST_F(PluginMessagesTest, PostsFromManyThreadsAllArriveOnTheMainThread) {

@@ -67,6 +67,7 @@ class PluginMessages {
   static PluginBatch Take();
   // The batch Take gave, once delivered: its storage takes the next messages.
   static void GiveBack(PluginBatch&& delivered);
+  // Drops every waiting message and starts the refusal reports afresh (the next one is logged).
   static void Clear();
   static size_t Pending();
 };
